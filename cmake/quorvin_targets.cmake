@@ -1,0 +1,28 @@
+# One static library per area, its sources found by directory so that adding a
+# file needs no edit here.
+function(quorvin_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS;PCH" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h")
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  if(NOT sources)
+    set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
+    file(WRITE "${stub}" "// nothing here yet\n")
+    list(APPEND sources "${stub}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  if(ARG_PCH)
+    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  endif()
+endfunction()
+
+set(QUORVIN_PCH_CORE <QtCore> <QtGui> <QtNetwork> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
+set(QUORVIN_PCH_WIDGETS <QtCore> <QtGui> <QtWidgets> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
