@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 // Every JSON value the client holds, reads or writes keeps its keys in the
 // order given (bodies are sent in a fixed key order, replies read in server
 // order) and keeps integers apart from reals.
