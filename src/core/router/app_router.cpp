@@ -1,16 +1,155 @@
 #include "core/router/app_router.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "core/app/quorvin_app.h"
+#include "core/router/router.h"
+
+#include "features/admin/presentation/pages/admin_admins_page.h"
+#include "features/admin/presentation/pages/admin_admob_page.h"
+#include "features/admin/presentation/pages/admin_api_keys_page.h"
+#include "features/admin/presentation/pages/admin_content_page.h"
+#include "features/admin/presentation/pages/admin_dashboard_page.h"
+#include "features/admin/presentation/pages/admin_devices_page.h"
+#include "features/admin/presentation/pages/admin_integrations_page.h"
+#include "features/admin/presentation/pages/admin_logs_page.h"
+#include "features/admin/presentation/pages/admin_payments_page.h"
+#include "features/admin/presentation/pages/admin_subscriptions_page.h"
+#include "features/admin/presentation/pages/admin_usage_page.h"
+#include "features/admin/presentation/pages/admin_users_page.h"
+#include "features/ai_studio/presentation/pages/ai_studio_page.h"
+#include "features/analytics/presentation/pages/analytics_center_page.h"
+#include "features/assignments/presentation/pages/assignments_page.h"
+#include "features/auth/presentation/pages/auth_success_page.h"
+#include "features/auth/presentation/pages/email_login_page.h"
+#include "features/auth/presentation/pages/forgot_password_page.h"
+#include "features/auth/presentation/pages/phone_login_page.h"
+#include "features/auth/presentation/pages/reset_password_page.h"
+#include "features/auth/presentation/pages/sign_in_page.h"
+#include "features/auth/presentation/pages/sign_up_page.h"
+#include "features/auth/presentation/pages/verify_email_page.h"
+#include "features/auth/presentation/pages/verify_phone_page.h"
+#include "features/billing/presentation/pages/my_classes_page.h"
+#include "features/calendar/presentation/pages/calendar_page.h"
+#include "features/certificates/presentation/pages/certificates_page.h"
+#include "features/classes/presentation/pages/classes_page.h"
+#include "features/communication/presentation/pages/communication_center_page.h"
+#include "features/curriculum/presentation/pages/curriculum_hub_page.h"
+#include "features/dashboard/presentation/pages/parent_dashboard_page.h"
+#include "features/dashboard/presentation/pages/school_dashboard_page.h"
+#include "features/dashboard/presentation/pages/student_dashboard_page.h"
+#include "features/dashboard/presentation/pages/teacher_dashboard_page.h"
+#include "features/documents/presentation/pages/document_center_page.h"
+#include "features/engagement/presentation/pages/rate_app_page.h"
+#include "features/engagement/presentation/pages/referral_page.h"
+#include "features/engagement/presentation/pages/whats_new_page.h"
+#include "features/help/presentation/pages/help_support_page.h"
+#include "features/lesson_planner/presentation/pages/lesson_planner_page.h"
+#include "features/live_classes/presentation/pages/live_classes_page.h"
+#include "features/marketplace/presentation/pages/marketplace_page.h"
+#include "features/notifications/presentation/pages/notifications_page.h"
+#include "features/onboarding/presentation/pages/onboarding_page.h"
+#include "features/profile/presentation/pages/profile_page.h"
+#include "features/resource_studio/presentation/pages/resource_studio_page.h"
+#include "features/school/presentation/pages/school_erp_page.h"
+#include "features/settings/presentation/pages/settings_page.h"
+#include "features/splash/presentation/pages/splash_page.h"
+#include "features/students/presentation/pages/students_page.h"
+#include "features/subscription/presentation/pages/subscription_page.h"
+#include "features/system/presentation/pages/maintenance_page.h"
+#include "features/system/presentation/pages/not_found_page.h"
+#include "features/system/presentation/pages/offline_page.h"
+#include "features/system/presentation/pages/payment_failure_page.h"
+#include "features/system/presentation/pages/payment_success_page.h"
+#include "features/system/presentation/pages/session_expired_page.h"
+#include "features/tests/presentation/pages/tests_quizzes_page.h"
+#include "features/wallet/presentation/pages/wallet_page.h"
+
 #include <QWidget>
 
-// Until the router lands: a minimal page host showing the first route.
+namespace {
+
+template <class Page>
+PageBuilder page() {
+    return [] { return static_cast<QWidget*>(new Page); };
+}
+
+}  // namespace
+
+RouteTable appRouteTable() {
+    RouteTable t;
+    t.standalone = {
+        {QStringLiteral("/splash"), page<SplashPage>()},
+        {QStringLiteral("/onboarding"), page<OnboardingPage>()},
+        {QStringLiteral("/offline"), page<OfflinePage>()},
+        {QStringLiteral("/maintenance"), page<MaintenancePage>()},
+        {QStringLiteral("/session-expired"), page<SessionExpiredPage>()},
+        {QStringLiteral("/payment-success"), page<PaymentSuccessPage>()},
+        {QStringLiteral("/payment-failure"), page<PaymentFailurePage>()},
+        {QStringLiteral("/sign-in"), page<SignInPage>()},
+        {QStringLiteral("/sign-up"), page<SignUpPage>()},
+        {QStringLiteral("/forgot-password"), page<ForgotPasswordPage>()},
+        {QStringLiteral("/verify-email"), page<VerifyEmailPage>()},
+        {QStringLiteral("/verify-phone"), page<VerifyPhonePage>()},
+        {QStringLiteral("/phone-login"), page<PhoneLoginPage>()},
+        {QStringLiteral("/email-login"), page<EmailLoginPage>()},
+        {QStringLiteral("/reset-password"), page<ResetPasswordPage>()},
+        {QStringLiteral("/auth-success"), page<AuthSuccessPage>()},
+    };
+    t.shellChildren = {
+        {QStringLiteral("/teacher"), page<TeacherDashboardPage>()},
+        {QStringLiteral("/student"), page<StudentDashboardPage>()},
+        {QStringLiteral("/parent"), page<ParentDashboardPage>()},
+        {QStringLiteral("/school"), page<SchoolDashboardPage>()},
+        {QStringLiteral("/classes"), page<ClassesPage>()},
+        {QStringLiteral("/ai-studio"), page<AiStudioPage>()},
+        {QStringLiteral("/resource-studio"), page<ResourceStudioPage>()},
+        {QStringLiteral("/curriculum"), page<CurriculumHubPage>()},
+        {QStringLiteral("/my-classes"), page<MyClassesPage>()},
+        {QStringLiteral("/school-erp"), page<SchoolErpPage>()},
+        {QStringLiteral("/marketplace"), page<MarketplacePage>()},
+        {QStringLiteral("/wallet"), page<WalletPage>()},
+        {QStringLiteral("/students"), page<StudentsPage>()},
+        {QStringLiteral("/assignments"), page<AssignmentsPage>()},
+        {QStringLiteral("/lesson-planner"), page<LessonPlannerPage>()},
+        {QStringLiteral("/calendar"), page<CalendarPage>()},
+        {QStringLiteral("/live-classes"), page<LiveClassesPage>()},
+        {QStringLiteral("/tests"), page<TestsQuizzesPage>()},
+        {QStringLiteral("/certificates"), page<CertificatesPage>()},
+        {QStringLiteral("/help"), page<HelpSupportPage>()},
+        {QStringLiteral("/notifications"), page<NotificationsPage>()},
+        {QStringLiteral("/referral"), page<ReferralPage>()},
+        {QStringLiteral("/whats-new"), page<WhatsNewPage>()},
+        {QStringLiteral("/rate"), page<RateAppPage>()},
+        {QStringLiteral("/admin"), page<AdminDashboardPage>()},
+        {QStringLiteral("/admin/users"), page<AdminUsersPage>()},
+        {QStringLiteral("/admin/payments"), page<AdminPaymentsPage>()},
+        {QStringLiteral("/admin/subscriptions"), page<AdminSubscriptionsPage>()},
+        {QStringLiteral("/admin/api-keys"), page<AdminApiKeysPage>()},
+        {QStringLiteral("/admin/admob"), page<AdminAdmobPage>()},
+        {QStringLiteral("/admin/pages"), page<AdminContentPage>()},
+        {QStringLiteral("/admin/usage"), page<AdminUsagePage>()},
+        {QStringLiteral("/admin/logs"), page<AdminLogsPage>()},
+        {QStringLiteral("/admin/admins"), page<AdminAdminsPage>()},
+        {QStringLiteral("/admin/integrations"), page<AdminIntegrationsPage>()},
+        {QStringLiteral("/admin/devices"), page<AdminDevicesPage>()},
+        {QStringLiteral("/documents"), page<DocumentCenterPage>()},
+        {QStringLiteral("/communication"), page<CommunicationCenterPage>()},
+        {QStringLiteral("/analytics"), page<AnalyticsCenterPage>()},
+        {QStringLiteral("/settings"), page<SettingsPage>()},
+        {QStringLiteral("/subscription"), page<SubscriptionPage>()},
+        {QStringLiteral("/profile"), page<ProfilePage>()},
+    };
+    t.errorPage = page<NotFoundPage>();
+    return t;
+}
+
+std::shared_ptr<Router> createAppRouter() {
+    return std::make_shared<Router>(appRouteTable(), RedirectRule{});
+}
+
 QWidget* createAppRoot(QWidget* window) {
-    auto* host = new QWidget(window);
-    auto* layout = new QVBoxLayout(host);
-    auto* label = new QLabel(QStringLiteral("/splash"), host);
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return host;
+    std::shared_ptr<Router> router = createAppRouter();
+    QuorvinApp::current().provide<Router>(router);
+    QWidget* view = router->createView(window);
+    router->go(QStringLiteral("/splash"));
+    return view;
 }

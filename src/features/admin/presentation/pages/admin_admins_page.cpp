@@ -1,0 +1,3 @@
+#include "features/admin/presentation/pages/admin_admins_page.h"
+
+AdminAdminsPage::AdminAdminsPage() : PlaceholderPage(QStringLiteral("Admin Admins"), QStringLiteral("/admin/admins")) {}

@@ -1,0 +1,3 @@
+#include "features/admin/presentation/pages/admin_devices_page.h"
+
+AdminDevicesPage::AdminDevicesPage() : PlaceholderPage(QStringLiteral("Admin Devices"), QStringLiteral("/admin/devices")) {}

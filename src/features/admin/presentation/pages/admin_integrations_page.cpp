@@ -1,0 +1,3 @@
+#include "features/admin/presentation/pages/admin_integrations_page.h"
+
+AdminIntegrationsPage::AdminIntegrationsPage() : PlaceholderPage(QStringLiteral("Admin Integrations"), QStringLiteral("/admin/integrations")) {}

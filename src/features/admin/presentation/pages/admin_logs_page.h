@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/router/placeholder_page.h"
+
+// Stands in for the screen until it is built.
+class AdminLogsPage : public PlaceholderPage {
+public:
+    AdminLogsPage();
+};

@@ -1,0 +1,3 @@
+#include "features/admin/presentation/pages/admin_payments_page.h"
+
+AdminPaymentsPage::AdminPaymentsPage() : PlaceholderPage(QStringLiteral("Admin Payments"), QStringLiteral("/admin/payments")) {}

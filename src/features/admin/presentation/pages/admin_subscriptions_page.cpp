@@ -1,0 +1,3 @@
+#include "features/admin/presentation/pages/admin_subscriptions_page.h"
+
+AdminSubscriptionsPage::AdminSubscriptionsPage() : PlaceholderPage(QStringLiteral("Admin Subscriptions"), QStringLiteral("/admin/subscriptions")) {}

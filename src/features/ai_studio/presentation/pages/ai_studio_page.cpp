@@ -1,0 +1,3 @@
+#include "features/ai_studio/presentation/pages/ai_studio_page.h"
+
+AiStudioPage::AiStudioPage() : PlaceholderPage(QStringLiteral("Ai Studio"), QStringLiteral("/ai-studio")) {}

@@ -1,0 +1,3 @@
+#include "features/assignments/presentation/pages/assignments_page.h"
+
+AssignmentsPage::AssignmentsPage() : PlaceholderPage(QStringLiteral("Assignments"), QStringLiteral("/assignments")) {}

@@ -1,0 +1,3 @@
+#include "features/auth/presentation/pages/auth_success_page.h"
+
+AuthSuccessPage::AuthSuccessPage() : PlaceholderPage(QStringLiteral("Auth Success"), QStringLiteral("/auth-success")) {}

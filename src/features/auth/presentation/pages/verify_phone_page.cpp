@@ -1,0 +1,3 @@
+#include "features/auth/presentation/pages/verify_phone_page.h"
+
+VerifyPhonePage::VerifyPhonePage() : PlaceholderPage(QStringLiteral("Verify Phone"), QStringLiteral("/verify-phone")) {}

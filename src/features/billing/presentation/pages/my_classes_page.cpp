@@ -1,0 +1,3 @@
+#include "features/billing/presentation/pages/my_classes_page.h"
+
+MyClassesPage::MyClassesPage() : PlaceholderPage(QStringLiteral("My Classes"), QStringLiteral("/my-classes")) {}

@@ -1,0 +1,3 @@
+#include "features/calendar/presentation/pages/calendar_page.h"
+
+CalendarPage::CalendarPage() : PlaceholderPage(QStringLiteral("Calendar"), QStringLiteral("/calendar")) {}

@@ -1,0 +1,3 @@
+#include "features/dashboard/presentation/pages/parent_dashboard_page.h"
+
+ParentDashboardPage::ParentDashboardPage() : PlaceholderPage(QStringLiteral("Parent Dashboard"), QStringLiteral("/parent")) {}

@@ -1,0 +1,3 @@
+#include "features/dashboard/presentation/pages/school_dashboard_page.h"
+
+SchoolDashboardPage::SchoolDashboardPage() : PlaceholderPage(QStringLiteral("School Dashboard"), QStringLiteral("/school")) {}

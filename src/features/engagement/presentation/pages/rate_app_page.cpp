@@ -1,0 +1,3 @@
+#include "features/engagement/presentation/pages/rate_app_page.h"
+
+RateAppPage::RateAppPage() : PlaceholderPage(QStringLiteral("Rate App"), QStringLiteral("/rate")) {}

@@ -1,0 +1,3 @@
+#include "features/live_classes/presentation/pages/live_classes_page.h"
+
+LiveClassesPage::LiveClassesPage() : PlaceholderPage(QStringLiteral("Live Classes"), QStringLiteral("/live-classes")) {}

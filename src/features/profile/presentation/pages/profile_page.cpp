@@ -1,0 +1,3 @@
+#include "features/profile/presentation/pages/profile_page.h"
+
+ProfilePage::ProfilePage() : PlaceholderPage(QStringLiteral("Profile"), QStringLiteral("/profile")) {}

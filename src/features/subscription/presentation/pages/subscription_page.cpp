@@ -1,0 +1,3 @@
+#include "features/subscription/presentation/pages/subscription_page.h"
+
+SubscriptionPage::SubscriptionPage() : PlaceholderPage(QStringLiteral("Subscription"), QStringLiteral("/subscription")) {}

@@ -1,0 +1,3 @@
+#include "features/wallet/presentation/pages/wallet_page.h"
+
+WalletPage::WalletPage() : PlaceholderPage(QStringLiteral("Wallet"), QStringLiteral("/wallet")) {}
