@@ -36,4 +36,9 @@ public:
     // Removes the token, waits, then removes the user. The device id and the
     // onboarding flag stay. The in-memory copy is cleared at once.
     static void clear(QObject* context, Callback<Unit> done);
+
+    // Runs the event loop until the writes and removals already started have
+    // reached the credential store, for at most `maxMs` (used when the
+    // application quits, so a sign-out right before quitting still lands).
+    static void finishPending(int maxMs);
 };

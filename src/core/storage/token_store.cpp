@@ -1,0 +1,192 @@
+#include "core/storage/token_store.h"
+
+#include "core/app/quorvin_app.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/preference_store.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+
+namespace {
+
+const QString tokenKey = QStringLiteral("quorvin.token");
+
+// Start-up waits this long for the credential store, then goes on without a token.
+constexpr int loadBoundMs = 3000;
+// A write or removal may wait on the user unlocking the store; past this the
+// caller hears of a failure instead of waiting for ever.
+constexpr int changeBoundMs = 30000;
+
+// The session's in-memory half, one per application scope. Credential-store
+// operations run one after another, so a sign-out's removal can never land
+// after a later sign-in's write, and each has a bound on its wait.
+class TokenState final : public QObject {
+public:
+    static std::shared_ptr<TokenState> createDefault() { return std::make_shared<TokenState>(); }
+    static TokenState& get() { return QuorvinApp::current().get<TokenState>(); }
+
+    // Completes the running operation; true only for the first of its answer
+    // and its bound, so each operation ends exactly once.
+    using Claim = std::function<bool()>;
+    struct Op {
+        std::function<void(Claim)> start;
+        std::function<void()> timedOut;
+        int boundMs;
+    };
+
+    void enqueue(Op op) {
+        queue_.push_back(std::move(op));
+        if (!running_) next();
+    }
+
+    bool busy() const { return running_ || !queue_.empty(); }
+
+    std::optional<QString> token;
+    // Bumped by every change of `token`, so an answer that arrives after a
+    // newer change does not overwrite it.
+    quint64 generation = 0;
+
+private:
+    void next() {
+        if (queue_.empty()) {
+            running_ = false;
+            return;
+        }
+        running_ = true;
+        Op op = std::move(queue_.front());
+        queue_.pop_front();
+
+        AppTimer* bound = QuorvinApp::current().get<Timers>().create(this);
+        QPointer<TokenState> self(this);
+        QPointer<AppTimer> timer(bound);
+        auto ended = std::make_shared<bool>(false);
+        Claim claim = [self, timer, ended]() {
+            if (*ended || !self) return false;
+            *ended = true;
+            if (timer) timer->deleteLater();
+            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->next(); }, Qt::QueuedConnection);
+            return true;
+        };
+        connect(bound, &AppTimer::timeout, this, [claim, timedOut = op.timedOut] {
+            if (claim()) timedOut();
+        });
+        bound->start(op.boundMs, false);
+        op.start(claim);
+    }
+
+    std::deque<Op> queue_;
+    bool running_ = false;
+};
+
+bool writeUser(const Json& user) {
+    return PreferenceStore::instance().setString(PreferenceKeys::user, textOf(user));
+}
+
+StoreError noAnswer() { return StoreError{QStringLiteral("credential store: no answer")}; }
+
+StoreError failureOf(const Result<Unit>& r) {
+    if (const StoreError* e = r.storeError()) return *e;
+    return StoreError{QStringLiteral("credential store: failed")};
+}
+
+}  // namespace
+
+void TokenStore::load(std::function<void()> done) {
+    TokenState& state = TokenState::get();
+    const quint64 before = state.generation;
+    QPointer<TokenState> alive(&state);
+    auto finish = [alive, before, done](std::optional<QString> token) {
+        if (alive && alive->generation == before) alive->token = std::move(token);
+        if (done) done();
+    };
+    state.enqueue({
+        [alive, finish](TokenState::Claim claim) {
+            CredentialStore::instance().read(tokenKey, alive, [claim, finish](Result<std::optional<QString>> r) {
+                // A failing or locked store counts as no token.
+                if (claim()) finish(r.ok() ? r.value() : std::nullopt);
+            });
+        },
+        [finish] { finish(std::nullopt); },
+        loadBoundMs,
+    });
+}
+
+std::optional<QString> TokenStore::token() { return TokenState::get().token; }
+
+bool TokenStore::hasToken() {
+    const auto t = token();
+    return t && !t->isEmpty();
+}
+
+void TokenStore::save(const QString& token, const Json& user, QObject* context, Callback<Unit> done) {
+    TokenState& state = TokenState::get();
+    const quint64 mine = ++state.generation;
+    QPointer<TokenState> alive(&state);
+    auto deliver = guarded(context, std::move(done));
+    state.enqueue({
+        [alive, mine, token, user, deliver](TokenState::Claim claim) {
+            CredentialStore::instance().write(tokenKey, token, alive,
+                [alive, mine, token, user, deliver, claim](Result<Unit> r) {
+                    if (!claim()) return;
+                    // Without the protected store nothing is kept anywhere.
+                    if (!r.ok()) return deliver(failureOf(r));
+                    // A sign-out issued meanwhile has already cleared the copy
+                    // and removes what was just written: leave both to it.
+                    if (alive->generation == mine) alive->token = token;
+                    if (writeUser(user)) deliver(Unit{});
+                    else deliver(StoreError{QStringLiteral("preference store: the user could not be written")});
+                });
+        },
+        [deliver] { deliver(noAnswer()); },
+        changeBoundMs,
+    });
+}
+
+void TokenStore::saveUser(const Json& user) { writeUser(user); }
+
+std::optional<Json> TokenStore::cachedUser() {
+    const auto text = PreferenceStore::instance().string(PreferenceKeys::user);
+    if (!text) return std::nullopt;
+    auto json = parseJson(text->toUtf8());
+    if (!json || !json->is_object()) return std::nullopt;
+    return json;
+}
+
+void TokenStore::clear(QObject* context, Callback<Unit> done) {
+    TokenState& state = TokenState::get();
+    ++state.generation;
+    state.token.reset();
+    QPointer<TokenState> alive(&state);
+    auto deliver = guarded(context, std::move(done));
+    // The user goes in every case, after the token's removal was tried: a
+    // sign-out keeps as little as it can.
+    auto removeUser = [deliver](std::optional<StoreError> tokenError) {
+        const bool userRemoved = PreferenceStore::instance().remove(PreferenceKeys::user);
+        if (tokenError) deliver(*tokenError);
+        else if (!userRemoved) deliver(StoreError{QStringLiteral("preference store: the user could not be removed")});
+        else deliver(Unit{});
+    };
+    state.enqueue({
+        [alive, removeUser](TokenState::Claim claim) {
+            CredentialStore::instance().remove(tokenKey, alive, [claim, removeUser](Result<Unit> r) {
+                if (!claim()) return;
+                removeUser(r.ok() ? std::nullopt : std::optional<StoreError>(failureOf(r)));
+            });
+        },
+        [removeUser] { removeUser(noAnswer()); },
+        changeBoundMs,
+    });
+}
+
+void TokenStore::finishPending(int maxMs) {
+    TokenState* state = QuorvinApp::current().find<TokenState>();
+    if (!state || !state->busy()) return;
+    QEventLoop loop;
+    QTimer bound;  // a real wait: the process is about to end
+    bound.setSingleShot(true);
+    bound.start(maxMs);
+    while (state->busy() && bound.isActive()) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
