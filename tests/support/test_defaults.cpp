@@ -3,6 +3,8 @@
 #include "core/app/quorvin_app.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/preference_store.h"
+#include "core/theme/system_appearance.h"
+#include "core/theme/theme_controller.h"
 #include "support/memory_credential_store.h"
 
 namespace quorvin::test {
@@ -10,6 +12,9 @@ namespace quorvin::test {
 void installTestDefaults(QuorvinApp& app) {
     app.provide<CredentialStore>(std::make_shared<MemoryCredentialStore>());
     app.provide<PreferenceStore>(temporaryPreferenceStore());
+    // Theme changes apply at once, and "system" means light, whatever the machine says.
+    app.provide(std::make_shared<ThemeAnimation>(ThemeAnimation{0}));
+    app.provide(std::make_shared<SystemAppearance>(false));
 }
 
 }  // namespace quorvin::test

@@ -49,8 +49,14 @@ public:
     static std::shared_ptr<Timers> createDefault();
 };
 
+struct ThemeData;
+struct AccessibilityState;
+
 class QuorvinApp {
 public:
+    // The accessibility transform of a theme (dyslexia font, high contrast). Pure.
+    static ThemeData withA11y(const ThemeData& theme, const AccessibilityState& state);
+
     QuorvinApp();
     ~QuorvinApp();
     QuorvinApp(const QuorvinApp&) = delete;

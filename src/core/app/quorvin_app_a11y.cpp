@@ -1,0 +1,27 @@
+#include "core/app/quorvin_app.h"
+
+#include "core/session/accessibility_cubit.h"
+#include "core/theme/theme_data.h"
+
+ThemeData QuorvinApp::withA11y(const ThemeData& theme, const AccessibilityState& state) {
+    ThemeData t = theme;
+    if (state.dyslexiaFont) {
+        const QString family = QStringLiteral("OpenDyslexic");
+        for (TextStyle* s : t.text.all()) s->family = family;
+        for (TextStyle* s : t.primaryText.all()) s->family = family;
+    }
+    if (!state.highContrast) return t;
+    // By the brightness of the theme as given.
+    if (theme.colors.dark) {
+        t.colors.onSurface = QColor::fromRgba(0xFFFFFFFF);
+        t.colors.onSurfaceVariant = QColor::fromRgba(0xB3FFFFFF);  // white at 70 %
+        t.colors.outline = QColor::fromRgba(0x8AFFFFFF);           // white at 54 %
+        t.dividerColor = QColor::fromRgba(0x4DFFFFFF);             // white at 30 %
+    } else {
+        t.colors.onSurface = QColor::fromRgba(0xFF000000);
+        t.colors.onSurfaceVariant = QColor::fromRgba(0xFF1A1A1A);
+        t.colors.outline = QColor::fromRgba(0x8A000000);  // black at 54 %
+        t.dividerColor = QColor::fromRgba(0x73000000);    // black at 45 %
+    }
+    return t;
+}

@@ -1,0 +1,68 @@
+#include "core/theme/app_dark_theme.h"
+
+#include "core/theme/app_light_theme.h"
+#include "core/theme/app_text_theme.h"
+
+namespace {
+QColor argb(QRgb v) { return QColor::fromRgba(v); }
+}  // namespace
+
+ThemeData QuorvinDarkTheme::theme() {
+    const QColor white = argb(0xFFFFFFFF);
+    const QColor ink = argb(0xFFF5F5F5);
+    const QColor primary = argb(0xFF5A73FF);
+    const QColor faint = argb(0xFF808080);
+    const QColor raised = argb(0xFF1E1E1E);
+    const QColor base = argb(0xFF121212);
+
+    ThemeData t;
+    ColorScheme& c = t.colors;
+    c.dark = true;
+    c.primary = primary;
+    c.onPrimary = white;
+    c.secondary = argb(0xFF6A9AFF);
+    c.onSecondary = white;
+    c.error = argb(0xFFF44336);
+    c.onError = white;
+    c.surface = base;
+    c.onSurface = ink;
+    c.onSurfaceVariant = ink;  // not set by the theme: the same as onSurface
+    c.primaryContainer = argb(0xFF1A3ACC);
+    c.onPrimaryContainer = argb(0xFF5A73FF);
+    c.secondaryContainer = argb(0xFF2559CC);
+    c.onSecondaryContainer = argb(0xFF6A9AFF);
+    c.tertiary = argb(0xFF16C784);
+    c.onTertiary = white;
+    c.surfaceContainerHighest = raised;
+    c.outline = argb(0xFF3A3A3A);
+    c.outlineVariant = argb(0xFF2A2A2A);
+    c.shadow = argb(0x33000000);
+    c.scrim = argb(0xBF000000);
+    c.background = base;
+    c.onBackground = white;
+
+    t.scaffoldBackground = argb(0xFF000000);
+    t.dividerColor = c.outlineVariant;
+
+    // Labels the theme leaves at the design system's defaults.
+    const TextTheme plain = defaultTextTheme(ink);
+
+    t.card = {raised, 16, 0.5, argb(0xFF2A2A2A)};
+    t.appBar = {base, ink, componentStyle(20, 700, ink)};
+    t.bottomNav = {base, primary, faint, plain.bodyMedium.withColor(primary), plain.bodySmall.withColor(faint)};
+    t.navRail = {base, 72, 256, 24, primary, faint, plain.labelMedium, plain.labelMedium};
+    t.divider = {argb(0xFF2A2A2A), 0.5};
+    // The same blue as the light theme, not the dark primary.
+    t.fab = {argb(0xFF2D4FFF), white, 4, 16};
+    t.input = {raised, 16, 14, 12, primary, 2, argb(0xFFF44336), 1, componentStyle(14, 400, faint)};
+    t.chip = {raised, argb(0x335A73FF) /* primary at 20 % */, 8, componentStyle(13, 400, ink)};
+    t.dialog = {base, 8, 20};
+    // Light text: the design system's default (the surface colour) would be
+    // dark on dark.
+    t.snackBar = {raised, ink, 12};
+    t.tabBar = {primary, faint, plain.titleSmall.withColor(primary), plain.titleSmall.withColor(faint)};
+
+    t.text = plain;
+    t.primaryText = defaultTextTheme(ink);
+    return t;
+}

@@ -1,0 +1,125 @@
+#include "core/session/accessibility_cubit.h"
+#include "core/theme/app_text_theme.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/system_appearance.h"
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_cubit.h"
+#include "core/theme/theme_style.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+QColor argb(QRgb v) { return QColor::fromRgba(v); }
+}  // namespace
+
+class TestThemeController : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modeChoosesAndSystemFollowsThePlatform() {
+        quorvin::test::TestScope scope;
+        SystemAppearance& platform = scope.get<SystemAppearance>();
+        ThemeController& theme = ThemeController::instance();
+        QCOMPARE(theme.data(), QuorvinTheme::light());
+        QVERIFY(qobject_cast<ThemeStyle*>(QApplication::style()));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), argb(0xFFF8F9FB));
+
+        QSignalSpy changed(&theme, &ThemeController::changed);
+        platform.setPrefersDark(true);
+        QCOMPARE(theme.data(), QuorvinTheme::dark());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), argb(0xFF000000));
+        ThemeCubit::instance().setLightMode();
+        QVERIFY(!currentTheme().isDark());
+        platform.setPrefersDark(false);  // not followed outside system mode
+        platform.setPrefersDark(true);
+        QVERIFY(!currentTheme().isDark());
+        ThemeCubit::instance().toggleTheme();
+        QVERIFY(currentTheme().isDark());
+        QCOMPARE(changed.count(), 3);
+    }
+
+    void accessibilityAppliesToTheChosenTheme() {
+        quorvin::test::TestScope scope;
+        AccessibilityCubit& a11y = AccessibilityCubit::instance();
+        ThemeCubit::instance().setDarkMode();
+        a11y.setDyslexiaFont(true);
+        a11y.setHighContrast(true);
+        const ThemeData& t = ThemeController::instance().data();
+        QCOMPARE(t.colors.onSurface, argb(0xFFFFFFFF));
+        QCOMPARE(t.colors.onSurfaceVariant, argb(0xB3FFFFFF));
+        QCOMPARE(t.text.bodyMedium.family, QStringLiteral("OpenDyslexic"));
+        ThemeCubit::instance().setLightMode();
+        QCOMPARE(t.colors.onSurface, argb(0xFF000000));
+        QCOMPARE(t.dividerColor, argb(0x73000000));
+        QCOMPARE(t.text.labelSmall.family, QStringLiteral("OpenDyslexic"));
+    }
+
+    void changeBlendsLinearlyOver200ms() {
+        quorvin::test::TestScope scope;
+        auto timers = std::make_shared<quorvin::test::ManualTimers>();
+        const QDateTime t0(QDate(2026, 3, 1), QTime(9, 0));
+        auto clock = std::make_shared<quorvin::test::FixedClock>(t0);
+        scope.provide<Timers>(timers);
+        scope.provide<Clock>(clock);
+        scope.provide(std::make_shared<ThemeAnimation>());
+        ThemeController& theme = ThemeController::instance();
+
+        ThemeCubit::instance().setDarkMode();
+        QCOMPARE(theme.data().colors.primary, argb(0xFF2D4FFF));  // nothing moved yet
+        clock->set(t0.addMSecs(100));
+        timers->advance(16);
+        // 0xFF2D4FFF -> 0xFF5A73FF and 0xFFF8F9FB -> black, half way.
+        const QColor p = theme.data().colors.primary;
+        QVERIFY2(qAbs(p.red() - 67.5) <= 0.5 && p.green() == 97 && p.blue() == 255 && p.alpha() == 255,
+                 qPrintable(p.name(QColor::HexArgb)));
+        const QColor s = theme.data().scaffoldBackground;
+        QVERIFY2(qAbs(s.red() - 124) <= 0 && qAbs(s.green() - 124.5) <= 0.5 && qAbs(s.blue() - 125.5) <= 0.5,
+                 qPrintable(s.name(QColor::HexArgb)));
+        QCOMPARE(QApplication::palette().color(QPalette::Window), s);
+        QVERIFY(!theme.data().isDark());
+
+        clock->set(t0.addMSecs(200));
+        timers->advance(16);
+        QCOMPARE(theme.data(), QuorvinTheme::dark());
+        QCOMPARE(timers->activeCount(), 0);
+    }
+
+    void textScaleAndFamilyRelayoutColoursRepaint() {
+        quorvin::test::TestScope scope;
+        QFont big = QApplication::font();
+        big.setPointSizeF(40);  // the platform's own large-text setting
+        QApplication::setFont(big);
+        ThemeController& theme = ThemeController::instance();
+        QSignalSpy changed(&theme, &ThemeController::changed);
+        QSignalSpy metrics(&theme, &ThemeController::metricsChanged);
+        AccessibilityCubit& a11y = AccessibilityCubit::instance();
+
+        a11y.setHighContrast(true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(metrics.count(), 0);
+
+        a11y.setTextScale(1.4);
+        QCOMPARE(metrics.count(), 1);
+        QCOMPARE(currentTextScale(), 1.4);
+        // 14 px × 1.4 = 19.6, drawn at the nearest whole pixel.
+        QCOMPARE(QFontInfo(currentTheme().text.bodyMedium.font(currentTextScale())).pixelSize(), 20);
+        QCOMPARE(QFontInfo(QApplication::font()).pixelSize(), 20);
+
+        a11y.setDyslexiaFont(true);
+        QCOMPARE(metrics.count(), 2);
+        QCOMPARE(QApplication::font().family(), QStringLiteral("OpenDyslexic"));
+
+        // Held only: nothing drawn changes.
+        const int before = changed.count();
+        a11y.setColorBlind(ColorBlindMode::protanopia);
+        a11y.setReduceMotion(true);
+        QCOMPARE(changed.count(), before);
+    }
+};
+
+QUORVIN_TEST(TestThemeController)
+#include "test_theme_controller.moc"
