@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/network/api_result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+
+// Reads one JSON object into a record by the client's reading rules. Every
+// getter yields the value or its default; the first value that breaks a rule
+// is remembered (with where it was) and the getters go on yielding defaults,
+// so a record is read in one expression and checked once:
+//
+//   JsonReader r(reply);
+//   DashStat s{r.text("label", ""), r.text("value", "")};
+//   return r.finish(std::move(s));      // Result<DashStat>: the value or a ReadError
+//
+// Readers made for nested objects and list items report into the reader they
+// came from. A reader must not outlive the JSON it reads nor its parent.
+class JsonReader {
+public:
+    // `value` should be an object; anything else reads as an empty object.
+    explicit JsonReader(const Json& value);
+    JsonReader(const JsonReader&) = delete;
+    JsonReader& operator=(const JsonReader&) = delete;
+    JsonReader(JsonReader&& other) noexcept;
+
+    // Text with a default: the text form of any value; absent or null gives `def`.
+    QString text(const char* key, const QString& def) const;
+    // Text without a default: absent or null gives "null".
+    QString text(const char* key) const;
+    // Optional text: a JSON string, or absent/null (nullopt); another type fails.
+    std::optional<QString> optText(const char* key) const;
+    // Integer with a default: a number truncated toward zero; absent/null gives
+    // `def`; another type fails.
+    qint64 integer(const char* key, qint64 def) const;
+    // Required integer: a number truncated toward zero; absent, null or another type fails.
+    qint64 requiredInt(const char* key) const;
+    // Real with a default: a number; absent/null gives `def`; another type fails.
+    double real(const char* key, double def) const;
+    // Boolean: true exactly when the value is the literal true.
+    bool flag(const char* key) const;
+    // List of texts: an array (items in text form), absent/null is empty; another type fails.
+    QStringList texts(const char* key) const;
+    // List of records: an array of objects, each read by `read(JsonReader&)`;
+    // absent/null is empty; another type, or an item that is not an object, fails.
+    template <class ReadItem>
+    auto list(const char* key, ReadItem&& read) const -> QList<decltype(read(std::declval<JsonReader&>()))>;
+    // Required object: a reader over it; anything else fails (and reads as empty).
+    JsonReader object(const char* key) const;
+    // Object that may be missing: a reader over it, or over an empty object when
+    // the value is absent or not an object (never fails).
+    JsonReader objectOrEmpty(const char* key) const;
+
+    // The raw member, or nullptr when absent (null is returned as a null value).
+    const Json* find(const char* key) const;
+    // The object this reader reads (an empty object when it was given something else).
+    const Json& json() const { return *obj_; }
+
+    // Marks the reading as failed (used by record readers for their own rules).
+    void fail(const char* key, const QString& what) const;
+
+    bool ok() const { return !failure_->has_value(); }
+    const std::optional<ReadError>& failure() const { return *failure_; }
+
+    // The value when every read succeeded, else the first ReadError.
+    template <class T>
+    Result<T> finish(T value) const {
+        if (failure_->has_value()) return **failure_;
+        return Result<T>(std::move(value));
+    }
+
+private:
+    JsonReader(const Json* obj, const JsonReader* parent, const char* key, int index);
+    QString where(const char* key) const;
+    const Json* member(const char* key) const;
+    const Json* arrayOrFail(const char* key) const;
+
+    const Json* obj_;
+    const JsonReader* parent_ = nullptr;
+    const char* key_ = nullptr;   // member of the parent this reader reads, or
+    int index_ = -1;              // item of that member's array
+    std::optional<ReadError> ownFailure_;
+    std::optional<ReadError>* failure_;
+};
+
+// Reads a whole reply into a record with `read(JsonReader&)`.
+template <class ReadRecord>
+auto readRecord(const Json& reply, ReadRecord&& read) -> Result<decltype(read(std::declval<JsonReader&>()))> {
+    JsonReader r(reply);
+    auto value = read(r);
+    return r.finish(std::move(value));
+}
+
+template <class ReadItem>
+auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(read(std::declval<JsonReader&>()))> {
+    QList<decltype(read(std::declval<JsonReader&>()))> out;
+    const Json* arr = arrayOrFail(key);
+    if (!arr) return out;
+    out.reserve(static_cast<qsizetype>(arr->size()));
+    int i = 0;
+    for (const Json& item : *arr) {
+        JsonReader child(&item, this, key, i);
+        if (!item.is_object()) {
+            fail(key, QStringLiteral("item %1 is not an object").arg(i));
+            return {};
+        }
+        out.push_back(read(child));
+        if (!ok()) return {};
+        ++i;
+    }
+    return out;
+}

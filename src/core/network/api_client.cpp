@@ -1,0 +1,255 @@
+#include "core/network/api_client.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace {
+
+const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API running?");
+const QString kNetworkError = QStringLiteral("Network error.");
+const QString kServerFault = QStringLiteral("Something went wrong on our end. Please try again shortly.");
+const QString kReceiveTimeout = QStringLiteral("The server took too long to answer.");
+const QString kInvalidAddress = QStringLiteral("The request could not be sent (invalid address).");
+
+bool isLoopbackHost(const QString& host) {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+// The system's proxy settings, except for loopback, which is always direct.
+class SystemProxyFactory final : public QNetworkProxyFactory {
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        if (isLoopbackHost(query.peerHostName())) return {QNetworkProxy(QNetworkProxy::NoProxy)};
+        return systemProxyForQuery(query);
+    }
+};
+
+bool isJsonMediaType(QByteArray contentType) {
+    const int semicolon = contentType.indexOf(';');
+    if (semicolon >= 0) contentType.truncate(semicolon);
+    contentType = contentType.trimmed().toLower();
+    if (contentType == "application/json" || contentType == "text/json") return true;
+    const int slash = contentType.indexOf('/');
+    return slash > 0 && contentType.endsWith("+json");
+}
+
+// A received reply (status 100 to 599) turned into its result.
+Result<Json> unwrap(int status, const QByteArray& contentType, const QByteArray& bytes) {
+    Json body = Json::object();
+    if (isJsonMediaType(contentType)) {
+        if (std::optional<Json> parsed = parseJson(bytes); parsed && parsed->is_object()) body = std::move(*parsed);
+    }
+    if (status < 400) return body;
+
+    std::optional<QString> message;
+    if (auto it = body.find("message"); it != body.end() && !it->is_null()) message = textOf(*it);
+    if (status >= 500) {
+        if (!message || message->isEmpty() || message->size() >= 140) message = kServerFault;
+    } else if (!message) {
+        message = QStringLiteral("Request failed (%1).").arg(status);
+    }
+    return ApiException{*message, status};
+}
+
+bool isConnectionError(QNetworkReply::NetworkError e) {
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Errors Qt derives from an HTTP status of 400 or more: the reply itself arrived.
+bool isStatusError(QNetworkReply::NetworkError e, int status) {
+    if (status < 400) return false;
+    return (e >= QNetworkReply::ContentAccessDenied && e <= QNetworkReply::UnknownContentError) ||
+           (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError) ||
+           e == QNetworkReply::ProtocolInvalidOperationError ||  // 400, 418
+           (e == QNetworkReply::ProxyAuthenticationRequiredError && status == 407);
+}
+
+QByteArray encodeQuery(const ApiQuery& query) {
+    QByteArray out;
+    for (const auto& [key, value] : query) {
+        if (!out.isEmpty()) out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(value);
+    }
+    return out;
+}
+
+}  // namespace
+
+struct ApiClient::Call {
+    enum class Abort { None, Connect, Receive };
+    Callback<Json> done;
+    QTimer connectTimer;
+    QTimer receiveTimer;
+    Abort abort = Abort::None;
+    bool connected = false;
+};
+
+ApiClient::ApiClient(const QUrl& baseUrl, Options options, QObject* parent)
+    : QObject(parent), baseUrl_(baseUrl), options_(std::move(options)), manager_(new QNetworkAccessManager(this)) {
+    baseEncoded_ = baseUrl_.toEncoded(QUrl::FullyEncoded | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    while (baseEncoded_.endsWith('/')) baseEncoded_.chop(1);
+    manager_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    manager_->setProxyFactory(new SystemProxyFactory);
+    manager_->setAutoDeleteReplies(false);
+}
+
+ApiClient::~ApiClient() {
+    // Nobody hears of calls still running: their screens and services are gone too.
+    auto pending = std::move(pending_);
+    for (auto& [reply, call] : pending) {
+        reply->disconnect(this);
+        reply->abort();
+        delete reply;
+    }
+}
+
+void ApiClient::get(const ApiPath& path, QObject* context, Callback<Json> done, const RequestOptions& options) {
+    send("GET", path, nullptr, std::nullopt, context, std::move(done), options);
+}
+
+void ApiClient::get(const ApiPath& path, const ApiQuery& query, QObject* context, Callback<Json> done,
+                    const RequestOptions& options) {
+    send("GET", path, &query, std::nullopt, context, std::move(done), options);
+}
+
+void ApiClient::post(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+                     const RequestOptions& options) {
+    send("POST", path, nullptr, body, context, std::move(done), options);
+}
+
+void ApiClient::put(const ApiPath& path, const Json& body, QObject* context, Callback<Json> done,
+                    const RequestOptions& options) {
+    send("PUT", path, nullptr, body, context, std::move(done), options);
+}
+
+void ApiClient::del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+                    const RequestOptions& options) {
+    send("DELETE", path, nullptr, body, context, std::move(done), options);
+}
+
+void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
+                     const std::optional<Json>& body, QObject* context, Callback<Json> done,
+                     const RequestOptions& options) {
+    Callback<Json> deliver = guarded(context, std::move(done));
+    if (!path.valid()) {
+        // Answered later, like every other call, so callers see one order of events.
+        QMetaObject::invokeMethod(
+            this, [deliver] { deliver(ApiException{kInvalidAddress, std::nullopt}); }, Qt::QueuedConnection);
+        return;
+    }
+
+    QByteArray target = baseEncoded_ + path.encoded();
+    if (query && !query->isEmpty()) target += '?' + encodeQuery(*query);
+    QNetworkRequest request(QUrl::fromEncoded(target, QUrl::StrictMode));
+    request.setRawHeader("Accept", "application/json");
+    const std::optional<QString> token = options.overrideToken ? options.token
+                                         : options_.token    ? options_.token()
+                                                             : std::nullopt;
+    if (token && !token->isEmpty()) request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QNetworkReply* reply;
+    if (body) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const std::string text = body->dump(-1, ' ', false, Json::error_handler_t::replace);
+        reply = manager_->sendCustomRequest(request, verb, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    } else {
+        reply = manager_->sendCustomRequest(request, verb);
+    }
+
+    auto call = std::make_unique<Call>();
+    call->done = std::move(deliver);
+    Call* c = call.get();
+    pending_.emplace(reply, std::move(call));
+
+    c->connectTimer.setSingleShot(true);
+    c->receiveTimer.setSingleShot(true);
+    connect(&c->connectTimer, &QTimer::timeout, reply, [c, reply] {
+        c->abort = Call::Abort::Connect;
+        reply->abort();
+    });
+    connect(&c->receiveTimer, &QTimer::timeout, reply, [c, reply] {
+        c->abort = Call::Abort::Receive;
+        reply->abort();
+    });
+    // Connected once any byte went out; the body may take as long as it takes.
+    auto onConnected = [c] {
+        if (c->connected) return;
+        c->connected = true;
+        c->connectTimer.stop();
+    };
+    // Waiting for the answer: the receive timer runs, restarted by every piece of it.
+    auto onReceiving = [this, c, onConnected] {
+        onConnected();
+        c->receiveTimer.start(options_.receiveTimeoutMs);
+    };
+    connect(reply, &QNetworkReply::uploadProgress, this, [onConnected](qint64 sent, qint64) {
+        if (sent > 0) onConnected();
+    });
+    connect(reply, &QNetworkReply::requestSent, this, onReceiving);
+    connect(reply, &QNetworkReply::metaDataChanged, this, onReceiving);
+    connect(reply, &QNetworkReply::readyRead, this, onReceiving);
+    connect(reply, &QNetworkReply::redirected, this, onReceiving);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
+    c->connectTimer.start(options_.connectTimeoutMs);
+}
+
+void ApiClient::finish(QNetworkReply* reply) {
+    auto it = pending_.find(reply);
+    if (it == pending_.end()) return;
+    std::unique_ptr<Call> call = std::move(it->second);
+    pending_.erase(it);
+    call->connectTimer.stop();
+    call->receiveTimer.stop();
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
+
+    Result<Json> result = ApiException{kNetworkError, std::nullopt};
+    if (call->abort == Call::Abort::Connect) {
+        result = ApiException{kCannotReach, std::nullopt};
+    } else if (call->abort == Call::Abort::Receive) {
+        result = ApiException{kReceiveTimeout, std::nullopt};
+    } else if (error != QNetworkReply::NoError && !isStatusError(error, status)) {
+        if (isConnectionError(error)) {
+            result = ApiException{kCannotReach, std::nullopt};
+        } else {
+            const QString description = reply->errorString();
+            result = ApiException{description.isEmpty() ? kNetworkError : description, std::nullopt};
+        }
+    } else if (status >= 600) {
+        result = ApiException{QStringLiteral("The server sent a reply the client does not understand (status %1).")
+                                  .arg(status),
+                              std::nullopt};
+    } else if (status >= 100) {
+        result = unwrap(status, reply->rawHeader("Content-Type"), reply->readAll());
+    }
+    call->done(std::move(result));
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/app/build_settings.h"
+#include "core/json/json.h"
+#include "core/network/api_path.h"
+#include "core/network/api_result.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Query parameters in the order given; keys and values are fully
+// percent-encoded ("+" as %2B, "&" as %26, a space as %20).
+using ApiQuery = QList<std::pair<QString, QString>>;
+
+using ApiTokenSource = std::function<std::optional<QString>()>;
+
+struct ApiClientOptions {
+    int connectTimeoutMs = BuildSettings::connectTimeoutMs;
+    int receiveTimeoutMs = BuildSettings::receiveTimeoutMs;
+    // Read before every request; empty: no token is ever sent.
+    ApiTokenSource token;
+};
+
+// Settings of one call.
+struct ApiRequestOptions {
+    // Sends `token` instead of the stored token (absent or empty: no
+    // Authorization header). The sign-out uses it: the stored token is
+    // already cleared when its request goes out.
+    bool overrideToken = false;
+    std::optional<QString> token;
+
+    static ApiRequestOptions withToken(std::optional<QString> t) { return {true, std::move(t)}; }
+};
+
+// The one client of the backend REST API. Every call yields the reply as a
+// JSON object or an ApiException, delivered through `context`:
+//
+//   ApiClient::instance().post("/auth/login", body, this, [](Result<Json> r) { ... });
+//
+// - "Accept: application/json" on every request; a JSON body (keys in the
+//   order given) with "Content-Type: application/json".
+// - "Authorization: Bearer <token>" when the token, read anew for each
+//   request, is present and not empty.
+// - Connect (20 s) and receive (65 s) timeouts of our own; the receive timer
+//   restarts with every piece of the reply that arrives. Sending has none.
+// - Redirects are followed only within the same origin, so the token never
+//   reaches another host. The system proxy is honoured (loopback goes direct).
+// - No cookies are kept and nothing is cached.
+// - An invalid ApiPath (a refused segment) sends nothing and fails with an
+//   ApiException without status ("The request could not be sent (invalid address).").
+class ApiClient : public QObject {
+    Q_OBJECT
+public:
+    using TokenSource = ApiTokenSource;
+    using Options = ApiClientOptions;
+    using RequestOptions = ApiRequestOptions;
+
+    // `baseUrl` ends in "/api"; each path is appended to it.
+    explicit ApiClient(const QUrl& baseUrl, Options options = {}, QObject* parent = nullptr);
+    ~ApiClient() override;
+
+    // The process-wide client (from the application scope).
+    static ApiClient& instance();
+    // The base URL of the build and the stored token (TokenStore::token).
+    static std::shared_ptr<ApiClient> createDefault();
+
+    const QUrl& baseUrl() const { return baseUrl_; }
+
+    void get(const ApiPath& path, QObject* context, Callback<Json> done, const RequestOptions& options = {});
+    void get(const ApiPath& path, const ApiQuery& query, QObject* context, Callback<Json> done,
+             const RequestOptions& options = {});
+    // `body` absent: no body at all. Use Json::object() for an empty object.
+    void post(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+              const RequestOptions& options = {});
+    void put(const ApiPath& path, const Json& body, QObject* context, Callback<Json> done,
+             const RequestOptions& options = {});
+    // DELETE; a body is sent when given.
+    void del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+             const RequestOptions& options = {});
+
+    // Requests sent and not yet answered.
+    int pendingCount() const { return static_cast<int>(pending_.size()); }
+
+private:
+    struct Call;
+    void send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query, const std::optional<Json>& body,
+              QObject* context, Callback<Json> done, const RequestOptions& options);
+    void finish(QNetworkReply* reply);
+
+    QUrl baseUrl_;
+    QByteArray baseEncoded_;
+    Options options_;
+    QNetworkAccessManager* manager_;
+    std::unordered_map<QNetworkReply*, std::unique_ptr<Call>> pending_;
+};

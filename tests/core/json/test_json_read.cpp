@@ -1,0 +1,125 @@
+#include "core/json/json_read.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+namespace {
+
+// Reads member "k" of {"k": <value>} (or of {} for "<absent>") with one rule,
+// giving the result as text, or "FAIL" when the reading failed.
+QString readAs(const QString& rule, const QByteArray& value) {
+    const Json obj = value == "<absent>" ? Json::object() : Json{{"k", Json::parse(value.toStdString())}};
+    JsonReader r(obj);
+    QString out;
+    if (rule == "text") out = r.text("k", QStringLiteral("d"));
+    else if (rule == "textNoDefault") out = r.text("k");
+    else if (rule == "optText") out = r.optText("k").value_or(QStringLiteral("<none>"));
+    else if (rule == "integer") out = QString::number(r.integer("k", 7));
+    else if (rule == "requiredInt") out = QString::number(r.requiredInt("k"));
+    else if (rule == "real") out = QString::number(r.real("k", 0.5));
+    else if (rule == "flag") out = r.flag("k") ? QStringLiteral("true") : QStringLiteral("false");
+    else if (rule == "texts") out = r.texts("k").join(QLatin1Char('|'));
+    else if (rule == "object") out = QString::number(r.object("k").json().size());
+    return r.ok() ? out : QStringLiteral("FAIL");
+}
+
+struct Stat {
+    QString label;
+    QString value;
+};
+
+Stat readStat(JsonReader& r) { return {r.text("label", QString()), r.text("value", QString())}; }
+
+}  // namespace
+
+class TestJsonRead : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void rules_data() {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        struct Row { const char* rule; const char* value; const char* expected; };
+        const Row rows[] = {
+            {"text", R"("abc")", "abc"}, {"text", "12", "12"}, {"text", "3.5", "3.5"}, {"text", "5.0", "5.0"},
+            {"text", "true", "true"}, {"text", "null", "d"}, {"text", "<absent>", "d"},
+            {"text", R"({"a":1})", R"({"a":1})"}, {"text", R"("")", ""},
+            {"textNoDefault", "<absent>", "null"}, {"textNoDefault", "null", "null"}, {"textNoDefault", "7", "7"},
+            {"optText", R"("x")", "x"}, {"optText", R"("")", ""}, {"optText", "<absent>", "<none>"},
+            {"optText", "null", "<none>"}, {"optText", "5", "FAIL"}, {"optText", "false", "FAIL"},
+            {"integer", "3.9", "3"}, {"integer", "-3.9", "-3"}, {"integer", "12", "12"}, {"integer", "<absent>", "7"},
+            {"integer", "null", "7"}, {"integer", R"("12")", "FAIL"}, {"integer", "true", "FAIL"},
+            {"integer", "1e30", "9223372036854775807"}, {"integer", "18446744073709551615", "9223372036854775807"},
+            {"requiredInt", "4", "4"}, {"requiredInt", "4.7", "4"}, {"requiredInt", "<absent>", "FAIL"},
+            {"requiredInt", "null", "FAIL"}, {"requiredInt", R"("4")", "FAIL"},
+            {"real", "2", "2"}, {"real", "2.25", "2.25"}, {"real", "<absent>", "0.5"}, {"real", "null", "0.5"},
+            {"real", R"("2")", "FAIL"},
+            {"flag", "true", "true"}, {"flag", "false", "false"}, {"flag", R"("true")", "false"}, {"flag", "1", "false"},
+            {"flag", "<absent>", "false"}, {"flag", "null", "false"},
+            {"texts", R"(["a",1,true,null,2.5])", "a|1|true|null|2.5"}, {"texts", "<absent>", ""}, {"texts", "null", ""},
+            {"texts", R"("a")", "FAIL"}, {"texts", R"({"a":1})", "FAIL"},
+            {"object", R"({"a":1,"b":2})", "2"}, {"object", "<absent>", "FAIL"}, {"object", "null", "FAIL"},
+            {"object", "[1]", "FAIL"}, {"object", R"("x")", "FAIL"},
+        };
+        for (const Row& row : rows)
+            QTest::addRow("%s %s", row.rule, row.value) << QString::fromLatin1(row.rule) << QByteArray(row.value)
+                                                        << QString::fromUtf8(row.expected);
+    }
+    void rules() {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        QCOMPARE(readAs(rule, value), expected);
+    }
+
+    // Records in lists: items in order, the first failure kept with where it was.
+    void listsOfRecords() {
+        const Json good = Json::parse(R"({"stats":[{"label":"A","value":4},{"label":"B"}]})");
+        Result<QList<Stat>> stats = readRecord(good, [](JsonReader& r) { return r.list("stats", readStat); });
+        QVERIFY(stats.ok());
+        QCOMPARE(stats.value().size(), 2);
+        QCOMPARE(stats.value()[0].value, QStringLiteral("4"));
+        QCOMPARE(stats.value()[1].label, QStringLiteral("B"));
+        QCOMPARE(stats.value()[1].value, QString());
+
+        auto strict = [](JsonReader& r) {
+            return r.list("rows", [](JsonReader& item) {
+                item.requiredInt("id");
+                return item.optText("name");
+            });
+        };
+        Result<QList<std::optional<QString>>> bad =
+            readRecord(Json::parse(R"({"rows":[{"id":1,"name":"a"},{"id":2,"name":7},{"id":"x"}]})"), strict);
+        QVERIFY(!bad.ok());
+        QVERIFY(bad.readError());
+        QVERIFY(!bad.apiError());
+        QVERIFY2(bad.readError()->what.startsWith(QStringLiteral("rows[1].name")), qPrintable(bad.readError()->what));
+
+        auto notObject = readRecord(Json::parse(R"({"stats":[{"label":"A"},3]})"),
+                                    [](JsonReader& r) { return r.list("stats", readStat); });
+        QVERIFY(notObject.readError());
+        QCOMPARE(readRecord(Json::parse(R"({"stats":null})"), [](JsonReader& r) { return r.list("stats", readStat); })
+                     .value().size(), 0);
+    }
+
+    void nestedObjects() {
+        const Json reply = Json::parse(R"({"plan":{"slug":"pro"},"user":{"name":"Ann","id":"x"},"bad":3})");
+        JsonReader r(reply);
+        QCOMPARE(r.objectOrEmpty("plan").text("slug", QStringLiteral("free")), QStringLiteral("pro"));
+        QCOMPARE(r.objectOrEmpty("missing").text("slug", QStringLiteral("free")), QStringLiteral("free"));
+        QCOMPARE(r.objectOrEmpty("bad").text("slug", QStringLiteral("free")), QStringLiteral("free"));
+        QVERIFY(r.ok());
+        const JsonReader user = r.object("user");
+        QCOMPARE(user.text("name", QString()), QStringLiteral("Ann"));
+        user.requiredInt("id");
+        QVERIFY(!r.ok());
+        QVERIFY2(r.failure()->what.startsWith(QStringLiteral("user.id")), qPrintable(r.failure()->what));
+
+        JsonReader notAnObject(Json::array({1, 2}));
+        QCOMPARE(notAnObject.text("k", QStringLiteral("d")), QStringLiteral("d"));
+        QVERIFY(notAnObject.ok());
+    }
+};
+
+QUORVIN_TEST(TestJsonRead)
+#include "test_json_read.moc"

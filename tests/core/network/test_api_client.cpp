@@ -1,0 +1,366 @@
+#include "core/network/api_client.h"
+#include "support/await_result.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using quorvin::test::awaitResult;
+using quorvin::test::RecordedRequest;
+using quorvin::test::Reply;
+using quorvin::test::TestBackend;
+
+namespace {
+
+const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API running?");
+const QString kServerFault = QStringLiteral("Something went wrong on our end. Please try again shortly.");
+
+ApiClient::Options fastOptions(std::optional<QString> token = std::nullopt) {
+    ApiClient::Options o;
+    o.connectTimeoutMs = 2000;
+    o.receiveTimeoutMs = 5000;
+    o.token = [token] { return token; };
+    return o;
+}
+
+Result<Json> getOnce(ApiClient& api, const ApiPath& path, const ApiQuery& query = {}) {
+    auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) { api.get(path, query, ctx, cb); });
+    if (!r) return ApiException{QStringLiteral("test: no answer"), std::nullopt};
+    return *r;
+}
+
+QString statusText(const std::optional<int>& s) { return s ? QString::number(*s) : QStringLiteral("none"); }
+
+}  // namespace
+
+class TestApiClient : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // status, content type, body -> the JSON object, or message and status.
+    void replyTable_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QByteArray>("result");  // JSON text of the object when ok
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("statusCode");      // -1: none
+
+        const QByteArray json = "application/json";
+        const QString ch139(139, QLatin1Char('x'));
+        const QString ch140(140, QLatin1Char('x'));
+        QString emoji70, emoji69;
+        for (int i = 0; i < 70; ++i) emoji70 += QString::fromUtf8("\xF0\x9F\x98\x80");  // 2 UTF-16 units each
+        emoji69 = emoji70.left(138) + QLatin1Char('!');
+        auto msg = [](const QString& m) { return QByteArray("{\"message\":") + Json(m.toStdString()).dump().c_str() + "}"; };
+
+        QTest::newRow("200 object kept in server order") << 200 << json << QByteArray(R"({"b":1,"a":[2]})") << true << QByteArray(R"({"b":1,"a":[2]})") << QString() << -1;
+        QTest::newRow("201 array becomes {}") << 201 << json << QByteArray("[1,2]") << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("200 invalid JSON becomes {}") << 200 << json << QByteArray("{\"a\":") << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("200 empty body becomes {}") << 200 << json << QByteArray() << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("200 HTML becomes {}") << 200 << QByteArray("text/html") << QByteArray("<html>hi</html>") << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("200 object sent as text is not read") << 200 << QByteArray("text/plain") << QByteArray(R"({"a":1})") << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("200 charset parameter") << 200 << QByteArray("application/json; charset=utf-8") << QByteArray(R"({"a":1})") << true << QByteArray(R"({"a":1})") << QString() << -1;
+        QTest::newRow("204 no content") << 204 << QByteArray() << QByteArray() << true << QByteArray("{}") << QString() << -1;
+        QTest::newRow("404 empty message kept") << 404 << json << msg(QString()) << false << QByteArray() << QString() << 404;
+        QTest::newRow("404 without message") << 404 << json << QByteArray("{}") << false << QByteArray() << QStringLiteral("Request failed (404).") << 404;
+        QTest::newRow("404 HTML") << 404 << QByteArray("text/html") << QByteArray("<h1>Not Found</h1>") << false << QByteArray() << QStringLiteral("Request failed (404).") << 404;
+        QTest::newRow("401 like any 4xx") << 401 << json << msg(QStringLiteral("Unauthenticated.")) << false << QByteArray() << QStringLiteral("Unauthenticated.") << 401;
+        QTest::newRow("407 like any 4xx") << 407 << json << QByteArray("{}") << false << QByteArray() << QStringLiteral("Request failed (407).") << 407;
+        QTest::newRow("418 like any 4xx") << 418 << json << msg(QStringLiteral("teapot")) << false << QByteArray() << QStringLiteral("teapot") << 418;
+        QTest::newRow("422 errors not read") << 422 << json << QByteArray(R"({"message":"The email is taken.","errors":{"email":["x"]}})") << false << QByteArray() << QStringLiteral("The email is taken.") << 422;
+        QTest::newRow("400 message number 42") << 400 << json << QByteArray(R"({"message":42})") << false << QByteArray() << QStringLiteral("42") << 400;
+        QTest::newRow("400 message null") << 400 << json << QByteArray(R"({"message":null})") << false << QByteArray() << QStringLiteral("Request failed (400).") << 400;
+        QTest::newRow("402 long message kept") << 402 << json << msg(QString(300, QLatin1Char('y'))) << false << QByteArray() << QString(300, QLatin1Char('y')) << 402;
+        QTest::newRow("500 139 characters kept") << 500 << json << msg(ch139) << false << QByteArray() << ch139 << 500;
+        QTest::newRow("500 140 characters") << 500 << json << msg(ch140) << false << QByteArray() << kServerFault << 500;
+        QTest::newRow("500 140 UTF-16 units") << 500 << json << msg(emoji70) << false << QByteArray() << kServerFault << 500;
+        QTest::newRow("500 139 UTF-16 units kept") << 500 << json << msg(emoji69) << false << QByteArray() << emoji69 << 500;
+        QTest::newRow("500 empty message") << 500 << json << msg(QString()) << false << QByteArray() << kServerFault << 500;
+        QTest::newRow("500 HTML") << 500 << QByteArray("text/html") << QByteArray("<html>oops</html>") << false << QByteArray() << kServerFault << 500;
+        QTest::newRow("502 message true") << 502 << json << QByteArray(R"({"message":true})") << false << QByteArray() << QStringLiteral("true") << 502;
+        QTest::newRow("599 without message") << 599 << json << QByteArray("{}") << false << QByteArray() << kServerFault << 599;
+        QTest::newRow("400 problem+json") << 400 << QByteArray("application/problem+json") << msg(QStringLiteral("Bad")) << false << QByteArray() << QStringLiteral("Bad") << 400;
+    }
+    void replyTable() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, ok);
+        QFETCH(QByteArray, result);
+        QFETCH(QString, message);
+        QFETCH(int, statusCode);
+
+        TestBackend backend;
+        backend.reply("GET", "/probe", Reply::raw(status, contentType, body));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        const Result<Json> r = getOnce(api, "/probe");
+        QCOMPARE(r.ok(), ok);
+        if (ok) {
+            QCOMPARE(QByteArray::fromStdString(r.value().dump()), result);
+        } else {
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, message);
+            QCOMPARE(statusText(r.apiError()->statusCode), statusCode < 0 ? QStringLiteral("none") : QString::number(statusCode));
+        }
+    }
+
+    // Failures where no usable reply arrived: message, and never a status.
+    void transportFaults() {
+        {   // nothing listens
+            ApiClient api(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(quorvin::test::refusedPort())), fastOptions());
+            const Result<Json> r = getOnce(api, "/geo");
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, kCannotReach);
+            QVERIFY(!r.apiError()->statusCode);
+        }
+        {   // the TCP handshake never completes: the connect timer fires
+            quorvin::test::UnansweredPort port;
+            auto o = fastOptions();
+            o.connectTimeoutMs = 300;
+            ApiClient api(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port.port())), o);
+            QElapsedTimer t;
+            t.start();
+            const Result<Json> r = getOnce(api, "/geo");
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, kCannotReach);
+            QVERIFY(!r.apiError()->statusCode);
+            QVERIFY2(t.elapsed() < 3000, "the connect timeout is our own, not the system's");
+        }
+        TestBackend backend;
+        auto o = fastOptions();
+        o.connectTimeoutMs = 200;
+        o.receiveTimeoutMs = 600;
+        ApiClient api(backend.baseUrl(), o);
+        {   // connected, but no answer: the receive timer fires
+            backend.reply("GET", "/stall", Reply::silence());
+            const Result<Json> r = getOnce(api, "/stall");
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, QStringLiteral("The server took too long to answer."));
+            QVERIFY(!r.apiError()->statusCode);
+        }
+        {   // a slow answer within the receive time is no connect timeout
+            backend.reply("GET", "/slow", Reply::json({{"late", true}}).after(400));
+            const Result<Json> r = getOnce(api, "/slow");
+            QVERIFY2(r.ok(), qPrintable(r.apiError() ? r.apiError()->message : QString()));
+            QCOMPARE(r.value()["late"], Json(true));
+        }
+        {   // cut off after status 200: the connection broke
+            backend.reply("GET", "/cut", Reply::json({{"long", std::string(4000, 'z')}}).cutOff());
+            const Result<Json> r = getOnce(api, "/cut");
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, kCannotReach);
+            QVERIFY(!r.apiError()->statusCode);
+        }
+        {   // a status of 600 or more is the client's own failure
+            backend.reply("GET", "/600", Reply::raw(600, "application/json", R"({"message":"x"})"));
+            const Result<Json> r = getOnce(api, "/600");
+            QVERIFY(r.apiError());
+            QVERIFY(!r.apiError()->statusCode);
+            QVERIFY(!r.apiError()->message.isEmpty());
+            QVERIFY(r.apiError()->message != QStringLiteral("x"));
+        }
+    }
+
+    // A 401 with an authentication challenge is still just a 401.
+    void challengeIsJustA401() {
+        TestBackend backend;
+        backend.reply("GET", "/auth/me", Reply::message(401, QStringLiteral("Unauthenticated."))
+                                             .header("WWW-Authenticate", "Bearer realm=\"api\""));
+        ApiClient api(backend.baseUrl(), fastOptions(QStringLiteral("stale")));
+        const Result<Json> r = getOnce(api, "/auth/me");
+        QVERIFY(r.apiError());
+        QCOMPARE(r.apiError()->message, QStringLiteral("Unauthenticated."));
+        QCOMPARE(r.apiError()->statusCode, std::optional<int>(401));
+        QCOMPARE(backend.requests().size(), 1);
+    }
+
+    void redirects() {
+        TestBackend home;
+        TestBackend other;
+        ApiClient api(home.baseUrl(), fastOptions(QStringLiteral("secret-token")));
+        other.reply("GET", "/landing", Reply::json({{"other", true}}));
+        home.reply("GET", "/away", Reply::redirect(QUrl(other.baseUrl().toString() + "/landing")));
+        home.reply("GET", "/moved", Reply::redirect(QUrl(home.baseUrl().toString() + "/here")));
+        home.reply("GET", "/here", Reply::json({{"here", true}}));
+
+        const Result<Json> away = getOnce(api, "/away");
+        QVERIFY(away.apiError());
+        QVERIFY(!away.apiError()->statusCode);
+        for (const RecordedRequest& r : other.requests()) QVERIFY(!r.hasHeader("Authorization"));
+        QCOMPARE(other.requests().size(), 0);
+
+        const Result<Json> moved = getOnce(api, "/moved");
+        QVERIFY(moved.ok());
+        QCOMPARE(moved.value()["here"], Json(true));
+    }
+
+    void bearerToken_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QByteArray>("header");  // empty: none sent
+        QTest::newRow("absent") << false << QString() << QByteArray();
+        QTest::newRow("empty") << true << QString() << QByteArray();
+        QTest::newRow("set") << true << QStringLiteral("abc.123") << QByteArray("Bearer abc.123");
+    }
+    void bearerToken() {
+        QFETCH(bool, stored);
+        QFETCH(QString, token);
+        QFETCH(QByteArray, header);
+        TestBackend backend;
+        backend.reply("GET", "/auth/me", Reply::json({}));
+        ApiClient api(backend.baseUrl(), fastOptions(stored ? std::optional<QString>(token) : std::nullopt));
+        QVERIFY(getOnce(api, "/auth/me").ok());
+        const RecordedRequest r = backend.requests().value(0);
+        QCOMPARE(r.header("Authorization").value_or(QByteArray()), header);
+        QCOMPARE(r.hasHeader("Authorization"), !header.isEmpty());
+        QCOMPARE(r.header("Accept").value_or(QByteArray()), QByteArray("application/json"));
+    }
+
+    // The token is read for each request; an override replaces it for one call.
+    void tokenPerRequestAndOverride() {
+        TestBackend backend;
+        backend.reply("POST", "/auth/logout", Reply::json({}));
+        std::optional<QString> stored = QStringLiteral("first");
+        ApiClient::Options o = fastOptions();
+        o.token = [&stored] { return stored; };
+        ApiClient api(backend.baseUrl(), o);
+        auto post = [&](const ApiClient::RequestOptions& ro) {
+            return awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) { api.post("/auth/logout", std::nullopt, ctx, cb, ro); });
+        };
+        QVERIFY(post({})->ok());
+        stored = QStringLiteral("second");
+        QVERIFY(post({})->ok());
+        stored = std::nullopt;
+        QVERIFY(post(ApiClient::RequestOptions::withToken(QStringLiteral("captured")))->ok());
+        stored = QStringLiteral("third");
+        QVERIFY(post(ApiClient::RequestOptions::withToken(std::nullopt))->ok());
+        const auto rs = backend.requests();
+        QCOMPARE(rs.size(), 4);
+        QCOMPARE(rs[0].header("Authorization").value_or(""), QByteArray("Bearer first"));
+        QCOMPARE(rs[1].header("Authorization").value_or(""), QByteArray("Bearer second"));
+        QCOMPARE(rs[2].header("Authorization").value_or(""), QByteArray("Bearer captured"));
+        QVERIFY(!rs[3].hasHeader("Authorization"));
+    }
+
+    void pathAndQueryEncoding_data() {
+        QTest::addColumn<QString>("segment");
+        QTest::addColumn<QByteArray>("path");  // empty: refused, nothing sent
+        QTest::newRow("plus, ampersand, space, slash") << QStringLiteral("a+b&c d/e") << QByteArray("/m/a%2Bb%26c%20d%2Fe/x");
+        QTest::newRow("percent and question mark") << QStringLiteral("50%?#") << QByteArray("/m/50%25%3F%23/x");
+        QTest::newRow("unicode") << QStringLiteral("caf\u00e9") << QByteArray("/m/caf%C3%A9/x");
+        QTest::newRow("three dots are a name") << QStringLiteral("...") << QByteArray("/m/.../x");
+        QTest::newRow("empty refused") << QString() << QByteArray();
+        QTest::newRow("dot refused") << QStringLiteral(".") << QByteArray();
+        QTest::newRow("dot dot refused") << QStringLiteral("..") << QByteArray();
+    }
+    void pathAndQueryEncoding() {
+        QFETCH(QString, segment);
+        QFETCH(QByteArray, path);
+        TestBackend backend;
+        backend.on("GET", "/m/{slug}/x", [](const RecordedRequest&, const quorvin::test::PathArgs& a) {
+            return Reply::json({{"slug", a.value("slug").toStdString()}});
+        });
+        ApiClient api(backend.baseUrl(), fastOptions());
+        const Result<Json> r = getOnce(api, ApiPath("/m").segment(segment).fixed("/x"));
+        if (path.isEmpty()) {
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message, QStringLiteral("The request could not be sent (invalid address)."));
+            QVERIFY(!r.apiError()->statusCode);
+            QCOMPARE(backend.requests().size(), 0);
+        } else {
+            QVERIFY(r.ok());
+            QCOMPARE(backend.requests().value(0).path, path);
+            QCOMPARE(qstr(r.value()["slug"].get<std::string>()), segment);
+        }
+    }
+
+    void queryAndIds() {
+        TestBackend backend;
+        backend.reply("GET", "/school/attendance", Reply::json({}));
+        backend.reply("POST", "/school/fees/{id}/pay", Reply::json({}));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        QVERIFY(getOnce(api, "/school/attendance",
+                        {{QStringLiteral("date"), QStringLiteral("2024-05-01")},
+                         {QStringLiteral("q"), QStringLiteral("a+b&c=d e\u00e9")}}).ok());
+        const RecordedRequest r = backend.requests().value(0);
+        QCOMPARE(r.query, QByteArray("date=2024-05-01&q=a%2Bb%26c%3Dd%20e%C3%A9"));
+        QCOMPARE(r.queryValue("q").value_or(QString()), QStringLiteral("a+b&c=d e\u00e9"));
+
+        auto paid = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) {
+            api.post(ApiPath("/school/fees").id(42).fixed("/pay"), Json{{"amount_cents", 500}}, ctx, cb);
+        });
+        QVERIFY(paid && paid->ok());
+        QCOMPARE(backend.requests().value(1).path, QByteArray("/school/fees/42/pay"));
+        QVERIFY(!ApiPath("/a/../b").valid());
+        QVERIFY(!ApiPath("/a b").valid());
+    }
+
+    // Verb, body bytes and content type of each kind of call.
+    void bodies() {
+        TestBackend backend;
+        backend.setFallback([](const RecordedRequest&, const quorvin::test::PathArgs&) { return Reply::json({}); });
+        ApiClient api(backend.baseUrl(), fastOptions());
+        auto run = [&](auto&& start) { QVERIFY(awaitResult<Json>(start).value_or(ApiException{}).ok()); };
+        run([&](QObject* c, Callback<Json> cb) { api.post("/a", std::nullopt, c, cb); });
+        run([&](QObject* c, Callback<Json> cb) { api.post("/b", Json::object(), c, cb); });
+        run([&](QObject* c, Callback<Json> cb) { api.put("/c", Json{{"z", 1}, {"a", "\u00e9\"x"}, {"m", 1.5}}, c, cb); });
+        run([&](QObject* c, Callback<Json> cb) { api.del("/d", Json{{"grade", "P1"}}, c, cb); });
+        run([&](QObject* c, Callback<Json> cb) { api.del("/e", std::nullopt, c, cb); });
+        const auto rs = backend.requests();
+        QCOMPARE(rs.size(), 5);
+        QCOMPARE(rs[0].method, QByteArray("POST"));
+        QCOMPARE(rs[0].body, QByteArray());
+        QVERIFY(!rs[0].hasHeader("Content-Type"));
+        QCOMPARE(rs[1].body, QByteArray("{}"));
+        QCOMPARE(rs[1].header("Content-Type").value_or(""), QByteArray("application/json"));
+        QCOMPARE(rs[2].method, QByteArray("PUT"));
+        QCOMPARE(rs[2].body, QByteArray("{\"z\":1,\"a\":\"\xC3\xA9\\\"x\",\"m\":1.5}"));
+        QCOMPARE(rs[3].method, QByteArray("DELETE"));
+        QCOMPARE(rs[3].body, QByteArray(R"({"grade":"P1"})"));
+        QCOMPARE(rs[4].method, QByteArray("DELETE"));
+        QCOMPARE(rs[4].body, QByteArray());
+    }
+
+    void keepAliveAndOverlap() {
+        TestBackend backend;
+        backend.reply("GET", "/n", Reply::json({{"n", 1}}));
+        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).after(150));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        for (int i = 0; i < 5; ++i) QVERIFY(getOnce(api, "/n").ok());
+        QCOMPARE(backend.connectionCount(), 1);
+
+        // Overlapping calls are answered each for itself.
+        QObject ctx;
+        QStringList order;
+        api.get("/slow", &ctx, [&](Result<Json> r) { order << (r.ok() ? "slow" : "fail"); });
+        api.get("/n", &ctx, [&](Result<Json> r) { order << (r.ok() ? "fast" : "fail"); });
+        QTRY_COMPARE(order.size(), 2);
+        QCOMPARE(order, (QStringList{"fast", "slow"}));
+    }
+
+    // A closed screen hears nothing; a client that goes away calls nobody back.
+    void contextAndClientLifetime() {
+        TestBackend backend;
+        backend.reply("GET", "/late", Reply::json({}).after(100));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        bool called = false;
+        {
+            QObject gone;
+            api.get("/late", &gone, [&](Result<Json>) { called = true; });
+        }
+        QTRY_COMPARE(api.pendingCount(), 0);
+        QVERIFY(!called);
+
+        auto doomed = std::make_unique<ApiClient>(backend.baseUrl(), fastOptions());
+        QObject ctx;
+        doomed->get("/late", &ctx, [&](Result<Json>) { called = true; });
+        QVERIFY(backend.waitForRequestCount(2));
+        doomed.reset();
+        QTest::qWait(200);
+        QVERIFY(!called);
+    }
+};
+
+QUORVIN_TEST(TestApiClient)
+#include "test_api_client.moc"
