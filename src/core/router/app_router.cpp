@@ -1,7 +1,9 @@
 #include "core/router/app_router.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/router/access_rules.h"
 #include "core/router/router.h"
+#include "core/session/session_cubit.h"
 
 #include "features/admin/presentation/pages/admin_admins_page.h"
 #include "features/admin/presentation/pages/admin_admob_page.h"
@@ -143,7 +145,12 @@ RouteTable appRouteTable() {
 }
 
 std::shared_ptr<Router> createAppRouter() {
-    return std::make_shared<Router>(appRouteTable(), RedirectRule{});
+    auto router = std::make_shared<Router>(appRouteTable(), [](const QString& path) {
+        return accessRedirect(path, SessionCubit::instance().state());
+    });
+    // Every published session state runs the rules again for the shown location.
+    QObject::connect(&SessionCubit::instance(), &CubitBase::changed, router.get(), &Router::refresh);
+    return router;
 }
 
 QWidget* createAppRoot(QWidget* window) {

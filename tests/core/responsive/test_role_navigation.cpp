@@ -1,0 +1,82 @@
+#include "core/responsive/role_navigation.h"
+#include "core/router/app_router.h"
+#include "core/session/session_cubit.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+class TestRoleNavigation : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void tablesHaveTheirLengthsAndFlags_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<bool>("fab");
+        QTest::newRow("admin") << int(UserRole::admin) << 12 << 5 << false;
+        QTest::newRow("student") << int(UserRole::student) << 11 << 5 << false;
+        QTest::newRow("parent") << int(UserRole::parent) << 10 << 5 << false;
+        QTest::newRow("school admin") << int(UserRole::schoolAdmin) << 12 << 5 << false;
+        QTest::newRow("district officer") << int(UserRole::districtOfficer) << 8 << 5 << false;
+        QTest::newRow("seller") << int(UserRole::seller) << 7 << 4 << false;
+        QTest::newRow("buyer") << int(UserRole::buyer) << 6 << 4 << false;
+        QTest::newRow("teacher") << int(UserRole::teacher) << 15 << 4 << true;
+    }
+    void tablesHaveTheirLengthsAndFlags() {
+        QFETCH(int, role);
+        QFETCH(int, sidebar);
+        QFETCH(int, bottom);
+        QFETCH(bool, fab);
+        const RoleNav& nav = navForRole(UserRole(role));
+        QCOMPARE(int(nav.sidebar.size()), sidebar);
+        QCOMPARE(int(nav.bottom.size()), bottom);
+        QCOMPARE(nav.fab, fab);
+        for (const Nav& n : nav.bottom) {
+            QVERIFY(!n.badge);
+            QVERIFY(!n.isNew);
+        }
+        const bool anyNew = std::any_of(nav.sidebar.begin(), nav.sidebar.end(), [](const Nav& n) { return n.isNew; });
+        QCOMPARE(anyNew, UserRole(role) == UserRole::teacher);
+    }
+
+    void everyRoutedEntryNamesARouteOfTheRouter() {
+        const RouteTable table = appRouteTable();
+        QStringList paths;
+        for (const RouteDef& d : table.standalone) paths << d.path;
+        for (const RouteDef& d : table.shellChildren) paths << d.path;
+        for (UserRole role : allUserRoles) {
+            const RoleNav& nav = navForRole(role);
+            for (const auto* list : {&nav.sidebar, &nav.bottom}) {
+                for (const Nav& n : *list) {
+                    if (!n.route) continue;
+                    QVERIFY2(paths.contains(*n.route), qPrintable(*n.route));
+                    if (n.route->startsWith(QLatin1String("/admin"))) QCOMPARE(role, UserRole::admin);
+                }
+            }
+        }
+        for (const Nav& n : {settingsNav(), helpNav()}) QVERIFY(paths.contains(*n.route));
+        QVERIFY(!logoutNav().route);
+    }
+
+    void theOfficialsShareOneTable() {
+        const RoleNav* district = &navForRole(UserRole::districtOfficer);
+        QCOMPARE(&navForRole(UserRole::govOfficer), district);
+        QCOMPARE(&navForRole(UserRole::curriculumAuthority), district);
+        QCOMPARE(*district->sidebar.front().route, QStringLiteral("/analytics"));
+        QCOMPARE(*district->bottom.front().route, QStringLiteral("/analytics"));
+    }
+
+    void entriesWithoutARouteSayComingSoon() {
+        const RoleNav& teacher = navForRole(UserRole::teacher);
+        const Nav& erp = teacher.sidebar.back();
+        QCOMPARE(erp.label, QStringLiteral("School ERP"));
+        QVERIFY(!erp.route);
+        QCOMPARE(comingSoonText(erp), QString::fromUtf8("School ERP \u2014 coming soon"));
+        const RoleNav& school = navForRole(UserRole::schoolAdmin);
+        QCOMPARE(*school.sidebar[1].route, QStringLiteral("/school-erp"));
+        QCOMPARE(comingSoonText(navForRole(UserRole::buyer).sidebar[2]), QString::fromUtf8("Wishlist \u2014 coming soon"));
+    }
+};
+
+QUORVIN_TEST(TestRoleNavigation)
+#include "test_role_navigation.moc"
