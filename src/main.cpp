@@ -1,3 +1,4 @@
+#include "core/app/startup.h"
 #include "core/router/app_router.h"
 
 #include <QApplication>
@@ -5,13 +6,8 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quorvin"));
-    QApplication::setApplicationName(QStringLiteral("Quorvin"));
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Quorvin"));
-    window.setCentralWidget(createAppRoot(&window));
-    window.resize(1280, 800);
-    window.show();
+    configureApplication();
+    std::unique_ptr<QMainWindow> window;
+    startUp([&window] { window = createMainWindow(createAppRoot); });
     return app.exec();
 }

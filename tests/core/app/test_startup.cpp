@@ -1,0 +1,103 @@
+#include "core/app/startup.h"
+#include "core/session/session_cubit.h"
+#include "core/storage/device_info.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/token_store.h"
+#include "support/memory_credential_store.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using quorvin::test::memoryCredentials;
+
+namespace {
+
+enum Store { answers, slow, fails, silent };
+
+const QByteArray schoolAdmin =
+    "{\"id\":3,\"role\":\"school_admin\",\"name\":\"Efua Mensah\",\"email_verified\":true,\"phone_verified\":true}";
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void restoresOnlyAUserObjectWithAToken_data() {
+        QTest::addColumn<QString>("token");  // "-" for none stored
+        QTest::addColumn<QByteArray>("user");  // empty for none stored
+        QTest::addColumn<int>("store");
+        QTest::addColumn<bool>("corruptFile");
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("token and object") << "tok" << schoolAdmin << int(answers) << false << true;
+        QTest::newRow("slow store") << "tok" << schoolAdmin << int(slow) << false << true;
+        QTest::newRow("array") << "tok" << QByteArray("[" + schoolAdmin + "]") << int(answers) << false << false;
+        QTest::newRow("number") << "tok" << QByteArray("42") << int(answers) << false << false;
+        QTest::newRow("not JSON") << "tok" << QByteArray("{\"role\":") << int(answers) << false << false;
+        QTest::newRow("empty token") << "" << schoolAdmin << int(answers) << false << false;
+        QTest::newRow("no token") << "-" << schoolAdmin << int(answers) << false << false;
+        QTest::newRow("no user") << "tok" << QByteArray() << int(answers) << false << false;
+        QTest::newRow("store fails") << "tok" << schoolAdmin << int(fails) << false << false;
+        QTest::newRow("store silent") << "tok" << schoolAdmin << int(silent) << false << false;
+        QTest::newRow("corrupt preference file") << "tok" << schoolAdmin << int(answers) << true << false;
+    }
+
+    void restoresOnlyAUserObjectWithAToken() {
+        QFETCH(QString, token);
+        QFETCH(QByteArray, user);
+        QFETCH(int, store);
+        QFETCH(bool, corruptFile);
+        QFETCH(bool, restored);
+
+        QTemporaryDir dir;
+        quorvin::test::TestScope scope;
+        auto timers = std::make_shared<quorvin::test::ManualTimers>();
+        scope.provide<Timers>(timers);
+        if (corruptFile) {
+            const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[General\nquorvin.user=" + user + "\n");
+            f.close();
+            scope.provide(quorvin::test::preferenceStoreAt(path));
+        } else if (!user.isEmpty()) {
+            PreferenceStore::instance().setString(PreferenceKeys::user, QString::fromUtf8(user));
+        }
+        if (token != QLatin1String("-")) memoryCredentials().entries.insert(QStringLiteral("quorvin.token"), token);
+        memoryCredentials().failReads = store == fails;
+        memoryCredentials().silent = store == silent;
+        memoryCredentials().delayMs = store == slow ? 50 : 0;
+
+        int roots = 0;
+        bool sawUser = false;
+        QString storedId;
+        startUp([&] {
+            ++roots;
+            sawUser = SessionCubit::instance().state().isAuthenticated();
+            storedId = PreferenceStore::instance().string(PreferenceKeys::deviceId).value_or(QString());
+        });
+        QCOMPARE(roots, 0);  // the root waits for the token read
+        if (store == silent) timers->advance(3000);
+        QVERIFY(QTest::qWaitFor([&] { return roots > 0; }, 5000));
+        QTest::qWait(60);
+        QCOMPARE(roots, 1);
+
+        const AppUser& u = SessionCubit::instance().state();
+        QCOMPARE(sawUser, restored);  // published before the root runs
+        QCOMPARE(u.isAuthenticated(), restored);
+        if (restored) {
+            QCOMPARE(u.role(), UserRole::schoolAdmin);
+            QVERIFY(u.emailVerified() && u.phoneVerified());
+        } else {
+            QCOMPARE(SessionCubit::instance().statePtr(), AppUser::signedOut());
+        }
+        QCOMPARE(storedId, DeviceInfo::deviceId());
+        QCOMPARE(storedId.size(), 36);
+        QCOMPARE(memoryCredentials().reads, 1);
+    }
+};
+
+QUORVIN_TEST(TestStartup)
+#include "test_startup.moc"

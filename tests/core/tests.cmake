@@ -1,0 +1,8 @@
+# The credential store against a real Secret Service (gnome-keyring in a private
+# D-Bus session); skipped only where dbus-run-session or gnome-keyring is missing.
+if(TARGET tests_core)
+  add_test(NAME tests_core.real_keychain
+           COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/support/with_keyring.sh" $<TARGET_FILE:tests_core> real_keychain)
+  set_tests_properties(tests_core.real_keychain PROPERTIES
+    ENVIRONMENT "${QUORVIN_TEST_ENV}" TIMEOUT 120 SKIP_RETURN_CODE 77)
+endif()

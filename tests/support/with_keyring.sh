@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a command against a real Secret Service: a private D-Bus session with a
+# gnome-keyring-daemon unlocked by a one-time random password, in a throw-away
+# keyring directory. Nothing touches the user's own session or keyring; the
+# bus and the daemon end with the command.
+# Exits 77 (CTest: skipped) when dbus-run-session or gnome-keyring-daemon is missing.
+set -euo pipefail
+for tool in dbus-run-session gnome-keyring-daemon; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (scripts/setup installs it); the real credential-store test did not run"
+    exit 77
+  fi
+done
+(($#)) || { echo "usage: with_keyring.sh COMMAND [ARGS...]" >&2; exit 2; }
+
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/data" "$tmp/runtime" "$tmp/home"
+chmod 700 "$tmp/runtime"
+export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime"
+export QUORVIN_TEST_KEYRING=1
+unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
+
+password="$(head -c 24 /dev/urandom | base64)"
+exec dbus-run-session -- bash -c '
+  set -euo pipefail
+  printf "%s" "$1" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
+  shift
+  "$@"
+' with_keyring "$password" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
