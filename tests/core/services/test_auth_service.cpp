@@ -1,0 +1,246 @@
+#include "core/network/api_client.h"
+#include "core/services/auth_service.h"
+#include "core/storage/token_store.h"
+#include "support/await_result.h"
+#include "support/backend_client.h"
+#include "support/memory_credential_store.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+const Json kOldUser = {{"name", "Old User"}, {"email", "old@x.io"}};
+
+// A session stored before the call under test.
+void storeOldSession() {
+    auto saved = awaitResult<Unit>([](QObject* c, Callback<Unit> cb) { TokenStore::save("old-token", kOldUser, c, cb); });
+    QVERIFY(saved && saved->ok());
+}
+
+QString cachedText() {
+    const auto u = TokenStore::cachedUser();
+    return u ? qstr(u->dump()) : QStringLiteral("<none>");
+}
+
+std::optional<Result<AppUser>> login() {
+    return awaitResult<AppUser>([](QObject* c, Callback<AppUser> cb) { AuthService().login("a@b.c", "pw", c, cb); });
+}
+
+}  // namespace
+
+class TestAuthService : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A sign-in reply -> what is stored and what is yielded.
+    void signInReplies_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("token");   // stored afterwards
+        QTest::addColumn<QString>("user");    // stored afterwards (JSON text)
+        QTest::addColumn<QString>("name");    // of the AppUser
+        const QString old = qstr(kOldUser.dump());
+        QTest::newRow("token and user") << QByteArray(R"({"token":"tok-1","user":{"name":"  Ann  Lee ","extra":[1]}})")
+                                        << true << "tok-1" << R"({"name":"  Ann  Lee ","extra":[1]})" << "Ann  Lee";
+        QTest::newRow("no token stores the empty text") << QByteArray(R"({"user":{"email":"kofi.mensah@x.io"}})")
+                                                        << true << "" << R"({"email":"kofi.mensah@x.io"})" << "kofi mensah";
+        QTest::newRow("null token") << QByteArray(R"({"token":null,"user":{}})") << true << "" << "{}" << "there";
+        QTest::newRow("numeric token in text form") << QByteArray(R"({"token":42,"user":{}})") << true << "42" << "{}" << "there";
+        QTest::newRow("user missing") << QByteArray(R"({"token":"t"})") << false << "old-token" << old << "";
+        QTest::newRow("user is a list") << QByteArray(R"({"token":"t","user":[{"name":"A"}]})") << false << "old-token" << old << "";
+        QTest::newRow("user is text") << QByteArray(R"({"token":"t","user":"A"})") << false << "old-token" << old << "";
+        QTest::newRow("reply is not an object") << QByteArray(R"([{"token":"t"}])") << false << "old-token" << old << "";
+    }
+    void signInReplies() {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, ok);
+        QFETCH(QString, token);
+        QFETCH(QString, user);
+        QFETCH(QString, name);
+        TestScope scope;
+        TestBackend backend;
+        backend.reply("POST", "/auth/login", Reply::raw(200, "application/json", reply));
+        useBackend(scope, backend);
+        storeOldSession();
+
+        const auto r = login();
+        QVERIFY(r);
+        QCOMPARE(r->ok(), ok);
+        if (ok) {
+            QCOMPARE(r->value().name(), name);
+            QVERIFY(r->value().isAuthenticated());
+        } else {
+            QVERIFY2(r->readError(), "a reply of another shape is not a server error");
+            QVERIFY(!r->apiError());
+        }
+        QCOMPARE(TokenStore::token().value_or("<none>"), token);
+        QCOMPARE(cachedText(), user);
+        QCOMPARE(TokenStore::hasToken(), !token.isEmpty());
+    }
+
+    // Every sign-in path stores through the same rules; failures store nothing.
+    void failuresStoreNothing() {
+        TestScope scope;
+        TestBackend backend;
+        useBackend(scope, backend);
+        storeOldSession();
+        const QString old = qstr(kOldUser.dump());
+
+        backend.reply("POST", "/auth/login", Reply::message(422, QStringLiteral("These credentials do not match.")));
+        auto rejected = login();
+        QVERIFY(rejected && rejected->apiError());
+        QCOMPARE(rejected->apiError()->message, QStringLiteral("These credentials do not match."));
+        QCOMPARE(rejected->apiError()->statusCode, std::optional<int>(422));
+
+        // The credential store refuses: the caller hears it, nothing is kept.
+        backend.reply("POST", "/auth/login", Reply::json({{"token", "new"}, {"user", {{"name", "New"}}}}));
+        memoryCredentials().failWrites = true;
+        auto refused = login();
+        QVERIFY(refused && refused->storeError());
+        memoryCredentials().failWrites = false;
+
+        QCOMPARE(TokenStore::token().value_or("<none>"), QStringLiteral("old-token"));
+        QCOMPARE(cachedText(), old);
+        QVERIFY(memoryCredentials().entries.value("quorvin.token") == QStringLiteral("old-token"));
+    }
+
+    // The reply reaches storage even when the screen that asked is gone.
+    void closedScreenStillStores() {
+        TestScope scope;
+        TestBackend backend;
+        backend.reply("POST", "/auth/login/email/verify",
+                      Reply::json({{"token", "late"}, {"user", {{"name", "Late"}}}}).after(50));
+        useBackend(scope, backend);
+        bool called = false;
+        {
+            QObject screen;
+            AuthService().verifyEmailLogin("a@b.c", "123456", &screen, [&](Result<AppUser>) { called = true; });
+        }
+        QTRY_COMPARE(TokenStore::token().value_or(""), QStringLiteral("late"));
+        QTest::qWait(20);
+        QVERIFY(!called);
+        QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Late"})"));
+    }
+
+    // verifyEmail, verifyPhone, me and updateProfile replace the user only.
+    void userReplies() {
+        using Op = std::function<void(QObject*, Callback<AppUser>)>;
+        const std::pair<const char*, Op> ops[] = {
+            {"verifyEmail", [](QObject* c, Callback<AppUser> cb) { AuthService().verifyEmail("123456", c, cb); }},
+            {"verifyPhone", [](QObject* c, Callback<AppUser> cb) { AuthService().verifyPhone("123456", c, cb); }},
+            {"me", [](QObject* c, Callback<AppUser> cb) { AuthService().me(c, cb); }},
+            {"updateProfile", [](QObject* c, Callback<AppUser> cb) { AuthService().updateProfile(Json{{"name", "N"}}, c, cb); }},
+        };
+        for (const auto& [name, op] : ops) {
+            TestScope scope;
+            TestBackend backend;
+            useBackend(scope, backend);
+            storeOldSession();
+            backend.setFallback([](const RecordedRequest&, const PathArgs&) {
+                return Reply::json({{"token", "ignored"}, {"user", {{"name", "Fresh"}, {"email_verified", true}}}});
+            });
+            auto r = awaitResult<AppUser>(op);
+            QVERIFY2(r && r->ok(), name);
+            QCOMPARE(r->value().name(), QStringLiteral("Fresh"));
+            QVERIFY(r->value().emailVerified());
+            QCOMPARE(TokenStore::token().value_or(""), QStringLiteral("old-token"));
+            QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Fresh","email_verified":true})"));
+
+            backend.setFallback([](const RecordedRequest&, const PathArgs&) { return Reply::json({{"user", nullptr}}); });
+            auto bad = awaitResult<AppUser>(op);
+            QVERIFY2(bad && bad->readError(), name);
+            QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Fresh","email_verified":true})"));
+        }
+    }
+
+    void socialLoginFlags_data() {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<bool>("needsPhone");
+        QTest::newRow("both true") << QByteArray(R"("is_new":true,"needs_phone":true)") << true << true;
+        QTest::newRow("texts and numbers are false") << QByteArray(R"("is_new":"true","needs_phone":1)") << false << false;
+        QTest::newRow("absent") << QByteArray(R"("other":0)") << false << false;
+    }
+    void socialLoginFlags() {
+        QFETCH(QByteArray, flags);
+        QFETCH(bool, isNew);
+        QFETCH(bool, needsPhone);
+        TestScope scope;
+        TestBackend backend;
+        backend.reply("POST", "/auth/social/google",
+                      Reply::raw(200, "application/json", R"({"token":"g-tok","user":{"name":"G"},)" + flags + "}"));
+        useBackend(scope, backend);
+        auto r = awaitResult<SocialLoginResult>([](QObject* c, Callback<SocialLoginResult> cb) {
+            AuthService().socialLogin("id", std::nullopt, c, cb);
+        });
+        QVERIFY(r && r->ok());
+        QCOMPARE(r->value().isNew, isNew);
+        QCOMPARE(r->value().needsPhone, needsPhone);
+        QCOMPARE(r->value().user.name(), QStringLiteral("G"));
+        QCOMPARE(TokenStore::token().value_or(""), QStringLiteral("g-tok"));
+    }
+
+    // Sign-out ends the session at once and tells the server with the old token.
+    void logoutClearsAtOnceAndSendsTheOldToken() {
+        TestScope scope;
+        TestBackend backend;
+        backend.reply("POST", "/auth/logout", Reply::json({}).after(100));
+        useBackend(scope, backend);
+        storeOldSession();
+        bool done = false;
+        QObject ctx;
+        AuthService().logout(&ctx, [&](Result<Unit> r) { done = r.ok(); });
+        QVERIFY(!TokenStore::token());
+        const auto sent = backend.waitForRequest("POST", "/auth/logout");
+        QVERIFY(sent);
+        QCOMPARE(sent->header("Authorization").value_or(""), QByteArray("Bearer old-token"));
+        QTRY_VERIFY(done);
+        QCOMPARE(cachedText(), QStringLiteral("<none>"));
+        QVERIFY(!memoryCredentials().entries.contains("quorvin.token"));
+    }
+
+    // The logout's late answer must not wipe a sign-in made meanwhile.
+    void signInDuringLogoutSurvives() {
+        TestScope scope;
+        TestBackend backend;
+        backend.reply("POST", "/auth/logout", Reply::json({}).after(300));
+        backend.reply("POST", "/auth/login", Reply::json({{"token", "fresh"}, {"user", {{"name", "Fresh"}}}}));
+        useBackend(scope, backend);
+        storeOldSession();
+        bool loggedOut = false;
+        QObject ctx;
+        AuthService().logout(&ctx, [&](Result<Unit>) { loggedOut = true; });
+        auto r = login();
+        QVERIFY(r && r->ok());
+        QTRY_VERIFY(loggedOut);
+        QCOMPARE(TokenStore::token().value_or(""), QStringLiteral("fresh"));
+        QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Fresh"})"));
+        QCOMPARE(memoryCredentials().entries.value("quorvin.token"), QStringLiteral("fresh"));
+    }
+
+    void logoutNeverFails() {
+        TestScope scope;
+        ApiClient::Options o;
+        o.token = [] { return TokenStore::token(); };
+        scope.provide(std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(refusedPort())), o));
+        storeOldSession();
+        auto r = awaitResult<Unit>([](QObject* c, Callback<Unit> cb) { AuthService().logout(c, cb); });
+        QVERIFY(r && r->ok());
+        QVERIFY(!TokenStore::token());
+        QCOMPARE(cachedText(), QStringLiteral("<none>"));
+
+        // Nothing stored: no Authorization at all.
+        TestBackend backend;
+        useBackend(scope, backend);
+        auto again = awaitResult<Unit>([](QObject* c, Callback<Unit> cb) { AuthService().logout(c, cb); });
+        QVERIFY(again && again->ok());
+        QVERIFY(!backend.requests().value(0).hasHeader("Authorization"));
+    }
+};
+
+QUORVIN_TEST(TestAuthService)
+#include "test_auth_service.moc"
