@@ -6,6 +6,7 @@
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_controller.h"
 #include "support/memory_credential_store.h"
+#include "support/recording_url_launcher.h"
 
 namespace quorvin::test {
 
@@ -15,6 +16,8 @@ void installTestDefaults(QuorvinApp& app) {
     // Theme changes apply at once, and "system" means light, whatever the machine says.
     app.provide(std::make_shared<ThemeAnimation>(ThemeAnimation{0}));
     app.provide(std::make_shared<SystemAppearance>(false));
+    // No test ever opens a browser.
+    app.provide<UrlLauncher>(std::make_shared<RecordingUrlLauncher>());
 }
 
 }  // namespace quorvin::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QAccessible>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Painted widgets tell screen readers what they are through these: a role
+// (button, check box, tab, list item, status text...), a checked or selected
+// state, and alerts for messages that appear on their own. Qt's bridge then
+// reports them like stock controls.
+namespace ui {
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role);
+// The role set above, or QAccessible::NoRole.
+QAccessible::Role accessibleRole(const QWidget* widget);
+
+// Checked state for check boxes, switches and radio buttons (none: not checkable).
+void setAccessibleChecked(QWidget* widget, std::optional<bool> checked);
+// Selected state for tabs, list items and navigation entries.
+void setAccessibleSelected(QWidget* widget, bool selected);
+
+// The name a screen reader reads: the accessible name when set; a label's
+// text; for a control, the names of what it shows, in reading order.
+QString spokenName(QWidget* widget);
+
+// Tells assistive technology that `widget` appeared with news to read now
+// (a snack bar); it must carry the role QAccessible::AlertMessage or similar.
+void announce(QWidget* widget);
+
+}  // namespace ui

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/ui/theme_values.h"
+
+#include <QString>
+#include <QWidget>
+
+class QTextLayout;
+
+namespace ui {
+
+// Text that is always plain: "&" shows as typed, "<b>x</b>" shows its angle
+// brackets, nothing is a link. Styled from a ThemeTextStyle at paint time and
+// sized by the live text scale; a change of family or scale relayouts.
+//
+// Overflow: Wrap (any number of lines, or at most maxLines, the last one cut
+// with an ellipsis), Ellipsis (one line, cut with "…"), ShrinkToFit (one line,
+// the font made smaller until it fits, down to minimumScale), Clip (one line).
+class Label : public QWidget {
+    Q_OBJECT
+public:
+    enum class Overflow { Wrap, Ellipsis, ShrinkToFit, Clip };
+
+    explicit Label(const QString& text = {}, const ThemeTextStyle& style = {}, QWidget* parent = nullptr);
+    explicit Label(QWidget* parent) : Label(QString(), ThemeTextStyle(), parent) {}
+
+    void setText(const QString& text);
+    QString text() const { return text_; }
+
+    void setStyle(const ThemeTextStyle& style);
+    const ThemeTextStyle& style() const { return style_; }
+    // Overrides the style's colour.
+    void setColor(const ThemeColor& color);
+
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return alignment_; }
+    void setOverflow(Overflow overflow);
+    Overflow overflow() const { return overflow_; }
+    void setMaxLines(int lines);  // 0: no limit (Wrap only)
+    void setMinimumScale(double scale);  // ShrinkToFit only; default 0.5
+
+    // The style in force now (theme, overrides and text scale applied).
+    TextStyle resolvedStyle() const;
+    QFont resolvedFont() const;
+    // The text as drawn now at the current width (after eliding), for tests.
+    QStringList shownLines() const;
+    // ShrinkToFit: the factor the font is drawn at now (1: full size).
+    double shrinkFactor() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return overflow_ == Overflow::Wrap; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    struct Line {
+        QString text;
+        double width = 0;
+    };
+    // The font and line box at a text scale (the live scale, times the
+    // shrink factor when shrinking to fit).
+    struct Metrics {
+        QFont font;
+        double lineHeight = 0;
+        double baseline = 0;  // from the top of a line
+    };
+    Metrics metricsAt(double scale) const;
+    std::vector<Line> layoutLines(double width, const QFont& font) const;
+    void relayout();
+
+    QString text_;
+    ThemeTextStyle style_;
+    ThemeColor color_;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    Overflow overflow_ = Overflow::Wrap;
+    int maxLines_ = 0;
+    double minimumScale_ = 0.5;
+};
+
+}  // namespace ui

@@ -1,0 +1,447 @@
+#include "core/ui/overlay_host.h"
+
+#include "core/app/quorvin_app.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/accessible.h"
+#include "core/ui/label.h"
+#include "core/ui/painters.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+constexpr double kSnackMarginH = 15, kSnackMarginBottom = 10;
+constexpr double kSnackPadH = 16, kSnackPadV = 14;
+constexpr int kOpenMs = 200;
+
+const BoxShadow& panelShadow() {
+    static const BoxShadow s{QColor(0, 0, 0, 60), QPointF(0, 4), 16, 0};
+    return s;
+}
+
+}  // namespace
+
+// ---- snack bar ----
+
+SnackBar::SnackBar(const QString& message, const SnackOptions& options, QWidget* window)
+    : QWidget(window), message_(message), options_(options) {
+    setAccessibleRole(this, QAccessible::AlertMessage);
+    setAccessibleName(message);
+    label_ = new Label(message, ThemeTextStyle(&TextTheme::bodyMedium).withColor(ThemeColor::from([this](const ThemeData&) {
+        return foreground();
+    })), this);
+    label_->setOverflow(Label::Overflow::Wrap);
+    connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
+}
+
+QColor SnackBar::background() const {
+    if (options_.background) return *options_.background;
+    const QColor c = currentTheme().snackBar.background;
+    return c.isValid() ? c : QColor(0xFF1A1A2E);
+}
+
+QColor SnackBar::foreground() const {
+    const QColor c = currentTheme().snackBar.foreground;
+    return c.isValid() ? c : QColor(Qt::white);
+}
+
+QSize SnackBar::sizeHint() const {
+    const QSize text = label_->sizeHint();
+    return {int(text.width() + 2 * kSnackPadH), int(text.height() + 2 * kSnackPadV)};
+}
+
+int SnackBar::heightForWidth(int width) const {
+    return int(label_->heightForWidth(int(width - 2 * kSnackPadH)) + 2 * kSnackPadV);
+}
+
+void SnackBar::resizeEvent(QResizeEvent*) {
+    label_->setGeometry(QRectF(kSnackPadH, kSnackPadV, width() - 2 * kSnackPadH, height() - 2 * kSnackPadV).toRect());
+}
+
+void SnackBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    double radius = currentTheme().snackBar.radius;
+    if (radius <= 0) radius = 12;
+    paintRoundedRect(p, rect(), radius, background());
+}
+
+// ---- modal layers ----
+
+class ModalPanel final : public QWidget {
+public:
+    ModalPanel(Modal* modal, QWidget* content) : QWidget(modal), modal_(modal) {
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        box->addWidget(content);
+    }
+    void setSurface(bool on, std::optional<QColor> bg, double radius) {
+        surface_ = on;
+        bg_ = bg;
+        radius_ = radius;
+    }
+    void setHandle(bool on) {
+        handle_ = on;
+        layout()->setContentsMargins(0, on ? 48 : 0, 0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!surface_) return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ThemeData& t = currentTheme();
+        QColor fill = bg_ ? *bg_ : (modal_->kind() == Modal::Kind::Dialog ? t.dialog.background : t.colors.surface);
+        if (!fill.isValid()) fill = Qt::white;
+        // Round only the corners away from the window's edges.
+        const QRectF r = rect();
+        const double k = radius_;
+        QRectF shape = r;
+        if (modal_->kind() == Modal::Kind::Sheet) shape.adjust(0, 0, 0, k);
+        if (modal_->kind() == Modal::Kind::Drawer) shape.adjust(-k, 0, 0, 0);
+        p.setClipRect(r);
+        paintRoundedRect(p, shape, k, fill);
+        p.setClipping(false);
+        if (handle_) {
+            QColor h = t.secondaryText();
+            h.setAlphaF(0.4f);
+            paintPill(p, QRectF(width() / 2.0 - 16, 22, 32, 4), h);
+        }
+    }
+
+private:
+    Modal* modal_;
+    bool surface_ = true;
+    std::optional<QColor> bg_;
+    double radius_ = 0;
+    bool handle_ = false;
+};
+
+Modal::Modal(Kind kind, QWidget* window, QWidget* content)
+    : QWidget(window), kind_(kind), content_(content), panel_(new ModalPanel(this, content)) {
+    setAccessibleRole(this, QAccessible::Dialog);
+    setFocusPolicy(Qt::ClickFocus);
+    panel_->installEventFilter(this);
+    content->show();
+    connect(&ThemeController::instance(), &ThemeController::changed, this, [this] {
+        update();
+        panel_->update();
+    });
+    connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, &Modal::place);
+}
+
+QRect Modal::panelGeometry() const { return panel_->geometry().translated(pos()); }
+
+QSize Modal::panelSize() const {
+    const QSize area = size();
+    auto heightAt = [&](int w) {
+        const QSize hint = panel_->sizeHint();
+        const int h = panel_->hasHeightForWidth() ? panel_->heightForWidth(w) : hint.height();
+        return h > 0 ? h : hint.height();
+    };
+    switch (kind_) {
+    case Kind::Dialog: {
+        const double room = std::max(0.0, area.width() - 2 * dialog_.insetH);
+        const double maxW = std::min(dialog_.maxWidth, room);
+        const double minW = std::min(dialog_.minWidth, maxW);
+        const int w = int(std::clamp(double(panel_->sizeHint().width()), minW, maxW));
+        const int maxH = int(std::max(0.0, area.height() - 2 * dialog_.insetV));
+        return {w, std::min(heightAt(w), maxH)};
+    }
+    case Kind::Sheet: {
+        const int w = int(std::min(double(area.width()), sheet_.maxWidth));
+        const int maxH = sheet_.fullHeight ? area.height() : int(area.height() * 9.0 / 16.0);
+        return {w, std::min(heightAt(w), maxH)};
+    }
+    case Kind::Drawer:
+        return {int(std::min(double(area.width()), drawer_.width)), area.height()};
+    }
+    return {};
+}
+
+void Modal::place() {
+    if (QWidget* w = parentWidget()) setGeometry(w->rect());
+    const QSize s = panelSize();
+    const double ease = 1 - std::pow(1 - progress_, 3);
+    QPoint at;
+    switch (kind_) {
+    case Kind::Dialog:
+        at = QPoint((width() - s.width()) / 2, (height() - s.height()) / 2);
+        break;
+    case Kind::Sheet:
+        at = QPoint((width() - s.width()) / 2, height() - int(s.height() * ease));
+        break;
+    case Kind::Drawer:
+        at = QPoint(-int(s.width() * (1 - ease)), 0);
+        break;
+    }
+    panel_->setGeometry(QRect(at, s));
+    update();
+}
+
+void Modal::open() {
+    focusBefore_ = QApplication::focusWidget();
+    place();
+    show();
+    raise();
+    const QList<QWidget*> f = focusables();
+    if (!f.isEmpty()) f.first()->setFocus(Qt::TabFocusReason);
+    else setFocus(Qt::OtherFocusReason);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent ev(this, QAccessible::DialogStart);
+        QAccessible::updateAccessibility(&ev);
+    }
+    auto* anim = new QVariantAnimation(this);
+    anim->setStartValue(0.0);
+    anim->setEndValue(1.0);
+    anim->setDuration(kOpenMs);
+    connect(anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        progress_ = v.toDouble();
+        place();
+    });
+    progress_ = 0;
+    place();
+    anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Modal::close(const QVariant& answer) {
+    if (closed_) return;
+    closed_ = true;
+    hide();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent ev(this, QAccessible::DialogEnd);
+        QAccessible::updateAccessibility(&ev);
+    }
+    if (focusBefore_) focusBefore_->setFocus(Qt::OtherFocusReason);
+    QPointer<Modal> self(this);
+    auto callback = std::move(onClosed_);
+    Q_EMIT closed(answer);
+    if (callback) callback(answer);
+    if (self) self->deleteLater();
+}
+
+Modal* Modal::enclosing(const QWidget* inside) {
+    for (const QWidget* w = inside; w; w = w->parentWidget())
+        if (auto* m = qobject_cast<Modal*>(const_cast<QWidget*>(w)); m && m->isOpen()) return m;
+    return nullptr;
+}
+
+bool Modal::closeWith(const QWidget* inside, const QVariant& answer) {
+    Modal* m = enclosing(inside);
+    if (!m) return false;
+    m->close(answer);
+    return true;
+}
+
+void Modal::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QColor c = barrier_;
+    c.setAlphaF(float(c.alphaF() * progress_));
+    p.fillRect(rect(), c);
+    if (kind_ == Kind::Dialog && !dialog_.surface) return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const double radius = kind_ == Kind::Dialog ? dialog_.radius.value_or(currentTheme().dialog.radius) : 0;
+    if (kind_ == Kind::Dialog) paintShadow(p, panel_->geometry(), radius, panelShadow());
+}
+
+void Modal::mousePressEvent(QMouseEvent* e) {
+    e->accept();
+    if (!panel_->geometry().contains(e->position().toPoint()) && dismissible_) close();
+}
+
+void Modal::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        close();
+        return;
+    }
+    // Keys the content left alone stop here, not at the page beneath.
+    e->accept();
+}
+
+QList<QWidget*> Modal::focusables() const {
+    QList<QWidget*> out;
+    for (QWidget* w = panel_->nextInFocusChain(); w && w != panel_; w = w->nextInFocusChain()) {
+        if (!panel_->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(panel_)) out << w;
+        if (out.size() > 1000) break;
+    }
+    return out;
+}
+
+bool Modal::focusNextPrevChild(bool next) {
+    const QList<QWidget*> f = focusables();
+    if (f.isEmpty()) return true;
+    int i = int(f.indexOf(QApplication::focusWidget()));
+    if (i < 0) i = next ? -1 : 0;
+    const int n = int(f.size());
+    f[((i + (next ? 1 : -1)) % n + n) % n]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool Modal::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == panel_ && e->type() == QEvent::LayoutRequest && !closed_) place();
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---- host ----
+
+OverlayHost::OverlayHost(QWidget* window) : QObject(window), window_(window) {
+    setObjectName(QStringLiteral("OverlayHost"));
+    window->installEventFilter(this);
+}
+
+OverlayHost* OverlayHost::of(QWidget* context) {
+    if (!context) return nullptr;
+    QWidget* w = context->window();
+    if (auto* host = w->findChild<OverlayHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    return new OverlayHost(w);
+}
+
+bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == window_ && e->type() == QEvent::Resize) {
+        for (const QPointer<Modal>& m : modals_)
+            if (m) m->place();
+        placeSnack();
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void OverlayHost::showSnack(const QString& message, const SnackOptions& options) {
+    queue_.clear();
+    dismissCurrent();
+    queue_.push_back({message, options});
+    showNext();
+}
+
+void OverlayHost::enqueueSnack(const QString& message, const SnackOptions& options) {
+    queue_.push_back({message, options});
+    if (!snack_) showNext();
+}
+
+void OverlayHost::clearSnacks() {
+    queue_.clear();
+    dismissCurrent();
+}
+
+QString OverlayHost::currentSnackText() const { return snack_ ? snack_->message() : QString(); }
+
+QStringList OverlayHost::queuedSnackTexts() const {
+    QStringList out;
+    for (const Pending& p : queue_) out << p.message;
+    return out;
+}
+
+void OverlayHost::dismissCurrent() {
+    if (snackTimer_) snackTimer_->stop();
+    if (snack_) {
+        snack_->hide();
+        snack_->deleteLater();
+        snack_ = nullptr;
+    }
+}
+
+void OverlayHost::showNext() {
+    if (snack_ || queue_.empty()) return;
+    const Pending next = queue_.front();
+    queue_.pop_front();
+    snack_ = new SnackBar(next.message, next.options, window_);
+    // The scope's timers, so tests move time instead of waiting.
+    snackTimer_ = QuorvinApp::current().get<Timers>().create(snack_);
+    connect(snackTimer_, &AppTimer::timeout, this, [this] {
+        dismissCurrent();
+        showNext();
+    });
+    snackTimer_->start(std::max(0, next.options.durationMs), false);
+    placeSnack();
+    snack_->show();
+    snack_->raise();
+    announce(snack_);
+}
+
+void OverlayHost::placeSnack() {
+    if (!snack_) return;
+    const int w = std::max(0, int(window_->width() - 2 * kSnackMarginH));
+    const int h = snack_->heightForWidth(w);
+    snack_->setGeometry(int(kSnackMarginH), int(window_->height() - kSnackMarginBottom - h), w, h);
+}
+
+Modal* OverlayHost::add(Modal* m) {
+    modals_.removeAll(nullptr);
+    modals_ << m;
+    connect(m, &Modal::closed, this, [this, m] { modals_.removeAll(m); });
+    m->open();
+    if (snack_) snack_->raise();
+    return m;
+}
+
+Modal* OverlayHost::showDialog(QWidget* content, const DialogOptions& options,
+                               std::function<void(const QVariant&)> onClosed) {
+    auto* m = new Modal(Modal::Kind::Dialog, window_, content);
+    m->dialog_ = options;
+    m->barrier_ = options.barrierColor;
+    m->dismissible_ = options.barrierDismissible;
+    m->onClosed_ = std::move(onClosed);
+    m->panel_->setSurface(options.surface, options.background,
+                          options.radius.value_or(currentTheme().dialog.radius));
+    if (!options.accessibleName.isEmpty()) m->setAccessibleName(options.accessibleName);
+    return add(m);
+}
+
+Modal* OverlayHost::showBottomSheet(QWidget* content, const SheetOptions& options,
+                                    std::function<void(const QVariant&)> onClosed) {
+    auto* m = new Modal(Modal::Kind::Sheet, window_, content);
+    m->sheet_ = options;
+    m->barrier_ = options.barrierColor;
+    m->dismissible_ = options.barrierDismissible;
+    m->onClosed_ = std::move(onClosed);
+    m->panel_->setSurface(true, options.background, options.radius);
+    m->panel_->setHandle(options.dragHandle);
+    if (!options.accessibleName.isEmpty()) m->setAccessibleName(options.accessibleName);
+    return add(m);
+}
+
+Modal* OverlayHost::showDrawer(QWidget* content, const DrawerOptions& options) {
+    closeDrawer();
+    auto* m = new Modal(Modal::Kind::Drawer, window_, content);
+    m->drawer_ = options;
+    m->barrier_ = options.barrierColor;
+    m->panel_->setSurface(true, options.background, options.radius);
+    if (!options.accessibleName.isEmpty()) m->setAccessibleName(options.accessibleName);
+    return add(m);
+}
+
+Modal* OverlayHost::drawer() const {
+    for (const QPointer<Modal>& m : modals_)
+        if (m && m->isOpen() && m->kind() == Modal::Kind::Drawer) return m;
+    return nullptr;
+}
+
+void OverlayHost::closeDrawer() {
+    if (Modal* d = drawer()) d->close();
+}
+
+QList<Modal*> OverlayHost::modals() const {
+    QList<Modal*> out;
+    for (const QPointer<Modal>& m : modals_)
+        if (m && m->isOpen()) out << m;
+    return out;
+}
+
+Modal* OverlayHost::topModal() const {
+    const QList<Modal*> all = modals();
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+}  // namespace ui

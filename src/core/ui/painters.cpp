@@ -1,0 +1,283 @@
+#include "core/ui/painters.h"
+
+#include <QCache>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPaintDevice>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ui {
+
+QPointF alignedPoint(const QRectF& r, QPointF a) {
+    return {r.center().x() + a.x() * r.width() / 2, r.center().y() + a.y() * r.height() / 2};
+}
+
+QLinearGradient linearGradient(const QRectF& rect, const QColor& from, const QColor& to, QPointF begin, QPointF end) {
+    QLinearGradient g(alignedPoint(rect, begin), alignedPoint(rect, end));
+    g.setColorAt(0, from);
+    g.setColorAt(1, to);
+    return g;
+}
+
+QLinearGradient brandGradient(const QRectF& rect, QPointF begin, QPointF end) {
+    return linearGradient(rect, brand::gradientStart, brand::gradientEnd, begin, end);
+}
+
+QPainterPath roundedPath(const QRectF& rect, double radius) {
+    QPainterPath path;
+    const double r = std::clamp(radius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    if (r <= 0) path.addRect(rect);
+    else path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+// ---- shadows ----
+
+namespace {
+
+double sigmaOf(double blur) { return blur > 0 ? blur * 0.57735 + 0.5 : 0; }
+
+// Three box blurs in a row approximate a Gaussian of `sigma`.
+std::array<int, 3> boxesFor(double sigma) {
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0) --lower;
+    const int upper = lower + 2;
+    const double m = std::round((12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) / (-4 * lower - 4));
+    std::array<int, 3> sizes{};
+    for (int i = 0; i < 3; ++i) sizes[size_t(i)] = i < m ? lower : upper;
+    return sizes;
+}
+
+// One box blur of radius r over rows (horizontal) or columns of an alpha plane.
+void boxBlur(std::vector<uchar>& src, std::vector<uchar>& dst, int w, int h, int r, bool horizontal) {
+    const int lines = horizontal ? h : w;
+    const int len = horizontal ? w : h;
+    const int step = horizontal ? 1 : w;
+    const int stride = horizontal ? w : 1;
+    const double scale = 1.0 / (2 * r + 1);
+    for (int line = 0; line < lines; ++line) {
+        const uchar* in = src.data() + line * stride;
+        uchar* out = dst.data() + line * stride;
+        auto at = [&](int i) -> int { return (i < 0 || i >= len) ? 0 : in[i * step]; };
+        int sum = 0;
+        for (int i = -r; i <= r; ++i) sum += at(i);
+        for (int i = 0; i < len; ++i) {
+            out[i * step] = uchar(std::lround(sum * scale));
+            sum += at(i + r + 1) - at(i - r);
+        }
+    }
+}
+
+struct ShadowImage {
+    QImage image;
+    QPointF origin;  // top left of the image relative to the shape's top left
+};
+
+QCache<QString, ShadowImage>& cache() {
+    static QCache<QString, ShadowImage> c(48 * 1024 * 1024);  // bytes
+    return c;
+}
+
+ShadowImage* shadowImage(QSizeF size, double radius, const BoxShadow& s, double dpr) {
+    const QString key = QStringLiteral("%1x%2 r%3 b%4 s%5 c%6 d%7")
+                            .arg(size.width(), 0, 'f', 2).arg(size.height(), 0, 'f', 2)
+                            .arg(radius, 0, 'f', 2).arg(s.blur, 0, 'f', 2).arg(s.spread, 0, 'f', 2)
+                            .arg(s.color.rgba(), 0, 16).arg(dpr, 0, 'f', 2);
+    if (ShadowImage* hit = cache().object(key)) return hit;
+
+    const double sigma = sigmaOf(s.blur);
+    const double pad = std::ceil(3 * sigma) + std::max(0.0, s.spread) + 1;
+    const QSizeF logical(size.width() + 2 * pad, size.height() + 2 * pad);
+    const int w = std::max(1, int(std::ceil(logical.width() * dpr)));
+    const int h = std::max(1, int(std::ceil(logical.height() * dpr)));
+
+    QImage mask(w, h, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter mp(&mask);
+        mp.setRenderHint(QPainter::Antialiasing);
+        mp.scale(dpr, dpr);
+        const QRectF shape = QRectF(QPointF(pad, pad), size).adjusted(-s.spread, -s.spread, s.spread, s.spread);
+        mp.fillPath(roundedPath(shape, radius + (radius > 0 ? s.spread : 0)), Qt::black);
+    }
+    if (sigma > 0) {
+        std::vector<uchar> a(size_t(w) * h), b(size_t(w) * h);
+        for (int y = 0; y < h; ++y) std::copy_n(mask.constScanLine(y), w, a.data() + size_t(y) * w);
+        for (int box : boxesFor(sigma * dpr)) {
+            const int r = (box - 1) / 2;
+            boxBlur(a, b, w, h, r, true);
+            boxBlur(b, a, w, h, r, false);
+        }
+        for (int y = 0; y < h; ++y) std::copy_n(a.data() + size_t(y) * w, w, mask.scanLine(y));
+    }
+
+    QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
+    const QRgb colour = s.color.rgba();
+    const int ca = qAlpha(colour);
+    for (int y = 0; y < h; ++y) {
+        const uchar* m = mask.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int alpha = m[x] * ca / 255;
+            line[x] = qPremultiply(qRgba(qRed(colour), qGreen(colour), qBlue(colour), alpha));
+        }
+    }
+    out.setDevicePixelRatio(dpr);
+
+    auto* made = new ShadowImage{out, QPointF(-pad, -pad) + s.offset};
+    const qsizetype cost = qsizetype(out.sizeInBytes());
+    if (!cache().insert(key, made, cost)) return nullptr;  // larger than the whole cache
+    return cache().object(key);
+}
+
+}  // namespace
+
+void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& shadow) {
+    if (shadow.color.alpha() == 0 || rect.isEmpty()) return;
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (ShadowImage* img = shadowImage(rect.size(), radius, shadow, dpr)) {
+        p.drawImage(rect.topLeft() + img->origin, img->image);
+    }
+}
+
+void paintShadows(QPainter& p, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {
+    for (const BoxShadow& s : shadows) paintShadow(p, rect, radius, s);
+}
+
+QMarginsF shadowExtent(const BoxShadow& s) {
+    const double reach = std::ceil(3 * sigmaOf(s.blur)) + std::max(0.0, s.spread);
+    return {std::max(0.0, reach - s.offset.x()), std::max(0.0, reach - s.offset.y()),
+            std::max(0.0, reach + s.offset.x()), std::max(0.0, reach + s.offset.y())};
+}
+
+int shadowCacheSize() { return int(cache().count()); }
+void clearShadowCache() { cache().clear(); }
+
+// ---- shapes ----
+
+void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
+                      double borderWidth) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(roundedPath(rect, radius));
+    if (border.isValid() && border.alpha() > 0 && borderWidth > 0) {
+        const double half = borderWidth / 2;
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(border, borderWidth));
+        p.drawPath(roundedPath(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+    }
+    p.restore();
+}
+
+void paintCard(QPainter& p, const QRectF& rect, const ThemeData& theme) {
+    paintRoundedRect(p, rect, theme.card.radius, theme.card.color, theme.card.borderColor, theme.card.borderWidth);
+}
+
+void paintPill(QPainter& p, const QRectF& rect, const QBrush& fill, const QColor& border, double borderWidth) {
+    paintRoundedRect(p, rect, rect.height() / 2, fill, border, border.isValid() ? borderWidth : 0);
+}
+
+QColor focusRingColor(const ThemeData& theme) {
+    return theme.colors.primary.isValid() ? theme.colors.primary : brand::primary;
+}
+
+void paintFocusRing(QPainter& p, const QRectF& rect, double radius, const QColor& color) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(color, 2));
+    const QRectF ring = rect.adjusted(-1, -1, 1, 1);
+    p.drawPath(roundedPath(ring, radius > 0 ? radius + 1 : 0));
+    p.restore();
+}
+
+// ---- ripple ----
+
+namespace {
+QElapsedTimer& monotonic() {
+    static QElapsedTimer t = [] { QElapsedTimer e; e.start(); return e; }();
+    return t;
+}
+}  // namespace
+
+Ripple::Ripple(QWidget* host) : QObject(host), host_(host), clock_(new QVariantAnimation(this)) {
+    // The animation is only a frame clock; the splashes keep their own times.
+    clock_->setStartValue(0.0);
+    clock_->setEndValue(1.0);
+    clock_->setDuration(1000);
+    clock_->setLoopCount(-1);
+    connect(clock_, &QVariantAnimation::valueChanged, this, &Ripple::tick);
+}
+
+Ripple::~Ripple() = default;
+
+qint64 Ripple::nowMs() const { return monotonic().elapsed(); }
+
+void Ripple::press(QPointF center, const QRectF& bounds) {
+    double far = 0;
+    for (QPointF corner : {bounds.topLeft(), bounds.topRight(), bounds.bottomLeft(), bounds.bottomRight()})
+        far = std::max(far, std::hypot(corner.x() - center.x(), corner.y() - center.y()));
+    // Only the newest splash may still be held; older ones fade.
+    release();
+    splashes_.push_back({center, far, nowMs(), -1});
+    if (clock_->state() != QAbstractAnimation::Running) clock_->start();
+    host_->update();
+}
+
+void Ripple::release() {
+    const qint64 now = nowMs();
+    for (Splash& s : splashes_)
+        if (s.releasedMs < 0) s.releasedMs = std::max(now, s.startedMs + growMs / 2);
+    host_->update();
+}
+
+void Ripple::splash(QPointF center, const QRectF& bounds) {
+    press(center, bounds);
+    release();
+}
+
+void Ripple::cancel() {
+    splashes_.clear();
+    clock_->stop();
+    host_->update();
+}
+
+void Ripple::tick() {
+    const qint64 now = nowMs();
+    splashes_.erase(std::remove_if(splashes_.begin(), splashes_.end(),
+                                   [&](const Splash& s) { return s.releasedMs >= 0 && now - s.releasedMs > fadeMs; }),
+                    splashes_.end());
+    if (splashes_.empty()) clock_->stop();
+    host_->update();
+}
+
+void Ripple::paint(QPainter& p, const QPainterPath& clip, const QColor& color) const {
+    if (splashes_.empty()) return;
+    const qint64 now = nowMs();
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipPath(clip, Qt::IntersectClip);
+    p.setPen(Qt::NoPen);
+    for (const Splash& s : splashes_) {
+        const double grow = std::clamp(double(now - s.startedMs) / growMs, 0.0, 1.0);
+        const double eased = 1 - (1 - grow) * (1 - grow);
+        double opacity = 1;
+        if (s.releasedMs >= 0) opacity = 1 - std::clamp(double(now - s.releasedMs) / fadeMs, 0.0, 1.0);
+        QColor c = color;
+        c.setAlphaF(float(c.alphaF() * opacity));
+        p.setBrush(c);
+        const double r = s.maxRadius * (0.3 + 0.7 * eased);
+        p.drawEllipse(s.center, r, r);
+    }
+    p.restore();
+}
+
+}  // namespace ui

@@ -1,0 +1,217 @@
+#include "core/ui/tappable.h"
+
+#include "core/theme/theme_controller.h"
+#include "core/ui/accessible.h"
+#include "core/ui/painters.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+namespace ui {
+
+const Tappable::Action Tappable::doNothing = [] {};
+
+Tappable::Tappable(QWidget* parent, QAccessible::Role role) : QWidget(parent), ripple_(new Ripple(this)) {
+    ui::setAccessibleRole(this, role);
+    setAttribute(Qt::WA_Hover, false);
+    connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
+    applyReactivity();
+}
+
+Tappable::~Tappable() = default;
+
+void Tappable::setOnTap(Action action) {
+    action_ = std::move(action);
+    applyReactivity();
+}
+
+void Tappable::applyReactivity() {
+    const bool live = isReactive();
+    setFocusPolicy(live ? Qt::StrongFocus : Qt::NoFocus);
+    setMouseTracking(live);
+    if (live) setCursor(Qt::PointingHandCursor);
+    else unsetCursor();
+    if (!live) {
+        if (hasFocus()) clearFocus();
+        hovered_ = pressed_ = false;
+        ripple_->cancel();
+    }
+    update();
+}
+
+void Tappable::setCornerRadius(double radius) {
+    radius_ = radius;
+    update();
+}
+
+void Tappable::setCircular(bool circular) {
+    circular_ = circular;
+    update();
+}
+
+QPainterPath Tappable::tapShape() const {
+    const QRectF r = rect();
+    if (circular_) {
+        QPainterPath p;
+        p.addEllipse(r);
+        return p;
+    }
+    return roundedPath(r, radius_);
+}
+
+void Tappable::setFeedbackColor(const QColor& color) {
+    feedback_ = color;
+    update();
+}
+
+QColor Tappable::feedbackColor() const {
+    if (feedback_.isValid()) return feedback_;
+    QColor c = currentTheme().colors.onSurface;
+    if (!c.isValid()) c = Qt::black;
+    return c;
+}
+
+void Tappable::setAccessibleRole(QAccessible::Role role) { ui::setAccessibleRole(this, role); }
+
+void Tappable::setChecked(std::optional<bool> checked) {
+    checked_ = checked;
+    ui::setAccessibleChecked(this, checked);
+    update();
+}
+
+void Tappable::setSelected(bool selected) {
+    selected_ = selected;
+    ui::setAccessibleSelected(this, selected);
+    update();
+}
+
+bool Tappable::showsFocusRing() const { return hasFocus() && keyboardFocus_ && isReactive(); }
+
+bool Tappable::isRippling() const { return ripple_->isActive(); }
+
+void Tappable::activate() {
+    if (!isReactive()) return;
+    ripple_->splash(rect().center(), rect());
+    fire();
+}
+
+void Tappable::fire() {
+    // The action may close the screen that holds this control.
+    QPointer<Tappable> self(this);
+    Action action = action_;
+    action();
+    if (self) Q_EMIT self->tapped();
+}
+
+void Tappable::paintContent(QPainter&) {}
+
+void Tappable::paintFeedback(QPainter& p) {
+    if (!isReactive()) return;
+    const QPainterPath shape = tapShape();
+    QColor base = feedbackColor();
+    if (hoverTint_ && (hovered_ || pressed_)) {
+        QColor tint = base;
+        tint.setAlphaF(float(base.alphaF() * (pressed_ ? 0.10 : 0.06)));
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(shape, tint);
+        p.restore();
+    }
+    QColor splash = base;
+    splash.setAlphaF(float(base.alphaF() * 0.12));
+    ripple_->paint(p, shape, splash);
+    if (showsFocusRing()) {
+        const double r = circular_ ? std::min(width(), height()) / 2.0 : radius_;
+        paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), std::max(0.0, r - 2), focusRingColor(currentTheme()));
+    }
+}
+
+void Tappable::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintContent(p);
+    paintFeedback(p);
+}
+
+void Tappable::mousePressEvent(QMouseEvent* e) {
+    if (!isReactive() || e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    pressed_ = true;
+    ripple_->press(e->position(), rect());
+    e->accept();
+}
+
+void Tappable::mouseMoveEvent(QMouseEvent* e) {
+    if (!isReactive()) {
+        e->ignore();
+        return;
+    }
+    const bool inside = rect().contains(e->position().toPoint());
+    if (hovered_ != inside) {
+        hovered_ = inside;
+        update();
+    }
+    if (pressed_ && !inside) {
+        // Dragged off: no tap, the splash fades.
+        pressed_ = false;
+        ripple_->release();
+    }
+}
+
+void Tappable::mouseReleaseEvent(QMouseEvent* e) {
+    if (!isReactive() || e->button() != Qt::LeftButton) {
+        e->ignore();
+        return;
+    }
+    const bool wasPressed = pressed_;
+    pressed_ = false;
+    ripple_->release();
+    if (wasPressed && rect().contains(e->position().toPoint())) fire();
+}
+
+void Tappable::keyPressEvent(QKeyEvent* e) {
+    const bool activates = e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    if (!isReactive() || !activates || e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+    if (!e->isAutoRepeat()) activate();
+}
+
+void Tappable::enterEvent(QEnterEvent* e) {
+    if (isReactive()) {
+        hovered_ = true;
+        update();
+    }
+    QWidget::enterEvent(e);
+}
+
+void Tappable::leaveEvent(QEvent* e) {
+    hovered_ = false;
+    update();
+    QWidget::leaveEvent(e);
+}
+
+void Tappable::focusInEvent(QFocusEvent* e) {
+    keyboardFocus_ = e->reason() != Qt::MouseFocusReason;
+    update();
+    QWidget::focusInEvent(e);
+}
+
+void Tappable::focusOutEvent(QFocusEvent* e) {
+    keyboardFocus_ = false;
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+void Tappable::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::EnabledChange) applyReactivity();
+    QWidget::changeEvent(e);
+}
+
+}  // namespace ui

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace ui {
+
+class Ripple;
+
+// The base of every painted control. A control is reactive only when it has
+// an action: then it shows hover, press and a ripple, takes keyboard focus
+// (Tab, with a visible ring), and Space or Enter activate it. A control given
+// an action that does nothing (Tappable::doNothing) looks and feels live and
+// changes nothing; a control given no action does not react at all and is
+// left out of the tab chain.
+//
+// Subclasses paint their look in paintContent(); the feedback (hover and
+// press tint, ripple, focus ring) is painted over it by the base. Child
+// widgets (labels, icons) may be laid out inside.
+class Tappable : public QWidget {
+    Q_OBJECT
+public:
+    using Action = std::function<void()>;
+    // The action of controls that are drawn live but have no work to do.
+    static const Action doNothing;
+
+    explicit Tappable(QWidget* parent = nullptr, QAccessible::Role role = QAccessible::Button);
+    ~Tappable() override;
+
+    void setOnTap(Action action);  // an empty function: no action, inert
+    bool isReactive() const { return static_cast<bool>(action_) && isEnabled(); }
+    bool hasAction() const { return static_cast<bool>(action_); }
+
+    // The shape the ripple, hover tint and focus ring follow.
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return radius_; }
+    void setCircular(bool circular);
+    virtual QPainterPath tapShape() const;
+
+    // Feedback colours; unset: the theme's on-surface at low opacity.
+    void setFeedbackColor(const QColor& color);
+    QColor feedbackColor() const;
+    // False keeps the ripple but paints no hover tint (filled buttons that
+    // darken themselves).
+    void setHoverTint(bool on) { hoverTint_ = on; update(); }
+
+    void setAccessibleRole(QAccessible::Role role);
+    // For check boxes and switches; none: not checkable.
+    void setChecked(std::optional<bool> checked);
+    std::optional<bool> checked() const { return checked_; }
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+
+    bool isHovered() const { return hovered_; }
+    bool isPressed() const { return pressed_; }
+    // Keyboard focus (not focus from a click), when the ring is shown.
+    bool showsFocusRing() const;
+    bool isRippling() const;
+
+    // Runs the action as a tap would, with its ripple (keyboard, screen reader).
+    void activate();
+
+Q_SIGNALS:
+    // After the action ran.
+    void tapped();
+
+protected:
+    // The control's own look, painted under the feedback.
+    virtual void paintContent(QPainter& p);
+    // Hover/press tint, ripple and focus ring; called by paintEvent.
+    void paintFeedback(QPainter& p);
+
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void applyReactivity();
+    void fire();
+
+    Action action_;
+    Ripple* ripple_;
+    double radius_ = 0;
+    bool circular_ = false;
+    QColor feedback_;
+    bool hoverTint_ = true;
+    std::optional<bool> checked_;
+    bool selected_ = false;
+    bool hovered_ = false;
+    bool pressed_ = false;
+    bool keyboardFocus_ = false;
+};
+
+}  // namespace ui

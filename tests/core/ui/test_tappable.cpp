@@ -1,0 +1,162 @@
+#include "core/ui/label.h"
+#include "core/ui/tappable.h"
+#include "support/screen_driver.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using quorvin::test::ScreenDriver;
+using ui::Tappable;
+
+namespace {
+
+// A window with a text field, then one control labelled "Go", then another field.
+struct Screen {
+    QWidget window;
+    QLineEdit* before;
+    Tappable* control;
+    QLineEdit* after;
+    int taps = 0;
+
+    explicit Screen(bool withAction) {
+        auto* box = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        before->setAccessibleName(QStringLiteral("Before"));
+        control = new Tappable(&window);
+        control->setMinimumSize(120, 40);
+        new ui::Label(QStringLiteral("Go"), {}, control);
+        after = new QLineEdit(&window);
+        after->setAccessibleName(QStringLiteral("After"));
+        box->addWidget(before);
+        box->addWidget(control);
+        box->addWidget(after);
+        if (withAction) control->setOnTap([this] { ++taps; });
+        window.resize(300, 200);
+    }
+};
+
+QAccessible::State stateOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state(); }
+
+}  // namespace
+
+class TestTappable : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void actionThatDoesNothingRipplesAndChangesNothing() {
+        quorvin::test::TestScope scope;
+        Screen s(false);
+        s.control->setOnTap(Tappable::doNothing);
+        ScreenDriver screen(&s.window);
+        // Settled, and no text field has focus, so no cursor blinks between the pictures.
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        QTest::qWait(20);
+        const QImage before = s.window.grab().toImage();
+
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        QVERIFY(s.control->isRippling());
+        QTest::mouseMove(&s.window, QPoint(1, 1));
+        QVERIFY2(screen.waitFor([&] { return !s.control->isRippling(); }), screen.why());
+        QVERIFY(!s.control->showsFocusRing());
+        s.control->clearFocus();
+        QCOMPARE(s.window.grab().toImage(), before);
+    }
+
+    void noActionDoesNotReactAtAll() {
+        quorvin::test::TestScope scope;
+        Screen s(false);
+        ScreenDriver screen(&s.window);
+        QTest::mouseMove(s.control, s.control->rect().center());
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        QVERIFY(!s.control->isRippling());
+        QVERIFY(!s.control->isHovered());
+        QVERIFY(!s.control->hasFocus());
+        QCOMPARE(s.control->focusPolicy(), Qt::NoFocus);
+        // Left out of the tab chain: Tab goes from the field before it to the one after.
+        s.before->setFocus(Qt::TabFocusReason);
+        QVERIFY(screen.press(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), s.after);
+        // A screen reader sees it, unavailable, with nothing to press.
+        QVERIFY(stateOf(s.control).disabled);
+        QVERIFY(!screen.activate(QAccessible::Button, QStringLiteral("Go")));
+    }
+
+    void reactiveControlTakesMouseKeyboardAndScreenReader() {
+        quorvin::test::TestScope scope;
+        Screen s(true);
+        ScreenDriver screen(&s.window);
+
+        QTest::mouseMove(s.control, s.control->rect().center());
+        QVERIFY(s.control->isHovered());
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        QCOMPARE(s.taps, 1);
+        QVERIFY(!s.control->showsFocusRing());  // focus from a click shows no ring
+
+        s.before->setFocus(Qt::TabFocusReason);
+        QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Go"), 1), screen.why());
+        QVERIFY(s.control->showsFocusRing());
+        QVERIFY(screen.press(Qt::Key_Space));
+        QVERIFY(screen.press(Qt::Key_Return));
+        QVERIFY(screen.press(Qt::Key_Enter));
+        QCOMPARE(s.taps, 4);
+        QVERIFY(screen.press(Qt::Key_Return, Qt::ControlModifier));
+        QCOMPARE(s.taps, 4);
+
+        QVERIFY2(screen.activate(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        QCOMPARE(s.taps, 5);
+        QVERIFY(!stateOf(s.control).disabled);
+        QVERIFY(stateOf(s.control).focusable);
+    }
+
+    void dragOffThePressCancelsTheTap() {
+        quorvin::test::TestScope scope;
+        Screen s(true);
+        ScreenDriver screen(&s.window);
+        QTest::mousePress(s.control, Qt::LeftButton, Qt::NoModifier, s.control->rect().center());
+        QMouseEvent move(QEvent::MouseMove, QPointF(-20, -20), s.control->mapToGlobal(QPointF(-20, -20)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(s.control, &move);
+        QTest::mouseRelease(s.control, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
+        QCOMPARE(s.taps, 0);
+    }
+
+    void disabledControlIsInert() {
+        quorvin::test::TestScope scope;
+        Screen s(true);
+        ScreenDriver screen(&s.window);
+        s.control->setEnabled(false);
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Go")));
+        QCOMPARE(s.taps, 0);
+        QCOMPARE(s.control->focusPolicy(), Qt::NoFocus);
+        s.control->setEnabled(true);
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Go")));
+        QCOMPARE(s.taps, 1);
+    }
+
+    void roleNameAndCheckedState() {
+        quorvin::test::TestScope scope;
+        Screen s(true);
+        ScreenDriver screen(&s.window);
+        s.control->setAccessibleRole(QAccessible::CheckBox);
+        s.control->setChecked(false);
+        QVERIFY(screen.has(QAccessible::CheckBox, QStringLiteral("Go")));
+        QVERIFY(stateOf(s.control).checkable);
+        QVERIFY(!stateOf(s.control).checked);
+        s.control->setChecked(true);
+        QVERIFY(stateOf(s.control).checked);
+        QVERIFY2(screen.activate(QAccessible::CheckBox, QStringLiteral("Go")), screen.why());  // the toggle action
+        QCOMPARE(s.taps, 1);
+
+        // A name of its own wins over what it shows; tabs report selection.
+        s.control->setAccessibleName(QStringLiteral("Remember me"));
+        s.control->setAccessibleRole(QAccessible::PageTab);
+        s.control->setSelected(true);
+        QVERIFY(screen.has(QAccessible::PageTab, QStringLiteral("Remember me")));
+        QVERIFY(stateOf(s.control).selected);
+    }
+};
+
+QUORVIN_TEST(TestTappable)
+#include "test_tappable.moc"

@@ -1,0 +1,189 @@
+#include "support/screen_driver.h"
+
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QtTest>
+
+namespace quorvin::test {
+
+namespace {
+
+bool shown(QAccessibleInterface* iface) {
+    if (!iface || !iface->isValid() || iface->state().invisible) return false;
+    auto* w = qobject_cast<QWidget*>(iface->object());
+    return !w || w->isVisible();
+}
+
+// Depth-first over the accessibility tree, visible nodes only.
+void walk(QAccessibleInterface* iface, const std::function<bool(QAccessibleInterface*)>& visit, int depth = 0) {
+    if (!shown(iface) || depth > 64) return;
+    if (!visit(iface)) return;
+    for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), visit, depth + 1);
+}
+
+QWidget* widgetOf(QAccessibleInterface* iface) { return iface ? qobject_cast<QWidget*>(iface->object()) : nullptr; }
+
+}  // namespace
+
+QString roleName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button: return QStringLiteral("button");
+    case QAccessible::CheckBox: return QStringLiteral("check box");
+    case QAccessible::RadioButton: return QStringLiteral("radio button");
+    case QAccessible::PageTab: return QStringLiteral("tab");
+    case QAccessible::ListItem: return QStringLiteral("list item");
+    case QAccessible::StaticText: return QStringLiteral("text");
+    case QAccessible::EditableText: return QStringLiteral("text field");
+    case QAccessible::AlertMessage: return QStringLiteral("alert");
+    case QAccessible::Dialog: return QStringLiteral("dialog");
+    case QAccessible::Link: return QStringLiteral("link");
+    case QAccessible::Graphic: return QStringLiteral("graphic");
+    case QAccessible::MenuItem: return QStringLiteral("menu item");
+    default: return QStringLiteral("role 0x%1").arg(int(role), 0, 16);
+    }
+}
+
+ScreenDriver::ScreenDriver(QWidget* root) : window_(root ? root->window() : nullptr) {
+    // Screen readers are what the tree is for; switch the bridge's tree on.
+    QAccessible::setActive(true);
+    if (window_ && !window_->isVisible()) {
+        window_->show();
+        (void)QTest::qWaitForWindowExposed(window_);
+    }
+}
+
+QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
+    QWidget* found = nullptr;
+    if (!window_) return nullptr;
+    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+        if (found) return false;
+        if (i->role() == role && i->text(QAccessible::Name) == name) found = widgetOf(i);
+        return !found;
+    });
+    return found;
+}
+
+QStringList ScreenDriver::names(QAccessible::Role role) const {
+    QStringList out;
+    if (!window_) return out;
+    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+        if (i->role() == role) out << i->text(QAccessible::Name);
+        return true;
+    });
+    return out;
+}
+
+QStringList ScreenDriver::describe() const {
+    QStringList out;
+    if (!window_) return out;
+    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+        const QString name = i->text(QAccessible::Name);
+        if (!name.isEmpty() || i->role() == QAccessible::Button || i->role() == QAccessible::EditableText)
+            out << roleName(i->role()) + QStringLiteral(": ") + name;
+        return true;
+    });
+    return out;
+}
+
+bool ScreenDriver::fail(const QString& what) const {
+    why_ = (what + QStringLiteral("\n  on screen:\n    ") + describe().join(QStringLiteral("\n    "))).toUtf8();
+    return false;
+}
+
+bool ScreenDriver::click(QAccessible::Role role, const QString& name) {
+    QWidget* w = find(role, name);
+    if (!w) return fail(QStringLiteral("no %1 named \"%2\"").arg(roleName(role), name));
+    // The control must be what lies under the pointer: nothing covers it.
+    const QPoint centre = w->rect().center();
+    QWidget* hit = window_->childAt(w->mapTo(window_, centre));
+    if (hit && hit != w && !w->isAncestorOf(hit))
+        return fail(QStringLiteral("the %1 \"%2\" is covered by %3").arg(roleName(role), name,
+                                                                          QString::fromLatin1(hit->metaObject()->className())));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+bool ScreenDriver::activate(QAccessible::Role role, const QString& name) {
+    QWidget* w = find(role, name);
+    if (!w) return fail(QStringLiteral("no %1 named \"%2\"").arg(roleName(role), name));
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+    QAccessibleActionInterface* actions = i ? i->actionInterface() : nullptr;
+    if (!actions) return fail(QStringLiteral("the %1 \"%2\" has no actions").arg(roleName(role), name));
+    const QStringList available = actions->actionNames();
+    for (const QString& a : {QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::toggleAction()}) {
+        if (available.contains(a)) {
+            actions->doAction(a);
+            return true;
+        }
+    }
+    return fail(QStringLiteral("the %1 \"%2\" cannot be pressed (actions: %3)")
+                    .arg(roleName(role), name, available.join(QStringLiteral(", "))));
+}
+
+bool ScreenDriver::type(QAccessible::Role role, const QString& name, const QString& text) {
+    QWidget* w = find(role, name);
+    if (!w) return fail(QStringLiteral("no %1 named \"%2\"").arg(roleName(role), name));
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    if (QApplication::focusWidget() != w) w->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(w, text);
+    return true;
+}
+
+bool ScreenDriver::press(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    if (!window_) return fail(QStringLiteral("no window"));
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != window_) target = window_;
+    QTest::keyClick(target, key, modifiers);
+    return true;
+}
+
+bool ScreenDriver::tabTo(QAccessible::Role role, const QString& name, int limit) {
+    QWidget* w = find(role, name);
+    if (!w) return fail(QStringLiteral("no %1 named \"%2\"").arg(roleName(role), name));
+    for (int i = 0; i < limit; ++i) {
+        if (QApplication::focusWidget() == w) return true;
+        press(Qt::Key_Tab);
+    }
+    if (QApplication::focusWidget() == w) return true;
+    return fail(QStringLiteral("Tab does not reach the %1 \"%2\" (focus is on %3)").arg(roleName(role), name, focused()));
+}
+
+bool ScreenDriver::clickAt(QPoint windowPos) {
+    if (!window_) return fail(QStringLiteral("no window"));
+    QWidget* target = window_->childAt(windowPos);
+    if (!target) target = window_;
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(window_, windowPos));
+    return true;
+}
+
+QString ScreenDriver::focused() const {
+    QWidget* f = QApplication::focusWidget();
+    if (!f) return QStringLiteral("none");
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(f);
+    if (!i) return QString::fromLatin1(f->metaObject()->className());
+    return roleName(i->role()) + QStringLiteral(" \"") + i->text(QAccessible::Name) + QLatin1Char('"');
+}
+
+bool ScreenDriver::waitFor(const std::function<bool()>& condition, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs) return fail(QStringLiteral("the condition did not hold within %1 ms").arg(timeoutMs));
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool ScreenDriver::waitFor(QAccessible::Role role, const QString& name, int timeoutMs) {
+    if (waitFor([&] { return has(role, name); }, timeoutMs)) return true;
+    return fail(QStringLiteral("no %1 named \"%2\" within %3 ms").arg(roleName(role), name).arg(timeoutMs));
+}
+
+bool ScreenDriver::waitForRequest(const QString& method, const QString& path, int timeoutMs) {
+    if (!requests_) return fail(QStringLiteral("no test backend records requests (setRequestMatcher)"));
+    if (waitFor([&] { return requests_(method, path); }, timeoutMs)) return true;
+    return fail(QStringLiteral("no %1 %2 request within %3 ms").arg(method, path).arg(timeoutMs));
+}
+
+}  // namespace quorvin::test
