@@ -1,12 +1,14 @@
 #include "support/test_defaults.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/network/api_client.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/preference_store.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_controller.h"
 #include "support/memory_credential_store.h"
 #include "support/recording_url_launcher.h"
+#include "support/test_backend.h"
 
 namespace quorvin::test {
 
@@ -18,6 +20,9 @@ void installTestDefaults(QuorvinApp& app) {
     app.provide(std::make_shared<SystemAppearance>(false));
     // No test ever opens a browser.
     app.provide<UrlLauncher>(std::make_shared<RecordingUrlLauncher>());
+    // No server unless a test starts one (useBackend): a test never reaches a
+    // sandbox that happens to run on the build's API port.
+    app.provide(std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(refusedPort()))));
 }
 
 }  // namespace quorvin::test
