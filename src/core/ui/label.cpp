@@ -156,9 +156,16 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
 
 double Label::shrinkFactor() const {
     if (overflow_ != Overflow::ShrinkToFit || text_.isEmpty() || width() <= 0) return 1.0;
-    const double natural = QFontMetricsF(resolvedFont()).horizontalAdvance(oneLine(text_));
-    if (natural <= width()) return 1.0;
-    return std::max(minimumScale_, width() / natural);
+    const QString single = oneLine(text_);
+    const double scale = currentTextScale();
+    double factor = 1.0;
+    // Fonts come in whole pixels, so shrink until the drawn text really fits.
+    for (int i = 0; i < 12; ++i) {
+        const double advance = QFontMetricsF(metricsAt(scale * factor).font).horizontalAdvance(single);
+        if (advance <= width() || factor <= minimumScale_) break;
+        factor = std::max(minimumScale_, std::min(factor * width() / advance, factor - 0.5 / (resolvedStyle().size * scale)));
+    }
+    return factor;
 }
 
 QStringList Label::shownLines() const {

@@ -1,0 +1,224 @@
+#include "core/theme/theme_controller.h"
+#include "core/ui/overlay_host.h"
+#include "core/ui/painters.h"
+#include "core/ui/tappable.h"
+#include "core/ui/ui_helpers.h"
+#include "support/screen_driver.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using quorvin::test::ManualTimers;
+using quorvin::test::ScreenDriver;
+using ui::Modal;
+using ui::OverlayHost;
+
+namespace {
+
+struct Fixture {
+    quorvin::test::TestScope scope;
+    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
+    QWidget window;
+    QLineEdit* field;
+
+    Fixture() {
+        scope.provide<Timers>(timers);
+        auto* box = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        field->setAccessibleName(QStringLiteral("Page field"));
+        box->addWidget(field);
+        box->addStretch();
+        window.resize(800, 640);
+    }
+    OverlayHost& host() { return *OverlayHost::of(field); }
+};
+
+// A dialog body: a field and two buttons that close it with an answer.
+QWidget* dialogBody() {
+    auto* body = new QWidget;
+    auto* box = new QVBoxLayout(body);
+    auto* name = new QLineEdit(body);
+    name->setAccessibleName(QStringLiteral("Name"));
+    box->addWidget(name);
+    for (const QString& label : {QStringLiteral("Cancel"), QStringLiteral("Save")}) {
+        auto* b = new ui::Tappable(body);
+        b->setAccessibleName(label);
+        b->setMinimumSize(80, 36);
+        b->setOnTap([b, label] { Modal::closeWith(b, label == QLatin1String("Save")); });
+        box->addWidget(b);
+    }
+    return body;
+}
+
+// Content of a fixed height.
+QWidget* block(int height) {
+    auto* w = new QWidget;
+    w->setFixedHeight(height);
+    return w;
+}
+
+}  // namespace
+
+class TestOverlayHost : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void showSnackClearsTheShownAndTheQueued() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        OverlayHost& host = f.host();
+        host.enqueueSnack(QStringLiteral("First"));
+        host.enqueueSnack(QStringLiteral("Second"));
+        QCOMPARE(host.currentSnackText(), QStringLiteral("First"));
+        QCOMPARE(host.queuedSnackTexts(), QStringList{QStringLiteral("Second")});
+
+        showSnack(f.field, QStringLiteral("Withdrawal request started"));
+        showSnack(f.field, QStringLiteral("Saved <b>&</b> done"));
+        QCOMPARE(host.currentSnackText(), QStringLiteral("Saved <b>&</b> done"));
+        QVERIFY(host.queuedSnackTexts().isEmpty());
+        // A screen reader reads it as an alert, as typed.
+        QVERIFY2(screen.has(QAccessible::AlertMessage, QStringLiteral("Saved <b>&</b> done")), screen.why());
+        QVERIFY(!screen.has(QAccessible::AlertMessage, QStringLiteral("Withdrawal request started")));
+        QCOMPARE(host.currentSnack()->background(), currentTheme().snackBar.background);
+
+        f.timers->advance(3999);
+        QVERIFY(host.currentSnack());
+        f.timers->advance(1);
+        QVERIFY(!host.currentSnack());
+    }
+
+    void enqueueWaitsForTheShownOne() {
+        Fixture f;
+        OverlayHost& host = f.host();
+        showSnack(f.field, QStringLiteral("Saved"));
+        f.timers->advance(1000);
+        host.enqueueSnack(QStringLiteral("Device released"), {ui::brand::success, 4000});
+        QCOMPARE(host.currentSnackText(), QStringLiteral("Saved"));
+        f.timers->advance(3000);
+        QCOMPARE(host.currentSnackText(), QStringLiteral("Device released"));
+        QCOMPARE(host.currentSnack()->background(), QColor(0xFF00C853));
+        f.timers->advance(4000);
+        QVERIFY(!host.currentSnack());
+    }
+
+    void colourAndDurationOfTheirOwn() {
+        Fixture f;
+        OverlayHost& host = f.host();
+        host.showSnack(QStringLiteral("Test SMS sent."), {ui::brand::warning, 6000});
+        QCOMPARE(host.currentSnack()->background(), QColor(0xFFFFB300));
+        f.timers->advance(5999);
+        QCOMPARE(host.currentSnackText(), QStringLiteral("Test SMS sent."));
+        f.timers->advance(1);
+        QVERIFY(!host.currentSnack());
+        // Floating: inset from the window's sides and bottom.
+        host.showSnack(QStringLiteral("x"));
+        const QRect g = host.currentSnack()->geometry();
+        QVERIFY(g.left() > 0 && g.right() < f.window.width() - 1 && g.bottom() < f.window.height() - 1);
+    }
+
+    void dialogClosesOnBarrierOrEscWithNoAnswer_data() {
+        QTest::addColumn<bool>("byEsc");
+        QTest::newRow("barrier") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void dialogClosesOnBarrierOrEscWithNoAnswer() {
+        QFETCH(bool, byEsc);
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        QList<QVariant> answers;
+        Modal* m = f.host().showDialog(dialogBody(), {}, [&](const QVariant& a) { answers << a; });
+        QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Save")));
+        // The page beneath cannot be clicked through the barrier.
+        QVERIFY(!screen.click(QAccessible::EditableText, QStringLiteral("Page field")));
+        if (byEsc) QVERIFY(screen.press(Qt::Key_Escape));
+        else QVERIFY(screen.clickAt(QPoint(5, 5)));
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(!answers.first().isValid());
+        QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Save")));
+        // Closing again changes nothing.
+        m->close(true);
+        QCOMPARE(answers.size(), 1);
+        QVERIFY(!Modal::closeWith(f.field));
+    }
+
+    void contentAnswersAndFocusStaysInside() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        f.field->setFocus();
+        QVariant answer;
+        f.host().showDialog(dialogBody(), {}, [&](const QVariant& a) { answer = a; });
+        QCOMPARE(screen.focused(), QStringLiteral("text field \"Name\""));
+        QVERIFY(screen.press(Qt::Key_Tab));
+        QVERIFY(screen.press(Qt::Key_Tab));
+        QVERIFY(screen.press(Qt::Key_Tab));  // wraps past "Save" to the field again
+        QCOMPARE(screen.focused(), QStringLiteral("text field \"Name\""));
+        QVERIFY(screen.press(Qt::Key_Backtab));
+        QCOMPARE(screen.focused(), QStringLiteral("button \"Save\""));
+        QVERIFY(screen.press(Qt::Key_Return));
+        QCOMPARE(answer, QVariant(true));
+        QCOMPARE(QApplication::focusWidget(), f.field);
+    }
+
+    void barrierMayBeMadeInert() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        ui::DialogOptions options;
+        options.barrierDismissible = false;
+        Modal* m = f.host().showDialog(dialogBody(), options);
+        QVERIFY(screen.clickAt(QPoint(5, 5)));
+        QVERIFY(m->isOpen());
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Cancel")), screen.why());
+        QVERIFY(f.host().modals().isEmpty());
+    }
+
+    void sheetIsAsTallAsItsContent() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        Modal* small = f.host().showBottomSheet(block(200));
+        QVERIFY(screen.waitFor([&] { return small->panelGeometry().bottom() == f.window.height() - 1; }));
+        QCOMPARE(small->panelGeometry().height(), 200);
+        QCOMPARE(small->panelGeometry().width(), 640);  // the sheet's widest
+        QVERIFY(screen.press(Qt::Key_Escape));
+        QVERIFY(!small->isOpen());
+
+        Modal* tall = f.host().showBottomSheet(block(2000));
+        QCOMPARE(tall->panelGeometry().height(), 640 * 9 / 16);
+        tall->close();
+        ui::SheetOptions full;
+        full.fullHeight = true;
+        Modal* whole = f.host().showBottomSheet(block(2000), full);
+        QCOMPARE(whole->panelGeometry().height(), 640);
+        QVERIFY(screen.press(Qt::Key_Escape));
+        QVERIFY(f.host().modals().isEmpty());
+    }
+
+    void drawerSlidesInFromTheLeft() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        Modal* d = f.host().showDrawer(block(100));
+        QCOMPARE(f.host().drawer(), d);
+        QVERIFY(screen.waitFor([&] { return d->panelGeometry().left() == 0; }));
+        QCOMPARE(d->panelGeometry().size(), QSize(304, 640));
+        // Opening another replaces it.
+        Modal* again = f.host().showDrawer(block(100));
+        QVERIFY(!d->isOpen());
+        QVERIFY(screen.clickAt(QPoint(700, 300)));
+        QVERIFY(!again->isOpen());
+        QVERIFY(!f.host().drawer());
+    }
+
+    void oneHostPerWindow() {
+        Fixture f;
+        auto* deep = new QWidget(f.field);
+        QCOMPARE(OverlayHost::of(deep), OverlayHost::of(&f.window));
+        QWidget other;
+        QVERIFY(OverlayHost::of(&other) != OverlayHost::of(&f.window));
+        QVERIFY(!OverlayHost::of(nullptr));
+        showSnack(nullptr, QStringLiteral("nowhere"));  // no window: nothing, no crash
+    }
+};
+
+QUORVIN_TEST(TestOverlayHost)
+#include "test_overlay_host.moc"

@@ -1,0 +1,72 @@
+#include "core/ui/painters.h"
+#include "support/test_registry.h"
+
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+
+QImage canvas(int w = 200, int h = 200) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+}  // namespace
+
+class TestPainters : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void shadowsAreBlurredOncePerShape() {
+        ui::clearShadowCache();
+        QImage img = canvas();
+        QPainter p(&img);
+        const ui::BoxShadow purple{QColor(0x596D3DF5), QPointF(0, 6.84), 15.2, 0};
+        ui::paintShadow(p, QRectF(50, 50, 38, 38), 11.4, purple);
+        ui::paintShadow(p, QRectF(100, 20, 38, 38), 11.4, purple);  // same shape elsewhere
+        QCOMPARE(ui::shadowCacheSize(), 1);
+        ui::paintShadow(p, QRectF(50, 50, 38, 38), 11.4, {Qt::black, QPointF(0, 2), 4, 0});
+        QCOMPARE(ui::shadowCacheSize(), 2);
+        p.end();
+    }
+
+    void shadowFallsBelowAndFadesOut() {
+        QImage img = canvas();
+        QPainter p(&img);
+        ui::paintShadow(p, QRectF(60, 60, 40, 40), 12, {QColor(0, 0, 0, 255), QPointF(0, 10), 16, 0});
+        p.end();
+        // Offset downwards: darker below the shape than above it; nothing far away.
+        QVERIFY(qAlpha(img.pixel(80, 115)) > qAlpha(img.pixel(80, 45)));
+        QVERIFY(qAlpha(img.pixel(80, 80)) > 200);
+        QCOMPARE(qAlpha(img.pixel(5, 5)), 0);
+        const QMarginsF reach = ui::shadowExtent({Qt::black, QPointF(0, 10), 16, 0});
+        QVERIFY(reach.bottom() > reach.top());
+        QCOMPARE(qAlpha(img.pixel(80, int(100 + reach.bottom() + 2))), 0);
+    }
+
+    void gradientRunsBetweenAlignments() {
+        QImage img = canvas(100, 10);
+        QPainter p(&img);
+        p.fillRect(img.rect(), ui::brandGradient(img.rect()));
+        p.end();
+        QCOMPARE(QColor(img.pixel(0, 5)).rgb(), QColor(0xFF3B49F0).rgb());
+        QVERIFY(qAbs(QColor(img.pixel(99, 5)).red() - 0x6D) <= 2);
+        const QLinearGradient diagonal = ui::linearGradient(QRectF(0, 0, 10, 20), Qt::red, Qt::blue, ui::topLeft, ui::bottomRight);
+        QCOMPARE(diagonal.start(), QPointF(0, 0));
+        QCOMPARE(diagonal.finalStop(), QPointF(10, 20));
+    }
+
+    void cardAndPillStayInsideTheirRect() {
+        QImage img = canvas(120, 40);
+        QPainter p(&img);
+        ui::paintPill(p, QRectF(10, 10, 100, 20), QColor(0xFF2D4FFF), Qt::black, 1);
+        p.end();
+        QCOMPARE(qAlpha(img.pixel(10, 10)), 0);  // rounded corner
+        QCOMPARE(qAlpha(img.pixel(5, 20)), 0);
+        QCOMPARE(QColor(img.pixel(60, 20)).rgb(), QColor(0xFF2D4FFF).rgb());
+        QCOMPARE(QColor(img.pixel(60, 10)).rgb(), QColor(Qt::black).rgb());  // border inside the edge
+    }
+};
+
+QUORVIN_TEST(TestPainters)
+#include "test_painters.moc"
