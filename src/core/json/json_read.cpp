@@ -116,6 +116,17 @@ qint64 JsonReader::requiredInt(const char* key) const {
     return truncated(*v);
 }
 
+qint64 JsonReader::wholeNumber(const char* key, qint64 def) const {
+    const Json* v = member(key);
+    if (!v) return def;
+    if (!v->is_number_integer()) {
+        fail(key, QStringLiteral("expected a whole number, got %1")
+                      .arg(v->is_number_float() ? QStringLiteral("a real number") : typeName(*v)));
+        return def;
+    }
+    return truncated(*v);
+}
+
 double JsonReader::real(const char* key, double def) const {
     const Json* v = member(key);
     if (!v) return def;
@@ -150,6 +161,15 @@ QStringList JsonReader::texts(const char* key) const {
     return out;
 }
 
+QList<Json> JsonReader::values(const char* key) const {
+    QList<Json> out;
+    if (const Json* arr = arrayOrFail(key)) {
+        out.reserve(static_cast<qsizetype>(arr->size()));
+        for (const Json& item : *arr) out.push_back(item);
+    }
+    return out;
+}
+
 JsonReader JsonReader::object(const char* key) const {
     const Json* v = find(key);
     if (!v || !v->is_object()) {
@@ -163,4 +183,13 @@ JsonReader JsonReader::object(const char* key) const {
 JsonReader JsonReader::objectOrEmpty(const char* key) const {
     const Json* v = find(key);
     return JsonReader(v && v->is_object() ? v : nullptr, this, key, -1);
+}
+
+JsonReader JsonReader::optObject(const char* key) const {
+    const Json* v = member(key);
+    if (v && !v->is_object()) {
+        fail(key, QStringLiteral("expected an object, got %1").arg(typeName(*v)));
+        v = nullptr;
+    }
+    return JsonReader(v, this, key, -1);
 }

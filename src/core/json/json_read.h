@@ -40,12 +40,18 @@ public:
     qint64 integer(const char* key, qint64 def) const;
     // Required integer: a number truncated toward zero; absent, null or another type fails.
     qint64 requiredInt(const char* key) const;
+    // Whole number with a default, where a real will not do: a JSON integer;
+    // absent/null gives `def`; a real (3.0 too) or another type fails.
+    qint64 wholeNumber(const char* key, qint64 def) const;
     // Real with a default: a number; absent/null gives `def`; another type fails.
     double real(const char* key, double def) const;
     // Boolean: true exactly when the value is the literal true.
     bool flag(const char* key) const;
     // List of texts: an array (items in text form), absent/null is empty; another type fails.
     QStringList texts(const char* key) const;
+    // List of values: an array, its items as they are (objects or not);
+    // absent/null is empty; another type fails.
+    QList<Json> values(const char* key) const;
     // List of records: an array of objects, each read by `read(JsonReader&)`;
     // absent/null is empty; another type, or an item that is not an object, fails.
     template <class ReadItem>
@@ -55,6 +61,9 @@ public:
     // Object that may be missing: a reader over it, or over an empty object when
     // the value is absent or not an object (never fails).
     JsonReader objectOrEmpty(const char* key) const;
+    // Optional object: a reader over it, or over an empty object when absent
+    // or null; another type fails.
+    JsonReader optObject(const char* key) const;
 
     // The raw member, or nullptr when absent (null is returned as a null value).
     const Json* find(const char* key) const;

@@ -20,6 +20,13 @@ QString readAs(const QString& rule, const QByteArray& value) {
     else if (rule == "flag") out = r.flag("k") ? QStringLiteral("true") : QStringLiteral("false");
     else if (rule == "texts") out = r.texts("k").join(QLatin1Char('|'));
     else if (rule == "object") out = QString::number(r.object("k").json().size());
+    else if (rule == "optObject") out = QString::number(r.optObject("k").json().size());
+    else if (rule == "wholeNumber") out = QString::number(r.wholeNumber("k", 7));
+    else if (rule == "values") {
+        QStringList items;
+        for (const Json& v : r.values("k")) items << textOf(v);
+        out = items.join(QLatin1Char('|'));
+    }
     return r.ok() ? out : QStringLiteral("FAIL");
 }
 
@@ -60,6 +67,13 @@ private Q_SLOTS:
             {"texts", R"("a")", "FAIL"}, {"texts", R"({"a":1})", "FAIL"},
             {"object", R"({"a":1,"b":2})", "2"}, {"object", "<absent>", "FAIL"}, {"object", "null", "FAIL"},
             {"object", "[1]", "FAIL"}, {"object", R"("x")", "FAIL"},
+            {"optObject", R"({"a":1})", "1"}, {"optObject", "<absent>", "0"}, {"optObject", "null", "0"},
+            {"optObject", "[1]", "FAIL"}, {"optObject", R"("x")", "FAIL"},
+            {"wholeNumber", "12", "12"}, {"wholeNumber", "-4", "-4"}, {"wholeNumber", "<absent>", "7"},
+            {"wholeNumber", "null", "7"}, {"wholeNumber", "3.0", "FAIL"}, {"wholeNumber", "3.5", "FAIL"},
+            {"wholeNumber", "1e3", "FAIL"}, {"wholeNumber", R"("3")", "FAIL"}, {"wholeNumber", "true", "FAIL"},
+            {"values", R"([{"a":1},2,"x",null])", R"({"a":1}|2|x|null)"}, {"values", "<absent>", ""},
+            {"values", "null", ""}, {"values", R"({"a":1})", "FAIL"}, {"values", R"("x")", "FAIL"},
         };
         for (const Row& row : rows)
             QTest::addRow("%s %s", row.rule, row.value) << QString::fromLatin1(row.rule) << QByteArray(row.value)
