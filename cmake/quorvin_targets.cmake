@@ -1,3 +1,21 @@
+# Ninja's moc step only re-runs for files it has scanned before, so a source
+# that a glob picks up later (a new test file including its .moc, a new
+# Q_OBJECT header) would never be moc'ed in an existing build tree. When the
+# list of a target's sources changes, its moc step is made to run again.
+function(quorvin_autogen_follows_sources target)
+  get_target_property(sources ${target} SOURCES)
+  list(JOIN sources "\n" listing)
+  set(listfile "${CMAKE_CURRENT_BINARY_DIR}/CMakeFiles/${target}_sources.txt")
+  set(before "")
+  if(EXISTS "${listfile}")
+    file(READ "${listfile}" before)
+  endif()
+  if(NOT before STREQUAL listing)
+    file(WRITE "${listfile}" "${listing}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # One static library per area, its sources found by directory so that adding a
 # file needs no edit here.
 function(quorvin_library name)
@@ -17,6 +35,7 @@ function(quorvin_library name)
     list(APPEND sources "${stub}")
   endif()
   add_library(${name} STATIC ${sources})
+  quorvin_autogen_follows_sources(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   if(ARG_PCH)
