@@ -44,7 +44,8 @@ QString roleName(QAccessible::Role role) {
     }
 }
 
-ScreenDriver::ScreenDriver(QWidget* root) : window_(root ? root->window() : nullptr) {
+ScreenDriver::ScreenDriver(QWidget* root, TestBackend* backend)
+    : window_(root ? root->window() : nullptr), backend_(backend) {
     // Screen readers are what the tree is for; switch the bridge's tree on.
     QAccessible::setActive(true);
     if (window_ && !window_->isVisible()) {
@@ -180,10 +181,15 @@ bool ScreenDriver::waitFor(QAccessible::Role role, const QString& name, int time
     return fail(QStringLiteral("no %1 named \"%2\" within %3 ms").arg(roleName(role), name).arg(timeoutMs));
 }
 
-bool ScreenDriver::waitForRequest(const QString& method, const QString& path, int timeoutMs) {
-    if (!requests_) return fail(QStringLiteral("no test backend records requests (setRequestMatcher)"));
-    if (waitFor([&] { return requests_(method, path); }, timeoutMs)) return true;
-    return fail(QStringLiteral("no %1 %2 request within %3 ms").arg(method, path).arg(timeoutMs));
+std::optional<RecordedRequest> ScreenDriver::waitForRequest(const QByteArray& method, const QByteArray& path,
+                                                          int timeoutMs) {
+    if (!backend_) {
+        fail(QStringLiteral("the driver was made without a test backend"));
+        return std::nullopt;
+    }
+    std::optional<RecordedRequest> r = backend_->waitForRequest(method, path, timeoutMs);
+    if (!r) fail(QStringLiteral("no %1 %2 request within %3 ms").arg(QString::fromLatin1(method), QString::fromLatin1(path)).arg(timeoutMs));
+    return r;
 }
 
 }  // namespace quorvin::test

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/test_backend.h"
+
 #include <QAccessible>
 #include <QPointer>
 #include <QString>
@@ -7,15 +9,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // Drives a screen the way a user would, finding every control through the
 // accessibility tree (role and accessible name), so a GUI test doubles as a
 // check that screen readers see each control with the right name and role.
 //
-//   ScreenDriver screen(page);
+//   ScreenDriver screen(page, &backend);
 //   QVERIFY2(screen.type(QAccessible::EditableText, "Email", "a@b.c"), screen.why());
 //   QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
-//   QVERIFY2(screen.waitFor([&] { return screen.has(QAccessible::AlertMessage, "Saved"); }), screen.why());
+//   QVERIFY2(screen.waitForRequest("POST", "/auth/login"), screen.why());
+//   QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Saved"), screen.why());
 //
 // Each step returns false and leaves the reason (with the controls that were
 // visible) in why() when it cannot be done.
@@ -23,8 +27,9 @@ namespace quorvin::test {
 
 class ScreenDriver {
 public:
-    // Drives the window of `root`; `root` is shown if it is not.
-    explicit ScreenDriver(QWidget* root);
+    // Drives the window of `root`; `root` is shown if it is not. `backend`:
+    // the test backend the screen talks to, for waitForRequest.
+    explicit ScreenDriver(QWidget* root, TestBackend* backend = nullptr);
 
     // The visible control with this role and name (exact), or null.
     QWidget* find(QAccessible::Role role, const QString& name) const;
@@ -56,13 +61,11 @@ public:
     // Waits until the control appears.
     bool waitFor(QAccessible::Role role, const QString& name, int timeoutMs = 5000);
 
-    // Waiting on the test backend: the test (or a driver made over a backend)
-    // hands in how to tell whether a request was recorded (method and path,
-    // e.g. "POST", "/auth/login"), so that waitForRequest() reads as a user's
-    // step. Without one, waitForRequest fails.
-    using RequestMatcher = std::function<bool(const QString& method, const QString& path)>;
-    void setRequestMatcher(RequestMatcher matcher) { requests_ = std::move(matcher); }
-    bool waitForRequest(const QString& method, const QString& path, int timeoutMs = 5000);
+    // Waits for the request a step made, as the test backend recorded it
+    // (method and encoded path, e.g. "POST", "/auth/login"); none after the
+    // time is up. Needs the backend given to the constructor.
+    std::optional<RecordedRequest> waitForRequest(const QByteArray& method, const QByteArray& path,
+                                                  int timeoutMs = 5000);
 
     // Why the last step failed.
     const char* why() const { return why_.constData(); }
@@ -72,7 +75,7 @@ private:
     bool fail(const QString& what) const;
 
     QPointer<QWidget> window_;
-    RequestMatcher requests_;
+    TestBackend* backend_;
     mutable QByteArray why_;
 };
 

@@ -118,7 +118,7 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
     if (overflow_ != Overflow::Wrap) {
         const QString single = oneLine(text_);
         const double natural = fm.horizontalAdvance(single);
-        if (overflow_ == Overflow::Clip || natural <= width) {
+        if (overflow_ == Overflow::Clip || natural <= width + 0.5) {
             lines.push_back({single, natural});
         } else {
             const QString cut = fm.elidedText(single, Qt::ElideRight, width);
@@ -135,7 +135,8 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
-        line.setLineWidth(std::max(1.0, width));
+        // A hair of slack, so text measured to fit this width is not broken by rounding.
+        line.setLineWidth(std::max(1.0, width + 0.5));
         QString part = laid.mid(line.textStart(), line.textLength());
         while (!part.isEmpty() && (part.back() == QChar::LineSeparator)) part.chop(1);
         lines.push_back({part, line.naturalTextWidth()});
@@ -190,7 +191,7 @@ QSize Label::sizeHint() const {
         w = fm.horizontalAdvance(oneLine(text_));
         count = 1;
     }
-    return {int(std::ceil(w)), int(std::ceil(std::max(1, count) * m.lineHeight))};
+    return {int(std::ceil(w + 0.5)), int(std::ceil(std::max(1, count) * m.lineHeight))};
 }
 
 QSize Label::minimumSizeHint() const {

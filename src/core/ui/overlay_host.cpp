@@ -196,7 +196,7 @@ void Modal::open() {
     show();
     raise();
     const QList<QWidget*> f = focusables();
-    if (!f.isEmpty()) f.first()->setFocus(Qt::TabFocusReason);
+    if (!f.isEmpty()) f.first()->setFocus(Qt::OtherFocusReason);
     else setFocus(Qt::OtherFocusReason);
     if (QAccessible::isActive()) {
         QAccessibleEvent ev(this, QAccessible::DialogStart);

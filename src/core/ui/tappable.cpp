@@ -4,6 +4,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/painters.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,10 +12,46 @@
 
 namespace ui {
 
+namespace {
+
+// Whether the user last used the keyboard or the pointer: focus that arrives
+// without a Tab (a dialog focusing its first control) shows its ring only
+// for keyboard users.
+class InputMode final : public QObject {
+public:
+    bool keyboard = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::KeyPress: keyboard = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin: keyboard = false; break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+InputMode& inputMode() {
+    static InputMode* mode = [] {
+        auto* m = new InputMode;
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            m->setParent(app);
+            app->installEventFilter(m);
+        }
+        return m;
+    }();
+    return *mode;
+}
+
+}  // namespace
+
 const Tappable::Action Tappable::doNothing = [] {};
 
 Tappable::Tappable(QWidget* parent, QAccessible::Role role) : QWidget(parent), ripple_(new Ripple(this)) {
     ui::setAccessibleRole(this, role);
+    inputMode();
     setAttribute(Qt::WA_Hover, false);
     connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
     applyReactivity();
@@ -198,7 +235,9 @@ void Tappable::leaveEvent(QEvent* e) {
 }
 
 void Tappable::focusInEvent(QFocusEvent* e) {
-    keyboardFocus_ = e->reason() != Qt::MouseFocusReason;
+    const Qt::FocusReason r = e->reason();
+    keyboardFocus_ = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason ||
+                     (r != Qt::MouseFocusReason && inputMode().keyboard);
     update();
     QWidget::focusInEvent(e);
 }

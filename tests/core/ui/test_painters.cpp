@@ -21,7 +21,7 @@ private Q_SLOTS:
         ui::clearShadowCache();
         QImage img = canvas();
         QPainter p(&img);
-        const ui::BoxShadow purple{QColor(0x596D3DF5), QPointF(0, 6.84), 15.2, 0};
+        const ui::BoxShadow purple{QColor::fromRgba(0x596D3DF5), QPointF(0, 6.84), 15.2, 0};
         ui::paintShadow(p, QRectF(50, 50, 38, 38), 11.4, purple);
         ui::paintShadow(p, QRectF(100, 20, 38, 38), 11.4, purple);  // same shape elsewhere
         QCOMPARE(ui::shadowCacheSize(), 1);
