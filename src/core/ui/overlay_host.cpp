@@ -5,6 +5,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/shadow_caster.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -367,6 +368,10 @@ void OverlayHost::showNext() {
     placeSnack();
     snack_->show();
     snack_->raise();
+    // Floating: it casts a soft shadow on the page.
+    auto* shadow = new ShadowCaster(snack_, {{QColor(0, 0, 0, 70), QPointF(0, 3), 10, 0}},
+                                    currentTheme().snackBar.radius > 0 ? currentTheme().snackBar.radius : 12);
+    shadow->stackUnder(snack_);
     announce(snack_);
 }
 

@@ -13,6 +13,8 @@ ShadowCaster::ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, doub
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     target->installEventFilter(this);
+    // The shadow goes with the widget that casts it.
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
     follow();
 }
 

@@ -13,7 +13,7 @@ namespace ui {
 // Paints a widget's shadow outside the widget's own rectangle, as layout
 // toolkits do (a shadow takes no room in the layout): a sibling stacked just
 // under the target that follows its geometry and visibility. Made by the
-// widget that casts the shadow; dies with it.
+// widget that casts the shadow; deleted with it.
 class ShadowCaster : public QWidget {
     Q_OBJECT
 public:
