@@ -1,0 +1,84 @@
+#include "first_paint_probe.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <ctime>
+
+#include <unistd.h>
+
+namespace {
+
+// Milliseconds since this process started: the start time in /proc/self/stat
+// is counted in clock ticks since boot, so compare it with the boot-time clock.
+}  // namespace
+
+double msSinceProcessStart() {
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // starttime is field 22 of the whole line, so index 19 after "pid (comm)".
+    if (fields.size() < 20) return -1;
+    const double startTicks = fields.at(19).toDouble();
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double nowMs = now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+    return nowMs - startTicks * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+void notePhase(const char* name) {
+    static const bool on = qEnvironmentVariable("QUORVIN_BENCH_PHASES") == QLatin1String("1");
+    if (on) std::fprintf(stderr, "phase %s %.1f\n", name, msSinceProcessStart());
+}
+
+namespace {
+
+long peakRssKb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+}  // namespace
+
+FirstPaintProbe::FirstPaintProbe(std::function<QString()> extra) : extra_(std::move(extra)) {
+    qApp->installEventFilter(this);
+}
+
+FirstPaintProbe::~FirstPaintProbe() { qApp->removeEventFilter(this); }
+
+bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
+    if (reported_) return false;
+    // Any widget of the window: opaque children may cover the top-level widget.
+    if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        painted_ = true;
+        return false;
+    }
+    // A widget window paints and flushes its backing store while it handles an
+    // expose or update request: handle it here, so "done" means on screen.
+    if (watched->isWindowType() && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+        watched->event(event);
+        if (painted_) report();
+        return true;
+    }
+    return false;
+}
+
+void FirstPaintProbe::report() {
+    reported_ = true;
+    const double ms = msSinceProcessStart();
+    const long kb = peakRssKb();
+    const QString more = extra_ ? extra_() : QString();
+    std::printf("first_paint_ms=%.1f vmhwm_kb=%ld %s\n", ms, kb, qPrintable(more));
+    std::fflush(stdout);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}

@@ -1,0 +1,51 @@
+// The client's own start-up (the same sequence as src/main.cpp), reporting at
+// its first paint. With --seed it only stores a session to be restored by the
+// runs that follow, and exits.
+#include "first_paint_probe.h"
+
+#include "core/app/startup.h"
+#include "core/router/app_router.h"
+#include "core/session/session_cubit.h"
+#include "core/storage/credential_store.h"
+#include "core/storage/token_store.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    notePhase("main");
+    QApplication app(argc, argv);
+    notePhase("application");
+    configureApplication();
+
+    if (argc > 1 && std::strcmp(argv[1], "--seed") == 0) {
+        const Json user = Json::parse(
+            "{\"id\":1,\"role\":\"teacher\",\"name\":\"Bench Teacher\",\"email\":\"bench@example.com\","
+            "\"email_verified\":true,\"phone_verified\":true}");
+        int rc = 1;
+        TokenStore::save(QStringLiteral("bench-session"), user, &app, [&rc](Result<Unit> r) {
+            rc = r.ok() ? 0 : 1;
+            if (!r.ok()) std::fprintf(stderr, "seed: %s\n", qPrintable(r.storeError()->what));
+            QCoreApplication::quit();
+        });
+        app.exec();
+        return rc;
+    }
+
+    FirstPaintProbe probe([] {
+        return QStringLiteral("session_restored=%1 store=\"%2\"")
+            .arg(SessionCubit::instance().state().isAuthenticated() ? 1 : 0)
+            .arg(CredentialStore::instance().name());
+    });
+    std::unique_ptr<QMainWindow> window;
+    startUp([&window] {
+        notePhase("session restored");
+        window = createMainWindow(createAppRoot);
+        notePhase("window shown");
+    });
+    notePhase("start-up begun");
+    return app.exec();
+}
