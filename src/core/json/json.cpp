@@ -28,8 +28,4 @@ QString textOf(const Json& v) {
     }
 }
 
-std::optional<Json> parseJson(const QByteArray& bytes) {
-    Json j = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return std::nullopt;
-    return j;
-}
+// parseJson: json_parse.cpp
