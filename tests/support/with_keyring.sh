@@ -21,10 +21,19 @@ export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_RUNTIME_DIR="$tmp/runtime"
 export QUORVIN_TEST_KEYRING=1
 unset DBUS_SESSION_BUS_ADDRESS GNOME_KEYRING_CONTROL
 
-password="$(head -c 24 /dev/urandom | base64)"
-exec dbus-run-session -- bash -c '
-  set -euo pipefail
-  printf "%s" "$1" | gnome-keyring-daemon --unlock --components=secrets --daemonize >/dev/null
-  shift
+(umask 077 && head -c 24 /dev/urandom | base64 > "$tmp/password")
+dbus-run-session -- bash -c '
+  set -uo pipefail
+  secret="$1"; shift
+  # In the foreground of this shell, so it is ended with the command whatever
+  # becomes of the bus.
+  gnome-keyring-daemon --foreground --unlock --components=secrets < "$secret" >/dev/null 2>&1 &
+  keyring=$!
+  trap "kill $keyring 2>/dev/null; wait $keyring 2>/dev/null" EXIT
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.05
+  done
   "$@"
-' with_keyring "$password" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
+' with_keyring "$tmp/password" "$@" 2> >(grep -v "Failed to set fd limit" >&2)
