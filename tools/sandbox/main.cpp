@@ -2,8 +2,10 @@
 // without the real platform.
 //
 //   quorvin-sandbox [--port 8765] [--providers ai,ocr,image]
+//                   [--realtime-port 8766] [--realtime-key quorvin-app-key]
 
 #include "sandbox/sandbox.h"
+#include "support/pusher_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,14 +25,27 @@ int main(int argc, char** argv) {
                                  QStringLiteral("Configured providers, comma-separated (default: ai). "
                                                 "Known: ai, ocr, image."),
                                  QStringLiteral("list"), QStringLiteral("ai"));
+    QCommandLineOption realtimePort(QStringLiteral("realtime-port"),
+                                    QStringLiteral("Port of the real-time server (0: any free port)."),
+                                    QStringLiteral("port"), QStringLiteral("8766"));
+    QCommandLineOption realtimeKey(QStringLiteral("realtime-key"),
+                                   QStringLiteral("Application key the real-time clients must use."),
+                                   QStringLiteral("key"), QStringLiteral("quorvin-app-key"));
     args.addOption(port);
     args.addOption(providers);
+    args.addOption(realtimePort);
+    args.addOption(realtimeKey);
     args.process(app);
 
     bool portOk = false;
     const uint portNumber = args.value(port).toUInt(&portOk);
     if (!portOk || portNumber > 65535) {
         std::fprintf(stderr, "quorvin-sandbox: --port must be a number from 0 to 65535\n");
+        return 2;
+    }
+    const uint realtimePortNumber = args.value(realtimePort).toUInt(&portOk);
+    if (!portOk || realtimePortNumber > 65535) {
+        std::fprintf(stderr, "quorvin-sandbox: --realtime-port must be a number from 0 to 65535\n");
         return 2;
     }
 
@@ -40,7 +55,15 @@ int main(int argc, char** argv) {
                      qPrintable(server.errorString()));
         return 1;
     }
+    // The signing secret is made anew for each run; clients never know it.
+    quorvin::test::PusherServer realtime(args.value(realtimeKey), QString(), static_cast<quint16>(realtimePortNumber));
+    if (!realtime.isListening()) {
+        std::fprintf(stderr, "quorvin-sandbox: cannot listen on 127.0.0.1:%u: %s\n", realtimePortNumber,
+                     qPrintable(realtime.errorString()));
+        return 1;
+    }
     sandbox::Data data = sandbox::Data::seeded();
+    data.realtime = &realtime;
     data.providers.clear();
     for (const QString& p : args.value(providers).split(QLatin1Char(','), Qt::SkipEmptyParts))
         data.providers.insert(p.trimmed());
@@ -48,6 +71,7 @@ int main(int argc, char** argv) {
     sandbox::installAllRoutes(sb);
 
     std::printf("quorvin-sandbox: listening on %s\n", qPrintable(server.baseUrl().toString()));
+    std::printf("quorvin-sandbox: real-time on ws://127.0.0.1:%u\n", static_cast<unsigned>(realtime.port()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -176,6 +176,7 @@ void Sandbox::add(const QByteArray& method, const QString& path, bool needsUser,
 void installAllRoutes(Sandbox& s) {
     addAuthRoutes(s);
     addHomeRoutes(s);
+    addRealtimeRoutes(s);
 }
 
 }  // namespace sandbox

@@ -12,6 +12,10 @@
 #include <map>
 #include <memory>
 
+namespace quorvin::test {
+class PusherServer;
+}
+
 // The sandbox backend: the test backend's HTTP server with routes over
 // seeded in-memory data, so the client can be run and looked at without the
 // real platform. Changes live as long as the process.
@@ -67,6 +71,8 @@ struct Data {
     QSet<QString> providers{QStringLiteral("ai")};
     // Where the sandbox answers ("http://127.0.0.1:<port>"), for addresses it hands out.
     QUrl origin;
+    // The real-time server events go out on (chat); none: real-time routes answer 503.
+    quorvin::test::PusherServer* realtime = nullptr;
 
     // One account per role, verified, plus two that still need verifying.
     static Data seeded();
@@ -124,6 +130,7 @@ private:
 // The areas of the API; each adds its routes.
 void addAuthRoutes(Sandbox& s);
 void addHomeRoutes(Sandbox& s);  // dashboard figures, AI, media, region, app version
+void addRealtimeRoutes(Sandbox& s);  // private-channel authorisation
 // Every area's routes.
 void installAllRoutes(Sandbox& s);
 
