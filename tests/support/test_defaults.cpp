@@ -2,6 +2,7 @@
 
 #include "core/app/quorvin_app.h"
 #include "core/network/api_client.h"
+#include "core/services/reverb_service.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/preference_store.h"
 #include "core/theme/system_appearance.h"
@@ -23,6 +24,9 @@ void installTestDefaults(QuorvinApp& app) {
     // No server unless a test starts one (useBackend): a test never reaches a
     // sandbox that happens to run on the build's API port.
     app.provide(std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(refusedPort()))));
+    // Nor a real-time server, unless a test provides its own endpoint.
+    app.provide(std::make_shared<ReverbEndpoint>(
+        ReverbEndpoint{QUrl(QStringLiteral("ws://127.0.0.1:%1/app/none?protocol=7").arg(refusedPort()))}));
 }
 
 }  // namespace quorvin::test

@@ -57,13 +57,12 @@ int main(int argc, char** argv) {
     }
     // The signing secret is made anew for each run; clients never know it.
     quorvin::test::PusherServer realtime(args.value(realtimeKey), QString(), static_cast<quint16>(realtimePortNumber));
-    if (!realtime.isListening()) {
-        std::fprintf(stderr, "quorvin-sandbox: cannot listen on 127.0.0.1:%u: %s\n", realtimePortNumber,
-                     qPrintable(realtime.errorString()));
-        return 1;
-    }
+    // Without it the client's chat still works by polling, so the sandbox runs on.
+    if (!realtime.isListening())
+        std::fprintf(stderr, "quorvin-sandbox: real-time off: cannot listen on 127.0.0.1:%u: %s\n",
+                     realtimePortNumber, qPrintable(realtime.errorString()));
     sandbox::Data data = sandbox::Data::seeded();
-    data.realtime = &realtime;
+    if (realtime.isListening()) data.realtime = &realtime;
     data.providers.clear();
     for (const QString& p : args.value(providers).split(QLatin1Char(','), Qt::SkipEmptyParts))
         data.providers.insert(p.trimmed());
@@ -71,7 +70,8 @@ int main(int argc, char** argv) {
     sandbox::installAllRoutes(sb);
 
     std::printf("quorvin-sandbox: listening on %s\n", qPrintable(server.baseUrl().toString()));
-    std::printf("quorvin-sandbox: real-time on ws://127.0.0.1:%u\n", static_cast<unsigned>(realtime.port()));
+    if (realtime.isListening())
+        std::printf("quorvin-sandbox: real-time on ws://127.0.0.1:%u\n", static_cast<unsigned>(realtime.port()));
     std::fflush(stdout);
     return app.exec();
 }
