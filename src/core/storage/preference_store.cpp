@@ -16,12 +16,15 @@ const QLatin1String tokenKey{"quorvin.token"};
 
 }  // namespace
 
-PreferenceStore::PreferenceStore(QString filePath) : path_(std::move(filePath)) {
+PreferenceStore::PreferenceStore(QString filePath) : path_(std::move(filePath)) { reopen(); }
+
+void PreferenceStore::reopen() {
+    settings_.reset();
     settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
     // QSettings parses on first access; a file it could not parse is not
-    // trusted in part: it reads as empty.
+    // trusted in part: it reads as empty until a write replaces it.
     settings_->allKeys();
-    corrupt_ = settings_->status() != QSettings::NoError;
+    corrupt_ = settings_->status() == QSettings::FormatError;
 }
 
 PreferenceStore::~PreferenceStore() = default;
@@ -76,12 +79,11 @@ bool PreferenceStore::remove(const QString& key) { return write(key, {}, true); 
 bool PreferenceStore::write(const QString& key, const QString& text, bool removing) {
     // The bearer token belongs to the credential store only.
     if (!removing && key == tokenKey) return false;
-    if (!readable()) {
+    if (corrupt_) {
         // Start over rather than carry half-parsed entries into a new file.
         settings_.reset();
         QFile::remove(path_);
-        settings_ = std::make_unique<QSettings>(path_, QSettings::IniFormat);
-        corrupt_ = false;
+        reopen();
     }
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QFileInfo::exists(dir)) {
@@ -93,5 +95,7 @@ bool PreferenceStore::write(const QString& key, const QString& text, bool removi
     settings_->sync();
     const bool ok = settings_->status() == QSettings::NoError;
     if (QFileInfo::exists(path_)) QFile::setPermissions(path_, ownerOnly);
+    // A failed write is dropped: reads go on showing what the file holds.
+    if (!ok) reopen();
     return ok;
 }

@@ -48,6 +48,7 @@ public:
     bool remove(const QString& key);
 
 private:
+    void reopen();
     bool readable() const;
     bool write(const QString& key, const QString& text, bool removing);
 
