@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API running?");
@@ -210,12 +212,18 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     connect(reply, &QNetworkReply::uploadProgress, this, [onConnected](qint64 sent, qint64) {
         if (sent > 0) onConnected();
     });
+    // A request may wait for one of the host's connections first; the connect
+    // time counts from when its own socket starts connecting.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, c] {
+        if (!c->connected) c->connectTimer.start(options_.connectTimeoutMs);
+    });
     connect(reply, &QNetworkReply::requestSent, this, onReceiving);
     connect(reply, &QNetworkReply::metaDataChanged, this, onReceiving);
     connect(reply, &QNetworkReply::readyRead, this, onReceiving);
     connect(reply, &QNetworkReply::redirected, this, onReceiving);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
-    c->connectTimer.start(options_.connectTimeoutMs);
+    // Until then the wait for a free connection is bounded too.
+    c->connectTimer.start(std::max(options_.connectTimeoutMs, options_.receiveTimeoutMs));
 }
 
 void ApiClient::finish(QNetworkReply* reply) {

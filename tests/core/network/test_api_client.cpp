@@ -339,6 +339,24 @@ private Q_SLOTS:
         QCOMPARE(order, (QStringList{"fast", "slow"}));
     }
 
+    // More slow calls than the host gets connections: the ones that wait for a
+    // free connection are no connect timeout.
+    void queuedCallsAreNoConnectTimeout() {
+        TestBackend backend;
+        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).after(250));
+        auto o = fastOptions();
+        o.connectTimeoutMs = 150;
+        o.receiveTimeoutMs = 2000;
+        ApiClient api(backend.baseUrl(), o);
+        QObject ctx;
+        int ok = 0, failed = 0;
+        for (int i = 0; i < 9; ++i)
+            api.get("/slow", &ctx, [&](Result<Json> r) { r.ok() ? ++ok : ++failed; });
+        QTRY_COMPARE_WITH_TIMEOUT(ok + failed, 9, 5000);
+        QCOMPARE(failed, 0);
+        QVERIFY(backend.connectionCount() < 9);
+    }
+
     // A closed screen hears nothing; a client that goes away calls nobody back.
     void contextAndClientLifetime() {
         TestBackend backend;
