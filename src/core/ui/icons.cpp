@@ -27,6 +27,7 @@ constexpr const char* kIdentifiers[] = {
     "school", "person", "logout", "login", "dashboard", "groups", "forum", "storefront", "devices", "hub", "web",
     "rule", "assignment", "arrow_back", "arrow_forward", "language", "keyboard_arrow_down", "verified_user",
     "shield", "visibility", "visibility_off", "mail", "lock", "phone", "search", "apple", "celebration",
+    "auto_awesome", "public", "engineering", "lock_clock", "check_circle", "travel_explore",
     // rounded
     "account_balance_rounded", "account_balance_wallet_rounded", "add_box_rounded", "add_rounded",
     "admin_panel_settings_rounded", "ads_click_rounded", "android_rounded", "apartment_rounded", "apple_rounded",

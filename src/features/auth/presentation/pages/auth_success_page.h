@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
 
-// Stands in for the screen until it is built.
-class AuthSuccessPage : public PlaceholderPage {
+// "All set!": the password was reset; the one button goes to "/sign-in".
+class AuthSuccessPage : public CompactAuthScaffold {
+    Q_OBJECT
 public:
     AuthSuccessPage();
 };

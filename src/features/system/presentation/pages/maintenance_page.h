@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class MaintenancePage : public PlaceholderPage {
+// The maintenance notice ("/maintenance").
+class MaintenancePage : public StatusScaffold {
+    Q_OBJECT
 public:
     MaintenancePage();
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class NotFoundPage : public PlaceholderPage {
+// The router's error page, for any location that matches no route.
+class NotFoundPage : public StatusScaffold {
+    Q_OBJECT
 public:
     NotFoundPage();
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class OfflinePage : public PlaceholderPage {
+// The offline notice ("/offline"); its buttons test nothing and lead to "/teacher".
+class OfflinePage : public StatusScaffold {
+    Q_OBJECT
 public:
     OfflinePage();
 };

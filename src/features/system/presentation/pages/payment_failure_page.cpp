@@ -1,3 +1,7 @@
 #include "features/system/presentation/pages/payment_failure_page.h"
 
-PaymentFailurePage::PaymentFailurePage() : PlaceholderPage(QStringLiteral("Payment Failure"), QStringLiteral("/payment-failure")) {}
+PaymentFailurePage::PaymentFailurePage()
+    : StatusScaffold(QStringLiteral("error"), QColor(0xFFF44336), QStringLiteral("Payment failed"),
+                     QStringLiteral("We couldn't process your payment. No charge was made — please try again or use a different payment method."),
+                     QStringLiteral("Try Again"), goTo(QStringLiteral("/subscription")),
+                     QStringLiteral("Back to Dashboard"), goTo(QStringLiteral("/teacher"))) {}

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class PaymentFailurePage : public PlaceholderPage {
+// The result of a failed payment ("/payment-failure").
+class PaymentFailurePage : public StatusScaffold {
+    Q_OBJECT
 public:
     PaymentFailurePage();
 };

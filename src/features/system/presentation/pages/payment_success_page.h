@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class PaymentSuccessPage : public PlaceholderPage {
+// The result of a successful payment ("/payment-success").
+class PaymentSuccessPage : public StatusScaffold {
+    Q_OBJECT
 public:
     PaymentSuccessPage();
 };

@@ -1,3 +1,6 @@
 #include "features/system/presentation/pages/session_expired_page.h"
 
-SessionExpiredPage::SessionExpiredPage() : PlaceholderPage(QStringLiteral("Session Expired"), QStringLiteral("/session-expired")) {}
+SessionExpiredPage::SessionExpiredPage()
+    : StatusScaffold(QStringLiteral("lock_clock"), QColor(0xFF2D4FFF), QStringLiteral("Session expired"),
+                     QStringLiteral("For your security, you have been signed out due to inactivity. Please sign in again to continue."),
+                     QStringLiteral("Sign In Again"), goTo(QStringLiteral("/sign-in"))) {}

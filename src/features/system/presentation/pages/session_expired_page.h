@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/system/presentation/pages/status_scaffold.h"
 
-// Stands in for the screen until it is built.
-class SessionExpiredPage : public PlaceholderPage {
+// The expired-session notice ("/session-expired"); it signs nothing out.
+class SessionExpiredPage : public StatusScaffold {
+    Q_OBJECT
 public:
     SessionExpiredPage();
 };

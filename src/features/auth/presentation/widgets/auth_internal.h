@@ -1,0 +1,54 @@
+#pragma once
+
+// Layout helpers shared by the kit's files; not part of its interface.
+
+#include "core/ui/painters.h"
+#include "core/ui/shadow_caster.h"
+
+#include <QMargins>
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QScrollArea;
+
+namespace authkit::detail {
+
+// Keeps one child centred at most `maxWidth` wide (as wide as it may be up to
+// that), its height following the child's height for that width.
+class MaxWidthCenter : public QWidget {
+public:
+    MaxWidthCenter(QWidget* child, int maxWidth, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    int childHeight(int width) const;
+    QWidget* child_;
+    int maxWidth_;
+};
+
+// A transparent, frameless vertical scroll view around `content`, padded by
+// `padding`, the content at most `maxWidth` wide (0: any) and centred, and
+// vertically centred when `centre` and there is room.
+QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre);
+
+// A shadow under `target` that takes no room, made once the target has a
+// parent and removed with the target.
+void castShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius);
+
+// An icon tile or disc: `fill` behind an icon of `iconSize` in `iconColor`.
+QWidget* iconTile(const QString& icon, double side, double radius, const QColor& fill, double iconSize,
+                  const QColor& iconColor, QWidget* parent = nullptr);
+
+// Navigates through the scope's router, when there is one.
+void goTo(const QString& location);
+
+}  // namespace authkit::detail

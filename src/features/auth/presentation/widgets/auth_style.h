@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/ui/theme_values.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QTextLayout;
+
+// The fixed palette and text styles of the sign-in kit. The kit draws the same
+// in every theme: its pages and cards are light whatever the theme says.
+namespace authkit {
+
+inline const QColor ink{0xFF1A1438};          // headlines, card titles
+inline const QColor labelInk{0xFF2A2440};     // field captions, secondary button text
+inline const QColor muted{0xFF6B7280};        // paragraphs, lead-in texts
+inline const QColor faint{0xFF9CA3AF};        // hints, field icons, divider words
+inline const QColor line{0xFFE7E4F3};         // borders of fields and white buttons
+inline const QColor focusViolet{0xFF6D3DF5};  // border of a focused field
+inline const QColor primary{0xFF2D4FFF};
+inline const QColor gradientStart{0xFF3B49F0};
+inline const QColor gradientEnd{0xFF6D3DF5};
+inline const QColor danger{0xFFF44336};
+inline const QColor success{0xFF00C853};
+
+// The same colour at `opacity` (0..1).
+QColor withOpacity(QColor color, double opacity);
+
+// The theme's default text colour for text the kit does not colour itself.
+// The kit's surfaces are light in both themes, so under a dark theme this is
+// the light theme's text colour (light text on a white field would vanish).
+ui::ThemeColor defaultText();
+
+// A kit text style: the theme's family (so the dyslexia font applies) and
+// text scale, with the kit's own size, weight, colour, line height (a factor
+// of the size; 0: the font's own) and letter spacing.
+ui::ThemeTextStyle text(double size, int weight, const ui::ThemeColor& color, double height = 0,
+                        double letterSpacing = 0);
+
+}  // namespace authkit
+
+// One run of a text made of differently styled runs.
+struct TextRun {
+    QString text;
+    ui::ThemeTextStyle style;
+};
+
+// Plain text of several runs in one paragraph (the two-colour headline, a
+// paragraph with an emphasised address): wraps at the width it is given, "\n"
+// breaks a line, nothing is markup. The line height is the largest of the
+// runs'. Screen readers read the whole text.
+class RunsText : public QWidget {
+    Q_OBJECT
+public:
+    explicit RunsText(std::vector<TextRun> runs, QWidget* parent = nullptr);
+
+    void setRuns(std::vector<TextRun> runs);
+    const std::vector<TextRun>& runs() const { return runs_; }
+    // The runs' texts joined.
+    QString text() const;
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    struct Laid;
+    Laid layoutAt(double width) const;
+    void relayout();
+
+    std::vector<TextRun> runs_;
+    Qt::Alignment alignment_ = Qt::AlignLeft;
+};
