@@ -51,17 +51,6 @@ bool MaxWidthCenter::event(QEvent* e) {
     return QWidget::event(e);
 }
 
-namespace {
-
-// Keeps the content at least as tall as the viewport, so the stretches
-// around it centre it, and as tall as its content needs for the width.
-class ScrollBody : public QWidget {
-public:
-    using QWidget::QWidget;
-};
-
-}  // namespace
-
 QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre) {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
@@ -71,7 +60,7 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFocusPolicy(Qt::NoFocus);
 
-    auto* body = new ScrollBody;
+    auto* body = new QWidget;
     body->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(padding);
@@ -81,6 +70,8 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
     column->addStretch(1);
     if (!centre) column->setStretch(column->count() - 1, 1);
     scroll->setWidget(body);
+    // setWidget() turns the content's background on; the page shows through.
+    body->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -116,6 +116,8 @@ void AuthBackground::place() {
 
 void AuthBackground::resizeEvent(QResizeEvent*) { place(); }
 
+QSize AuthBackground::sizeHint() const { return child_ ? child_->sizeHint() : QSize(); }
+
 void AuthBackground::paintBackdrop(QPainter& p, const QSizeF& size) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

@@ -89,6 +89,8 @@ public:
     // (the language chip blurs it).
     static void paintBackdrop(QPainter& p, const QSizeF& size);
 
+    QSize sizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -177,6 +177,8 @@ QuoteCard::QuoteCard(const QString& quote, const QString& author, QWidget* paren
     c->addWidget(new ui::Label(author, authkit::text(13.5, 600, primary)));
 }
 
+QSize QuoteCard::sizeHint() const { return {300, heightForWidth(300)}; }
+
 void QuoteCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

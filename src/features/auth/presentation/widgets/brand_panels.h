@@ -78,6 +78,8 @@ class QuoteCard : public QWidget {
     Q_OBJECT
 public:
     QuoteCard(const QString& quote, const QString& author, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
