@@ -4,12 +4,17 @@
 #include "core/router/router.h"
 #include "core/ui/icons.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace authkit::detail {
+
+const char* const kShadowHost = "authkitShadowHost";
+
+void markShadowHost(QWidget* surface) { surface->setProperty(kShadowHost, true); }
 
 MaxWidthCenter::MaxWidthCenter(QWidget* child, int maxWidth, QWidget* parent)
     : QWidget(parent), child_(child), maxWidth_(maxWidth) {
@@ -77,32 +82,128 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
 
 namespace {
 
-// Owns the caster of its parent widget's shadow.
-class ShadowOwner : public QObject {
+// The shadow of one widget, painted like a layout toolkit's box shadow: it
+// takes no room and is not cut off by the widget's own parents. It lives in
+// the nearest surface that hosts shadows (the page, a card), stacked just
+// under the branch that holds the widget, and is clipped only where a scroll
+// view clips the widget itself.
+class KitShadow : public QWidget {
 public:
-    ShadowOwner(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius)
-        : QObject(target), target_(target), shadows_(std::move(shadows)), radius_(radius) {
+    KitShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius)
+        : target_(target), shadows_(std::move(shadows)), radius_(radius) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
         target->installEventFilter(this);
-        ensure();
+        attach();
     }
-    ~ShadowOwner() override { delete caster_.data(); }
+    ~KitShadow() override {
+        release();
+        if (target_) target_->removeEventFilter(this);
+    }
+
+    void attach() {
+        release();
+        if (!target_ || !target_->parentWidget()) {
+            hide();
+            return;
+        }
+        QWidget* host = nullptr;
+        for (QWidget* w = target_->parentWidget(); w; w = w->parentWidget()) {
+            if (w->property(kShadowHost).toBool()) {
+                host = w;
+                break;
+            }
+        }
+        if (!host) host = target_->parentWidget();
+        for (QWidget* w = target_; w && w != host; w = w->parentWidget()) {
+            chain_.push_back(w);
+            if (w != target_) w->installEventFilter(this);
+        }
+        if (parentWidget() != host) setParent(host);
+        follow();
+    }
+
+    void follow() {
+        QWidget* host = parentWidget();
+        if (!target_ || !host || chain_.isEmpty() || !target_->isVisibleTo(host)) {
+            hide();
+            return;
+        }
+        const QRectF casting(QPointF(target_->mapTo(host, QPoint(0, 0))), QSizeF(target_->size()));
+        QMarginsF reach;
+        for (const ui::BoxShadow& s : shadows_) {
+            const QMarginsF m = ui::shadowExtent(s);
+            reach = QMarginsF(std::max(reach.left(), m.left()), std::max(reach.top(), m.top()),
+                              std::max(reach.right(), m.right()), std::max(reach.bottom(), m.bottom()));
+        }
+        const QRect area = casting.marginsAdded(reach).toAlignedRect();
+        QRect clip = host->rect();
+        for (const QPointer<QWidget>& w : chain_) {
+            if (!w || w == target_) continue;
+            auto* scroll = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+            if (scroll && scroll->viewport() == w) clip &= QRect(w->mapTo(host, QPoint(0, 0)), w->size());
+        }
+        casting_ = casting.translated(-area.topLeft());
+        clip_ = clip.translated(-area.topLeft());
+        setGeometry(area);
+        if (QWidget* branch = chain_.last()) stackUnder(branch);
+        show();
+        update();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == target_ && e->type() == QEvent::ParentChange) ensure();
+        switch (e->type()) {
+        case QEvent::ParentChange:
+            // Re-rooted: find the host again (later, outside the event).
+            QMetaObject::invokeMethod(this, [this] { attach(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (watched == target_ || e->type() == QEvent::Move || e->type() == QEvent::Resize) follow();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
-private:
-    void ensure() {
-        if (caster_ || !target_->parentWidget()) return;
-        caster_ = new ui::ShadowCaster(target_, shadows_, radius_);
+    void paintEvent(QPaintEvent*) override {
+        if (!target_ || !target_->isVisible()) return;
+        QPainter p(this);
+        p.setClipRect(clip_);
+        ui::paintShadows(p, casting_, radius_, shadows_);
     }
 
-    QWidget* target_;
+private:
+    void release() {
+        for (const QPointer<QWidget>& w : chain_) {
+            if (w && w != target_) w->removeEventFilter(this);
+        }
+        chain_.clear();
+    }
+
+    QPointer<QWidget> target_;
     std::vector<ui::BoxShadow> shadows_;
     double radius_;
-    QPointer<ui::ShadowCaster> caster_;
+    QList<QPointer<QWidget>> chain_;  // the target and its parents below the host
+    QRectF casting_;
+    QRect clip_;
+};
+
+// Owns its widget's shadow and removes it with the widget.
+class ShadowOwner : public QObject {
+public:
+    ShadowOwner(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius) : QObject(target) {
+        shadow_ = new KitShadow(target, std::move(shadows), radius);
+    }
+    ~ShadowOwner() override { delete shadow_.data(); }
+
+private:
+    QPointer<KitShadow> shadow_;
 };
 
 class IconTile : public QWidget {

@@ -40,9 +40,12 @@ private:
 // vertically centred when `centre` and there is room.
 QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre);
 
-// A shadow under `target` that takes no room, made once the target has a
-// parent and removed with the target.
+// A shadow under `target` that takes no room and is not cut off by the
+// target's parents: painted on the nearest shadow host above it (clipped only
+// by scroll views between them), and removed with the target.
 void castShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius);
+// Shadows of widgets inside `surface` are painted on it (pages and cards).
+void markShadowHost(QWidget* surface);
 
 // An icon tile or disc: `fill` behind an icon of `iconSize` in `iconColor`.
 QWidget* iconTile(const QString& icon, double side, double radius, const QColor& fill, double iconSize,

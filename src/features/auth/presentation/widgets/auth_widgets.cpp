@@ -71,6 +71,7 @@ AuthBackground::AuthBackground(QWidget* child, bool showLanguage, bool showFoote
     : QWidget(parent), showLanguage_(showLanguage), showFooter_(showFooter),
       language_(new LanguageSwitcher(this)), footer_(new AuthFooter(this)) {
     setAutoFillBackground(false);
+    detail::markShadowHost(this);
     language_->hide();
     footer_->hide();
     setChild(child);
@@ -324,6 +325,7 @@ AuthFormCard::AuthFormCard(QWidget* parent) : QWidget(parent), column_(new QVBox
     column_->setContentsMargins(40, 40, 40, 40);
     column_->setSpacing(0);
     setAttribute(Qt::WA_NoSystemBackground);
+    detail::markShadowHost(this);
     detail::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 24), 60, 0}}, 28);
 }
 
@@ -342,6 +344,7 @@ class CompactCard : public QWidget {
 public:
     CompactCard() {
         setAttribute(Qt::WA_NoSystemBackground);
+        detail::markShadowHost(this);
         detail::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 20), 50, 0}}, 28);
     }
 
