@@ -283,7 +283,7 @@ private:
 // The primary button: as wide as its parent, 56 high, brand gradient, white
 // label (and a forward arrow when showArrow). While loading it shows only a
 // white spinner and takes no tap. Without onTap it looks the same and does
-// nothing. Used by the admin table's neighbours too: keep this interface.
+// nothing. The profile screen uses it too: keep this interface.
 class AuthGradientButton : public ui::Tappable {
     Q_OBJECT
 public:
