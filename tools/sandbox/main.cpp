@@ -1,7 +1,7 @@
 // quorvin-sandbox: the sandbox backend on loopback, for running the client
 // without the real platform.
 //
-//   quorvin-sandbox [--port 8765] [--providers ai,ocr,image]
+//   quorvin-sandbox [--port 8765] [--providers ai,ocr,image,payments]
 //                   [--realtime-port 8766] [--realtime-key quorvin-app-key]
 
 #include "sandbox/sandbox.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
                             QStringLiteral("port"), QStringLiteral("8765"));
     QCommandLineOption providers(QStringLiteral("providers"),
                                  QStringLiteral("Configured providers, comma-separated (default: ai). "
-                                                "Known: ai, ocr, image."),
+                                                "Known: ai, ocr, image, payments."),
                                  QStringLiteral("list"), QStringLiteral("ai"));
     QCommandLineOption realtimePort(QStringLiteral("realtime-port"),
                                     QStringLiteral("Port of the real-time server (0: any free port)."),

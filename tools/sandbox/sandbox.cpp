@@ -177,6 +177,12 @@ void installAllRoutes(Sandbox& s) {
     addAuthRoutes(s);
     addHomeRoutes(s);
     addRealtimeRoutes(s);
+    addBillingRoutes(s);
+    addMarketplaceRoutes(s);
+    addMessagingRoutes(s);
+    addCurriculumRoutes(s);
+    addSchoolRoutes(s);
+    addAdminRoutes(s);
 }
 
 }  // namespace sandbox

@@ -57,6 +57,8 @@ struct Account {
     QString joinedOn;
     QString timezone;
     QString locale = QStringLiteral("English");
+    QString plan = QStringLiteral("free");     // class plan (billing): "free" or a paid plan's slug
+    QString status = QStringLiteral("active"); // "active", "suspended" or "banned" (administration)
     Json extra = Json::object();  // registration fields kept as given (curriculum, grade, ...)
 
     // The user object the API returns for this account.
@@ -66,7 +68,7 @@ struct Account {
 struct Data {
     std::deque<Account> accounts;            // stable addresses
     std::map<QString, qint64> tokens;        // bearer token -> account id
-    // Providers an administrator has configured: "ai", "ocr", "image", ...
+    // Providers an administrator has configured: "ai", "ocr", "image", "payments", ...
     // An operation whose provider is missing answers 502.
     QSet<QString> providers{QStringLiteral("ai")};
     // Where the sandbox answers ("http://127.0.0.1:<port>"), for addresses it hands out.
@@ -131,6 +133,12 @@ private:
 void addAuthRoutes(Sandbox& s);
 void addHomeRoutes(Sandbox& s);  // dashboard figures, AI, media, region, app version
 void addRealtimeRoutes(Sandbox& s);  // private-channel authorisation
+void addBillingRoutes(Sandbox& s);      // class plans and checkout
+void addMarketplaceRoutes(Sandbox& s);  // teaching resources, purchases, earnings
+void addMessagingRoutes(Sandbox& s);    // conversations and announcements
+void addCurriculumRoutes(Sandbox& s);   // curricula, standards, translation
+void addSchoolRoutes(Sandbox& s);       // the school ERP of the school administrator
+void addAdminRoutes(Sandbox& s);        // platform overview, users, devices, integrations
 // Every area's routes.
 void installAllRoutes(Sandbox& s);
 

@@ -9,6 +9,7 @@
 #include "core/services/marketplace_service.h"
 #include "core/services/school_service.h"
 #include "support/await_result.h"
+#include "support/backend_client.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -220,11 +221,6 @@ const std::vector<Row>& rows() {
         {"admin testSms", "POST", "/admin/integrations/arkesel/test", "", R"({"to":"+233 20 000 0000"})"},
     };
     return table;
-}
-
-// A client of `backend` for this scope, sending no token.
-void useBackend(TestScope& scope, const TestBackend& backend) {
-    scope.provide(std::make_shared<ApiClient>(backend.baseUrl()));
 }
 
 }  // namespace
