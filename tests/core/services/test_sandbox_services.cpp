@@ -9,10 +9,12 @@
 #include "core/services/communication_service.h"
 #include "core/services/curriculum_service.h"
 #include "core/services/marketplace_service.h"
+#include "core/services/reverb_service.h"
 #include "core/services/school_service.h"
 #include "sandbox/sandbox.h"
 #include "support/await_result.h"
 #include "support/backend_client.h"
+#include "support/pusher_server.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -203,6 +205,43 @@ private Q_SLOTS:
         OK(news);
         QCOMPARE(news.value().first().title(), QStringLiteral("Open day"));
         QCOMPARE(news.value().first().author().value_or(QString()), QStringLiteral("Efua Owusu"));
+    }
+
+    // A sent message reaches the recipient's chat channel as "message.sent" from the sender.
+    void sentMessageReachesTheOpenChat() {
+        TestScope scope;
+        TestBackend server;
+        PusherServer realtime(QStringLiteral("sandboxkey"));
+        sandbox::Data data = sandbox::Data::seeded();
+        data.realtime = &realtime;
+        sandbox::Sandbox sb(server, std::move(data));
+        sandbox::installAllRoutes(sb);
+        sandbox::Account* teacher = sb.data().byEmail(QStringLiteral("teacher@quorvin.test"));
+        sandbox::Account* parent = sb.data().byEmail(QStringLiteral("parent@quorvin.test"));
+        const QString teacherToken = sb.data().signIn(*teacher);
+        const QString parentToken = sb.data().signIn(*parent);
+        ApiClient::Options asTeacher;
+        asTeacher.token = [teacherToken] { return std::optional<QString>(teacherToken); };
+        scope.provide(std::make_shared<ApiClient>(server.baseUrl(), asTeacher));
+        scope.provide(std::make_shared<ReverbEndpoint>(ReverbEndpoint{realtime.clientUrl()}));
+
+        ReverbService reverb;
+        QList<ReverbEvent> events;
+        QObject::connect(reverb.events(), &ReverbEventStream::received, &reverb,
+                         [&](const ReverbEvent& e) { events.push_back(e); });
+        const QString channel = QStringLiteral("chat.%1").arg(teacher->id);
+        reverb.subscribePrivate(channel);
+        reverb.connect();
+        QVERIFY(realtime.waitForSubscription(QStringLiteral("private-") + channel));
+
+        ApiClient::Options asParent;
+        asParent.token = [parentToken] { return std::optional<QString>(parentToken); };
+        ApiClient parentApi(server.baseUrl(), asParent);
+        const qint64 to = teacher->id;
+        OK(run<Json>([&](QObject* c, Callback<Json> cb) { CommunicationService(parentApi).send(to, "On my way", c, cb); }));
+        QTRY_COMPARE(events.size(), 1);
+        QCOMPARE(events[0].event, QStringLiteral("message.sent"));
+        QCOMPARE(events[0].data.value("from", 0), parent->id);
     }
 
     void curricula() {
