@@ -1,6 +1,8 @@
 #include "core/responsive/shell_update_slot.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/services/update_service.h"
+#include "core/widgets/update_banner.h"
 
 #include <QWidget>
 
@@ -8,10 +10,6 @@ std::shared_ptr<ShellUpdateSlot> ShellUpdateSlot::createDefault() { return std::
 
 ShellUpdateSlot& ShellUpdateSlot::instance() { return QuorvinApp::current().get<ShellUpdateSlot>(); }
 
-void ShellUpdateSlot::startCheck() {}
+void ShellUpdateSlot::startCheck() { UpdateService::instance().check(); }
 
-QWidget* ShellUpdateSlot::createBanner(QWidget* parent) {
-    auto* banner = new QWidget(parent);
-    banner->setFixedHeight(0);
-    return banner;
-}
+QWidget* ShellUpdateSlot::createBanner(QWidget* parent) { return new UpdateBanner(parent); }

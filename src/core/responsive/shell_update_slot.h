@@ -5,8 +5,8 @@
 class QWidget;
 
 // Where the self-update meets the shell: each shell that is created starts one
-// update check, and shows the update banner above its page. Until the update
-// service is wired in here, the check does nothing and the banner takes no space.
+// update check (UpdateService::check), and shows the update banner
+// (UpdateBanner) above its page. Tests of the shell may provide their own.
 class ShellUpdateSlot {
 public:
     virtual ~ShellUpdateSlot() = default;
