@@ -1,5 +1,7 @@
 #include "core/network/api_client.h"
 
+#include "core/network/api_reply.h"
+
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -13,7 +15,6 @@ namespace {
 
 const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API running?");
 const QString kNetworkError = QStringLiteral("Network error.");
-const QString kServerFault = QStringLiteral("Something went wrong on our end. Please try again shortly.");
 const QString kReceiveTimeout = QStringLiteral("The server took too long to answer.");
 const QString kInvalidAddress = QStringLiteral("The request could not be sent (invalid address).");
 
@@ -31,33 +32,6 @@ public:
         return systemProxyForQuery(query);
     }
 };
-
-bool isJsonMediaType(QByteArray contentType) {
-    const int semicolon = contentType.indexOf(';');
-    if (semicolon >= 0) contentType.truncate(semicolon);
-    contentType = contentType.trimmed().toLower();
-    if (contentType == "application/json" || contentType == "text/json") return true;
-    const int slash = contentType.indexOf('/');
-    return slash > 0 && contentType.endsWith("+json");
-}
-
-// A received reply (status 100 to 599) turned into its result.
-Result<Json> unwrap(int status, const QByteArray& contentType, const QByteArray& bytes) {
-    Json body = Json::object();
-    if (isJsonMediaType(contentType)) {
-        if (std::optional<Json> parsed = parseJson(bytes); parsed && parsed->is_object()) body = std::move(*parsed);
-    }
-    if (status < 400) return body;
-
-    std::optional<QString> message;
-    if (auto it = body.find("message"); it != body.end() && !it->is_null()) message = textOf(*it);
-    if (status >= 500) {
-        if (!message || message->isEmpty() || message->size() >= 140) message = kServerFault;
-    } else if (!message) {
-        message = QStringLiteral("Request failed (%1).").arg(status);
-    }
-    return ApiException{*message, status};
-}
 
 bool isConnectionError(QNetworkReply::NetworkError e) {
     switch (e) {
@@ -257,7 +231,7 @@ void ApiClient::finish(QNetworkReply* reply) {
                                   .arg(status),
                               std::nullopt};
     } else if (status >= 100) {
-        result = unwrap(status, reply->rawHeader("Content-Type"), reply->readAll());
+        result = unwrapReply(status, reply->rawHeader("Content-Type"), reply->readAll());
     }
     call->done(std::move(result));
 }
