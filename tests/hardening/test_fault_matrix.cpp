@@ -18,6 +18,7 @@
 #include "core/services/marketplace_service.h"
 #include "core/services/media_service.h"
 #include "core/services/school_service.h"
+#include "core/services/update_service.h"
 #include "core/storage/token_store.h"
 #include "support/await_result.h"
 #include "support/backend_client.h"
@@ -26,6 +27,7 @@
 #include "support/test_scope.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -67,6 +69,26 @@ Run op(Start start) {
     };
 }
 
+// For an operation that reports nothing (it only changes state): waits until
+// the client has nothing in flight, then tells `done` what `state` says.
+Run quietly(std::function<void()> start, std::function<Outcome()> state) {
+    return [start, state](QObject* context, std::function<void(Outcome)> done) {
+        start();
+        auto* poll = new QTimer(context);
+        QObject::connect(poll, &QTimer::timeout, context, [poll, state, done] {
+            if (ApiClient::instance().pendingCount() != 0) return;
+            poll->stop();
+            done(state());
+        });
+        poll->start(20);
+    };
+}
+
+Outcome noOffer() {
+    if (UpdateService::instance().available().state().info) return {Ends::Read, QStringLiteral("an update was offered"), {}};
+    return {};
+}
+
 struct Operation {
     const char* name;
     QByteArray method;
@@ -94,6 +116,7 @@ const std::vector<Operation>& operations() {
         {"AiService.copilot", "POST", "/ai/copilot/{name}", op<AiResult>([](QObject* c, Callback<AiResult> cb) { AiService().copilot("teacher", "Plan a lesson", std::nullopt, c, cb); }), R"({"text":"x","provider":["a"]})", Ends::Read},
         {"MediaService.ocr", "POST", "/documents/ocr", op<QString>([](QObject* c, Callback<QString> cb) { MediaService().ocr("aGk=", c, cb); }), "[]", Ends::Ok},
         {"SchoolService.students", "GET", "/school/students", op<QList<StudentRec>>([](QObject* c, Callback<QList<StudentRec>> cb) { SchoolService().students(c, cb); }), R"({"students":[[3]]})", Ends::Read},
+        {"UpdateService.check", "GET", "/app/version", quietly([] { UpdateService::instance().check(); }, &noOffer), R"({"windows":[{"build":99}]})", Ends::Ok, true},
         {"AdminApi.overview", "GET", "/admin/overview", op<AdminOverview>([](QObject* c, Callback<AdminOverview> cb) { AdminApi().overview(c, cb); }), "[]", Ends::Ok},
     };
     return all;
