@@ -3,7 +3,7 @@ set(QUORVIN_API_BASE_URL "https://api.quorvin.app/api" CACHE STRING "Backend RES
 set(QUORVIN_REALTIME_HOST "ws.quorvin.app" CACHE STRING "Real-time server host")
 set(QUORVIN_REALTIME_PORT "8080" CACHE STRING "Real-time server port")
 set(QUORVIN_REALTIME_ENCRYPTED ON CACHE BOOL "Real-time connection uses TLS (wss)")
-set(QUORVIN_REALTIME_KEY "quorvin-app-key" CACHE STRING "Real-time application key")
+set(QUORVIN_REALTIME_KEY "quorvinapp" CACHE STRING "Real-time application key")
 set(QUORVIN_REALTIME_CLIENT "quorvin-desktop" CACHE STRING "Client name sent to the real-time server")
 set(QUORVIN_DEVICE_KIND_PASSWORD "desktop-windows" CACHE STRING "Client-kind text sent as 'device' by password and code sign-ins")
 set(QUORVIN_DEVICE_KIND_GOOGLE "desktop-windows-google" CACHE STRING "Client-kind text sent as 'device' by the Google sign-in")

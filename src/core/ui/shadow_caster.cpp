@@ -1,8 +1,10 @@
 #include "core/ui/shadow_caster.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
@@ -20,6 +22,7 @@ ShadowCaster::ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, doub
 
 ShadowCaster::~ShadowCaster() {
     if (target_) target_->removeEventFilter(this);
+    unwatchChain();
 }
 
 void ShadowCaster::setShadows(std::vector<BoxShadow> shadows) {
@@ -43,33 +46,74 @@ void ShadowCaster::setSuppressed(bool suppressed) {
 }
 
 QRectF ShadowCaster::castingRect() const {
-    if (!target_) return {};
+    if (!target_ || !parentWidget()) return {};
     const QRectF local = shape_ ? shape_() : QRectF(target_->rect());
-    return local.translated(target_->pos());
+    return local.translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
+}
+
+namespace {
+
+// A scroll area's viewport clips what scrolls in it: a shadow never leaves it.
+bool isViewport(const QWidget* w) {
+    auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+}  // namespace
+
+void ShadowCaster::unwatchChain() {
+    for (const QPointer<QWidget>& w : watched_)
+        if (w) w->removeEventFilter(this);
+    watched_.clear();
 }
 
 void ShadowCaster::follow() {
     if (!target_) return;
-    if (parentWidget() != target_->parentWidget()) setParent(target_->parentWidget());
-    if (!parentWidget() || target_->isHidden()) {
+    if (!target_->parentWidget() || target_->isHidden()) {
         hide();
         return;
     }
-    const QRectF casting = castingRect();
     QMarginsF reach;
     for (const BoxShadow& s : shadows_) {
         const QMarginsF m = shadowExtent(s);
         reach = QMarginsF(std::max(reach.left(), m.left()), std::max(reach.top(), m.top()),
                           std::max(reach.right(), m.right()), std::max(reach.bottom(), m.bottom()));
     }
-    setGeometry(casting.marginsAdded(reach).toAlignedRect());
-    stackUnder(target_);
+    const QRectF local = (shape_ ? shape_() : QRectF(target_->rect())).marginsAdded(reach);
+
+    // Lives in the nearest ancestor with room for the whole shadow, so a
+    // parent as tight as the caster does not crop it; stacked just under the
+    // ancestor's child that holds the caster.
+    QWidget* host = target_->parentWidget();
+    QWidget* below = target_;
+    while (!host->isWindow() && !isViewport(host) && host->parentWidget()) {
+        const QRectF inHost = local.translated(target_->mapTo(host, QPoint(0, 0)));
+        if (QRectF(host->rect()).contains(inHost)) break;
+        below = host;
+        host = host->parentWidget();
+    }
+    if (parentWidget() != host) setParent(host);
+
+    // Moving any widget between the caster and its host moves the shadow.
+    unwatchChain();
+    for (QWidget* w = target_->parentWidget(); w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        watched_.push_back(w);
+    }
+
+    setGeometry(local.translated(target_->mapTo(host, QPoint(0, 0))).toAlignedRect());
+    stackUnder(below);
     show();
     update();
 }
 
 bool ShadowCaster::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == target_) {
+    const bool onChain = watched != target_ && std::any_of(watched_.begin(), watched_.end(),
+                                                           [watched](const QPointer<QWidget>& w) { return w == watched; });
+    if (onChain && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::ParentChange ||
+                    e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+        follow();
+    } else if (watched == target_) {
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:

@@ -12,7 +12,8 @@ namespace ui {
 
 // Paints a widget's shadow outside the widget's own rectangle, as layout
 // toolkits do (a shadow takes no room in the layout): a sibling stacked just
-// under the target that follows its geometry and visibility. Made by the
+// under the target (or under the ancestor holding it, where the parent is
+// too tight for the shadow) that follows its geometry and visibility. Made by the
 // widget that casts the shadow; deleted with it.
 class ShadowCaster : public QWidget {
     Q_OBJECT
@@ -34,12 +35,14 @@ protected:
 
 private:
     void follow();
+    void unwatchChain();
 
     QPointer<QWidget> target_;
     std::vector<BoxShadow> shadows_;
     double radius_;
     std::function<QRectF()> shape_;
     bool suppressed_ = false;
+    std::vector<QPointer<QWidget>> watched_;  // widgets between the target and the caster's parent
 };
 
 }  // namespace ui
