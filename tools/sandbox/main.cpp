@@ -2,7 +2,7 @@
 // without the real platform.
 //
 //   quorvin-sandbox [--port 8765] [--providers ai,ocr,image,payments]
-//                   [--realtime-port 8766] [--realtime-key quorvin-app-key]
+//                   [--realtime-port 8766] [--realtime-key quorvinapp]
 
 #include "sandbox/sandbox.h"
 #include "support/pusher_server.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                                     QStringLiteral("port"), QStringLiteral("8766"));
     QCommandLineOption realtimeKey(QStringLiteral("realtime-key"),
                                    QStringLiteral("Application key the real-time clients must use."),
-                                   QStringLiteral("key"), QStringLiteral("quorvin-app-key"));
+                                   QStringLiteral("key"), QStringLiteral("quorvinapp"));
     args.addOption(port);
     args.addOption(providers);
     args.addOption(realtimePort);
