@@ -36,7 +36,7 @@ PlanInfo PlanInfo::read(const JsonReader& r) {
 
 QString PlanInfo::priceLabel() const {
     if (f_.priceCents == 0) return QStringLiteral("Free");
-    return usdCentsText(f_.priceCents) + QLatin1Char('/') +
+    return formatUsdCents(f_.priceCents) + QLatin1Char('/') +
            (f_.interval == QLatin1String("year") ? QStringLiteral("yr") : QStringLiteral("mo"));
 }
 

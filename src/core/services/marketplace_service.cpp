@@ -35,7 +35,7 @@ MarketResource MarketResource::read(const JsonReader& r) {
 
 Result<MarketResource> MarketResource::fromJson(const Json& json) { return readRecord(json, &MarketResource::read); }
 
-QString MarketResource::priceLabel() const { return f_.isFree ? QStringLiteral("Free") : usdCentsText(f_.priceCents); }
+QString MarketResource::priceLabel() const { return f_.isFree ? QStringLiteral("Free") : formatUsdCents(f_.priceCents); }
 
 SellerEarnings SellerEarnings::read(const JsonReader& r) {
     Fields f;

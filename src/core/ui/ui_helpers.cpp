@@ -12,19 +12,6 @@ void showSnack(QWidget* context, const QString& message) {
     if (ui::OverlayHost* host = ui::OverlayHost::of(context)) host->showSnack(message);
 }
 
-QString formatUsdCents(qint64 cents) {
-    // The magnitude as unsigned, so that INT64_MIN does not overflow.
-    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
-    QString out = QStringLiteral("$");
-    if (cents < 0) out += QLatin1Char('-');
-    out += QString::number(magnitude / 100);
-    out += QLatin1Char('.');
-    const quint64 rest = magnitude % 100;
-    if (rest < 10) out += QLatin1Char('0');
-    out += QString::number(rest);
-    return out;
-}
-
 std::optional<double> parseDollars(const QString& text) {
     static const QRegularExpression number(QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
     const QString t = text.trimmed();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/session/initials.h"  // initialsOf, the third shared helper
+#include "core/services/usd_cents.h"  // formatUsdCents
+#include "core/session/initials.h"      // initialsOf
 
 #include <QString>
 #include <QtGlobal>
@@ -14,11 +15,6 @@ class QWidget;
 // and every queued one. For a colour, a duration or a place in the queue, use
 // ui::OverlayHost::of(context) (core/ui/overlay_host.h).
 void showSnack(QWidget* context, const QString& message);
-
-// "$", then the cents as whole dollars, "." and two digits, without grouping;
-// a negative amount keeps its sign after the "$" (-250 gives "$-2.50").
-// Integer arithmetic: exact for every qint64, INT64_MIN included.
-QString formatUsdCents(qint64 cents);
 
 // An amount typed in dollars, read as a real number ("12", "12.5", ".5",
 // "1e3", surrounding blanks allowed; no grouping, no comma, no "inf" or
