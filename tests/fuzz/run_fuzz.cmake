@@ -6,7 +6,7 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/new")
 execute_process(
   COMMAND "${FUZZER}" -runs=${RUNS} -seed=1 -max_len=${MAX_LEN} -timeout=20 -rss_limit_mb=2048
-          -max_total_time=120 -print_final_stats=1 "-artifact_prefix=${WORK}/"
+          -max_total_time=120 -print_final_stats=1 "-artifact_prefix=${WORK}/" ${FLAGS}
           "${WORK}/new" "${CORPUS}"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
