@@ -62,6 +62,12 @@ void Label::setColor(const ThemeColor& color) {
     update();
 }
 
+void Label::setItalic(bool italic) {
+    if (italic == italic_) return;
+    italic_ = italic;
+    relayout();
+}
+
 void Label::setAlignment(Qt::Alignment alignment) {
     alignment_ = alignment;
     update();
@@ -96,12 +102,17 @@ TextStyle Label::resolvedStyle() const {
     return s;
 }
 
-QFont Label::resolvedFont() const { return resolvedStyle().font(currentTextScale()); }
+QFont Label::resolvedFont() const {
+    QFont f = resolvedStyle().font(currentTextScale());
+    f.setItalic(italic_);
+    return f;
+}
 
 Label::Metrics Label::metricsAt(double scale) const {
     const TextStyle s = resolvedStyle();
     Metrics m;
     m.font = s.font(scale);
+    m.font.setItalic(italic_);
     const QFontMetricsF fm(m.font);
     // The style's own multiple of the size asked for (the font is whole pixels).
     m.lineHeight = s.height > 0 ? s.size * scale * s.height : fm.lineSpacing();

@@ -31,6 +31,9 @@ public:
     const ThemeTextStyle& style() const { return style_; }
     // Overrides the style's colour.
     void setColor(const ThemeColor& color);
+    // Italic posture (synthesised where the family has no italic face).
+    void setItalic(bool italic);
+    bool isItalic() const { return italic_; }
 
     void setAlignment(Qt::Alignment alignment);
     Qt::Alignment alignment() const { return alignment_; }
@@ -79,6 +82,7 @@ private:
     Overflow overflow_ = Overflow::Wrap;
     int maxLines_ = 0;
     double minimumScale_ = 0.5;
+    bool italic_ = false;
 };
 
 }  // namespace ui

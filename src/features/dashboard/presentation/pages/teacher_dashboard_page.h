@@ -1,9 +1,49 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/dashboard/presentation/pages/role_dashboard_frame.h"
 
-// Stands in for the screen until it is built.
-class TeacherDashboardPage : public PlaceholderPage {
+#include <QString>
+
+class DashColumnsGrid;
+class DashHeroBanner;
+class LiveDashboardStats;
+
+// The teacher's home at "/teacher": the greeting by the local hour, the fixed
+// picture of a teaching day in a wide layout (1100 and more of its own width)
+// and a narrow one with the live counters and the assistant card, whose
+// prompts open the AI studio. Nothing else leads anywhere.
+class TeacherDashboardPage : public RoleDashboardFrame {
+    Q_OBJECT
 public:
-    TeacherDashboardPage();
+    explicit TeacherDashboardPage(QWidget* parent = nullptr);
+
+    // "Good morning" up to 11 o'clock, "Good afternoon" 12 to 16, "Good
+    // evening" from 17; then ", " and the trimmed first name, and "! 👋"
+    // (no comma without a name).
+    static QString greetingFor(const QString& firstName, int hour);
+    // The statistic cards' ratio (width / height) at a column count.
+    static double statAspectFor(int columns);
+    // The narrow layout's statistic columns at a page width.
+    static int narrowColumnsFor(int width) { return width >= 720 ? 3 : 2; }
+
+    DashHeroBanner* hero() const { return hero_; }
+    DashColumnsGrid* statGrid() const { return stats_; }
+    DashColumnsGrid* quickActionGrid() const { return quick_; }
+    // Made with the first narrow layout, kept afterwards.
+    LiveDashboardStats* liveStats() const { return live_; }
+
+protected:
+    void build(bool wide, QVBoxLayout* column) override;
+    void widthChanged(int width) override;
+
+private:
+    // The greeting for the current user and the scope's clock.
+    QString greeting() const;
+    void buildNarrow(QVBoxLayout* column);
+    void buildWide(QVBoxLayout* column);
+
+    DashHeroBanner* hero_ = nullptr;
+    DashColumnsGrid* stats_ = nullptr;
+    DashColumnsGrid* quick_ = nullptr;
+    LiveDashboardStats* live_ = nullptr;
 };

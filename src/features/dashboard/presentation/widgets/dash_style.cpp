@@ -1,0 +1,73 @@
+#include "features/dashboard/presentation/widgets/dash_style.h"
+
+#include "features/dashboard/presentation/widgets/dash_shadow.h"
+
+#include <QPainter>
+#include <QWidget>
+
+#include <cmath>
+
+namespace dash {
+
+QColor withAlpha(const QColor& color, double alpha) {
+    QColor c = color;
+    c.setAlphaF(float(color.alphaF() * alpha));
+    return c;
+}
+
+QColor surface(const ThemeData& t) { return t.colors.surface.isValid() ? t.colors.surface : QColor(Qt::white); }
+
+QColor highest(const ThemeData& t) {
+    return t.colors.surfaceContainerHighest.isValid() ? t.colors.surfaceContainerHighest : surface(t);
+}
+
+QColor muted(const ThemeData& t) { return t.secondaryText(); }
+
+QColor divider(const ThemeData& t) { return t.dividerColor.isValid() ? t.dividerColor : t.divider.color; }
+
+QColor hint(const ThemeData& t) {
+    return t.input.hint.color.isValid() ? t.input.hint.color : withAlpha(muted(t), 0.6);
+}
+
+ui::ThemeColor mutedColor() { return ui::ThemeColor::from([](const ThemeData& t) { return muted(t); }); }
+ui::ThemeColor hintColor() { return ui::ThemeColor::from([](const ThemeData& t) { return hint(t); }); }
+
+ui::ThemeTextStyle text(double size, int weight, const ui::ThemeColor& color) {
+    return ui::ThemeTextStyle(&TextTheme::bodyMedium).withSize(size).withWeight(weight).withColor(color);
+}
+
+void followTheme(QWidget* widget) {
+    auto& theme = ThemeController::instance();
+    QObject::connect(&theme, &ThemeController::changed, widget, qOverload<>(&QWidget::update));
+    QObject::connect(&theme, &ThemeController::metricsChanged, widget, [widget] {
+        widget->updateGeometry();
+        widget->update();
+    });
+}
+
+QString percentText(double value) {
+    const double scaled = value * 100.0;
+    if (!std::isfinite(scaled)) return QStringLiteral("0%");
+    return QString::number(static_cast<long long>(std::llround(scaled))) + QLatin1Char('%');
+}
+
+}  // namespace dash
+
+void DashCardDecoration::paint(QPainter& p, const QRectF& rect) const {
+    ui::paintRoundedRect(p, rect, radius, color, borderColor, borderWidth);
+}
+
+DashCardDecoration dashCardDecoration(const ThemeData& theme) {
+    DashCardDecoration d;
+    d.color = dash::surface(theme);
+    d.borderColor = dash::withAlpha(dash::divider(theme), 0.6);
+    d.borderWidth = 1;
+    d.radius = 20;
+    d.shadow = ui::BoxShadow{dash::withAlpha(Qt::black, 0.03), QPointF(0, 8), 20, 0};
+    return d;
+}
+
+void castDashCardShadow(QWidget* target) {
+    const DashCardDecoration d = dashCardDecoration();
+    castDashShadow(target, {d.shadow}, d.radius);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/theme/theme_controller.h"
+#include "core/theme/theme_data.h"
+#include "core/ui/painters.h"
+#include "core/ui/theme_values.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+class QWidget;
+
+// The look shared by every piece of the dashboard kit: the brand colours,
+// the one card look, the theme colours the kit reads and its text styles.
+// Everything is read from the live theme when painting.
+namespace dash {
+
+// Brand and status colours of the workspace screens.
+inline const QColor accent{0xFF2D4FFF};
+inline const QColor gradientStart{0xFF3B49F0};
+inline const QColor gradientEnd{0xFF6D3DF5};
+inline const QColor violet{0xFF6D3DF5};
+inline const QColor blue{0xFF3A7BFF};
+inline const QColor teal{0xFF16C784};
+inline const QColor green{0xFF00C853};
+inline const QColor amber{0xFFFFB300};
+inline const QColor red{0xFFF44336};
+inline const QColor grey{0xFF9E9E9E};
+
+// `color` at `alpha` (0..1) times its own opacity.
+QColor withAlpha(const QColor& color, double alpha);
+
+// Theme colours the kit reads.
+QColor surface(const ThemeData& t);
+// The highest surface-container colour (the surface colour where the theme has none).
+QColor highest(const ThemeData& t);
+// On-surface-variant, or on-surface where the theme defines none.
+QColor muted(const ThemeData& t);
+QColor divider(const ThemeData& t);
+QColor hint(const ThemeData& t);
+
+// The same as live theme colours, for labels and icons.
+ui::ThemeColor mutedColor();
+ui::ThemeColor hintColor();
+
+// A text style of the kit: the theme's body style (its family, line height
+// and spacing) at `size` and `weight`, in the theme's on-surface colour
+// unless told otherwise.
+ui::ThemeTextStyle text(double size, int weight = 400, const ui::ThemeColor& color = ui::ThemeColor::onSurface());
+
+// Repaints `widget` on every theme change and updates its geometry when the
+// font or text scale changes (for widgets that paint their own look).
+void followTheme(QWidget* widget);
+
+// 100 × value rounded to the nearest whole number (halves away from zero),
+// then "%": 0.75 gives "75%", 0.125 gives "13%".
+QString percentText(double value);
+
+}  // namespace dash
+
+// The one card look of the application: the surface colour, a 1-pixel border
+// in the divider colour at 60 %, corner radius 20 and one shadow of black at
+// 3 %, 8 down, blur 20.
+struct DashCardDecoration {
+    QColor color;
+    QColor borderColor;
+    double borderWidth = 1;
+    double radius = 20;
+    ui::BoxShadow shadow;
+
+    // Fill and border (the shadow is cast by castShadow, outside the box).
+    void paint(QPainter& p, const QRectF& rect) const;
+};
+
+// Built from `theme` each time it is called.
+DashCardDecoration dashCardDecoration(const ThemeData& theme = currentTheme());
+
+// Gives `target` the card shadow, painted outside its rectangle without
+// taking room in the layout; deleted with the target.
+void castDashCardShadow(QWidget* target);
