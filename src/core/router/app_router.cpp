@@ -1,9 +1,11 @@
 #include "core/router/app_router.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/responsive/responsive_scaffold.h"
 #include "core/router/access_rules.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
+#include "core/widgets/quorvin_logo.h"
 
 #include "features/admin/presentation/pages/admin_admins_page.h"
 #include "features/admin/presentation/pages/admin_admob_page.h"
@@ -140,6 +142,7 @@ RouteTable appRouteTable() {
         {QStringLiteral("/subscription"), page<SubscriptionPage>()},
         {QStringLiteral("/profile"), page<ProfilePage>()},
     };
+    t.shell = [](QWidget* navigator) { return static_cast<QWidget*>(new ResponsiveScaffold(navigator)); };
     t.errorPage = page<NotFoundPage>();
     return t;
 }
@@ -154,6 +157,8 @@ std::shared_ptr<Router> createAppRouter() {
 }
 
 QWidget* createAppRoot(QWidget* window) {
+    // The logo's mark flies between the splash, onboarding and sign-in.
+    NavigatorView::setHeroFinder(&QuorvinLogo::heroFlight);
     std::shared_ptr<Router> router = createAppRouter();
     QuorvinApp::current().provide<Router>(router);
     QWidget* view = router->createView(window);

@@ -1,6 +1,8 @@
+#include "core/responsive/profile_menu.h"
 #include "core/responsive/role_navigation.h"
 #include "core/router/app_router.h"
 #include "core/session/session_cubit.h"
+#include "core/ui/icons.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -56,6 +58,18 @@ private Q_SLOTS:
         }
         for (const Nav& n : {settingsNav(), helpNav()}) QVERIFY(paths.contains(*n.route));
         QVERIFY(!logoutNav().route);
+    }
+
+    void everyIconIsOneTheIconFontsDraw() {
+        QStringList ids;
+        for (UserRole role : allUserRoles) {
+            const RoleNav& nav = navForRole(role);
+            for (const auto* list : {&nav.sidebar, &nav.bottom})
+                for (const Nav& n : *list) ids << n.icon;
+        }
+        for (const Nav& n : {settingsNav(), helpNav(), logoutNav()}) ids << n.icon;
+        for (const shell::MenuEntry& e : shell::profileMenuEntries()) ids << e.icon;
+        for (const QString& id : ids) QVERIFY2(ui::iconGlyph(id).has_value(), qPrintable(id));
     }
 
     void theOfficialsShareOneTable() {

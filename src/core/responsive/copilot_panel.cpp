@@ -1,0 +1,334 @@
+#include "core/responsive/copilot_panel.h"
+
+#include "core/responsive/shell_parts.h"
+#include "core/services/ai_service.h"
+#include "core/session/session_cubit.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/icons.h"
+#include "core/ui/label.h"
+#include "core/ui/painters.h"
+#include "core/ui/tappable.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+QString copilotForRole(UserRole role) {
+    switch (role) {
+    case UserRole::student: return QStringLiteral("student");
+    case UserRole::parent: return QStringLiteral("parent");
+    case UserRole::schoolAdmin: return QStringLiteral("school");
+    case UserRole::curriculumAuthority: return QStringLiteral("curriculum");
+    case UserRole::seller:
+    case UserRole::buyer: return QStringLiteral("marketplace");
+    default: return QStringLiteral("teacher");
+    }
+}
+
+namespace shell {
+
+namespace {
+
+const ui::ThemeColor muted = ui::ThemeColor::secondaryText();
+
+void inert(QWidget* w) { w->setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+// One message: the user's on the right in the brand gradient, the
+// assistant's on the left on a pale fill; the text exactly as it came.
+class PanelBubble final : public QWidget {
+public:
+    PanelBubble(const QString& text, bool fromUser, QWidget* parent) : QWidget(parent), fromUser_(fromUser) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        box_ = new QWidget(this);
+        box_->setMaximumWidth(280);
+        box_->installEventFilter(this);
+        auto* inner = new QVBoxLayout(box_);
+        inner->setContentsMargins(14, 10, 14, 10);
+        auto* label = new ui::Label(text,
+                                    ui::ThemeTextStyle(&TextTheme::bodyMedium)
+                                        .withColor(fromUser ? ui::ThemeColor(Qt::white) : ui::ThemeColor::onSurface()),
+                                    box_);
+        label->setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
+        label->setAccessibleName(text);
+        inner->addWidget(label);
+        if (fromUser) row->addStretch(1);
+        row->addWidget(box_);
+        if (!fromUser) row->addStretch(1);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == box_ && e->type() == QEvent::Paint) {
+            QPainter p(box_);
+            p.setRenderHint(QPainter::Antialiasing);
+            const QRectF r(box_->rect());
+            if (fromUser_) ui::paintRoundedRect(p, r, 16, ui::brandGradient(r));
+            else ui::paintRoundedRect(p, r, 16, currentTheme().colors.surfaceContainerHighest);
+        }
+        return false;
+    }
+
+private:
+    bool fromUser_;
+    QWidget* box_;
+};
+
+class SuggestPrompt final : public ui::Tappable {
+public:
+    SuggestPrompt(const QString& text, const QString& icon, std::function<void()> onTap, QWidget* parent)
+        : ui::Tappable(parent) {
+        setCornerRadius(12);
+        setAccessibleName(text);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        auto* i = new ui::Icon(icon, 20, ui::ThemeColor(ui::brand::primary), this);
+        inert(i);
+        row->addWidget(i, 0, Qt::AlignTop);
+        auto* l = new ui::Label(text, ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(500), this);
+        inert(l);
+        row->addWidget(l, 1);
+        setOnTap(std::move(onTap));
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        ui::paintRoundedRect(p, QRectF(rect()), 12, currentTheme().colors.surfaceContainerHighest);
+    }
+};
+
+class GradientTile final : public QWidget {
+public:
+    explicit GradientTile(QWidget* parent) : QWidget(parent) { setFixedSize(32, 32); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r(rect());
+        ui::paintRoundedRect(p, r, 9, ui::brandGradient(r, ui::topLeft, ui::bottomRight));
+        ui::paintIcon(p, r, QStringLiteral("auto_awesome_rounded"), 18, Qt::white);
+    }
+};
+
+class SendButton final : public ui::Tappable {
+public:
+    explicit SendButton(QWidget* parent) : ui::Tappable(parent) {
+        setFixedSize(40, 40);
+        setCornerRadius(10);
+        setFeedbackColor(Qt::white);
+        setAccessibleName(QStringLiteral("Send"));
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        QColor fill = ui::brand::primary;
+        if (!isEnabled()) fill.setAlphaF(0.45f);
+        ui::paintRoundedRect(p, QRectF(rect()), 10, fill);
+        ui::paintIcon(p, QRectF(rect()), QStringLiteral("send_rounded"), 18, Qt::white);
+    }
+};
+
+class InputBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ui::paintRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::NoBrush,
+                             currentTheme().colors.outline, 1);
+    }
+};
+
+class PanelHead final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(QRectF(0, height() - 1, width(), 1), currentTheme().dividerColor);
+    }
+};
+
+}  // namespace
+
+const QStringList& AiPanel::suggestions() {
+    static const QStringList texts{
+        QStringLiteral("Generate a lesson plan for Photosynthesis"),
+        QStringLiteral("Create a quiz on Algebra Basics"),
+        QStringLiteral("Explain Newton's Second Law"),
+        QStringLiteral("Generate a worksheet for Grade 8"),
+    };
+    return texts;
+}
+
+AiPanel::AiPanel(const AppUser& user, std::function<void()> onClose, double width, QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose)), width_(width) {
+    setObjectName(QStringLiteral("aiPanel"));
+    setAccessibleName(QStringLiteral("AI Assistant"));
+    setFixedWidth(int(width));
+    setUser(user);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+
+    auto* head = new PanelHead(this);
+    head->setFixedHeight(68);
+    auto* hl = new QHBoxLayout(head);
+    hl->setContentsMargins(16, 0, 10, 1);
+    hl->setSpacing(10);
+    hl->addWidget(new GradientTile(head));
+    hl->addWidget(new ui::Label(QStringLiteral("AI Assistant"),
+                                ui::ThemeTextStyle(&TextTheme::titleSmall).withWeight(700)
+                                    .withColor(ui::ThemeColor::onSurface()), head), 1);
+    auto* close = new HeaderIcon(QStringLiteral("close_rounded"), std::nullopt, QStringLiteral("Close"),
+                                 [this] { if (onClose_) onClose_(); }, head);
+    close->setToolTip(QStringLiteral("Close"));
+    hl->addWidget(close);
+    col->addWidget(head);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    transparent(scroll_);
+    list_ = new QWidget;
+    listLayout_ = new QVBoxLayout(list_);
+    listLayout_->setContentsMargins(16, 16, 16, 16);
+    listLayout_->setSpacing(10);
+    scroll_->setWidget(list_);
+    col->addWidget(scroll_, 1);
+
+    auto* box = new InputBox(this);
+    auto* bl = new QHBoxLayout(box);
+    bl->setContentsMargins(14, 6, 6, 6);
+    bl->setSpacing(8);
+    input_ = new QLineEdit(box);
+    input_->setFrame(false);
+    input_->setPlaceholderText(QStringLiteral("Ask QuorvinAI anything..."));
+    input_->setAccessibleName(QStringLiteral("Ask QuorvinAI anything..."));
+    input_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    input_->setStyleSheet(QString());
+    QPalette pal = input_->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    input_->setPalette(pal);
+    connect(input_, &QLineEdit::returnPressed, this, [this] { send(); });
+    bl->addWidget(input_, 1);
+    auto* sendButton = new SendButton(box);
+    sendButton->setOnTap([this] { send(); });
+    sendButton_ = sendButton;
+    bl->addWidget(sendButton);
+    auto* boxRow = new QVBoxLayout;
+    boxRow->setContentsMargins(16, 12, 16, 16);
+    boxRow->addWidget(box);
+    col->addLayout(boxRow);
+
+    rebuildMessages();
+}
+
+void AiPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), currentTheme().colors.surface);
+}
+
+void AiPanel::setUser(const AppUser& user) {
+    const QString first = user.firstName();
+    copilot_ = copilotForRole(user.role());
+    if (first == firstName_ && listLayout_) return;
+    firstName_ = first;
+    if (listLayout_ && messages_.empty()) rebuildMessages();
+}
+
+void AiPanel::setPanelWidth(double width) {
+    width_ = width;
+    setFixedWidth(int(width));
+}
+
+void AiPanel::send(const QString& text) {
+    const QString prompt = (text.isNull() ? input_->text() : text).trimmed();
+    if (prompt.isEmpty() || busy_) return;
+    input_->clear();
+    messages_.push_back({prompt, true});
+    busy_ = true;
+    rebuildMessages();
+    toEnd();
+    // Only the prompt goes out, not the conversation; a closed panel hears nothing.
+    AiService().copilot(copilot_, prompt, maxTokens, this, [this](Result<AiResult> r) {
+        if (r.ok()) finish(r.value().text);
+        else if (const ApiException* e = r.apiError()) finish(QStringLiteral("\u26A0\uFE0F ") + e->message);
+        else finish(QStringLiteral("\u26A0\uFE0F The assistant's answer could not be read."));
+    });
+}
+
+void AiPanel::finish(const QString& reply) {
+    busy_ = false;
+    messages_.push_back({reply, false});
+    rebuildMessages();
+    toEnd();
+}
+
+void AiPanel::rebuildMessages() {
+    while (QLayoutItem* item = listLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (messages_.empty()) {
+        auto* hi = new ui::Label(QStringLiteral("Hi ") + firstName_ + QStringLiteral("! \U0001F44B"),
+                                 ui::ThemeTextStyle(&TextTheme::titleMedium).withWeight(700), list_);
+        hi->setObjectName(QStringLiteral("greeting"));
+        listLayout_->addWidget(hi);
+        listLayout_->addWidget(new ui::Label(QStringLiteral("How can I help you today?"),
+                                             ui::ThemeTextStyle(&TextTheme::bodyMedium).withColor(muted), list_));
+        listLayout_->addSpacing(8);
+        static const char* icons[] = {"menu_book_rounded", "quiz_rounded", "lightbulb_outline_rounded",
+                                      "description_outlined"};
+        for (int i = 0; i < suggestions().size(); ++i) {
+            const QString text = suggestions()[i];
+            listLayout_->addWidget(new SuggestPrompt(text, QString::fromLatin1(icons[i]), [this, text] { send(text); },
+                                                     list_));
+        }
+    } else {
+        for (const Message& m : messages_) listLayout_->addWidget(new PanelBubble(m.text, m.fromUser, list_));
+        if (busy_) {
+            auto* thinking = new ui::Label(QStringLiteral("QuorvinAI is thinking\u2026"),
+                                           ui::ThemeTextStyle(&TextTheme::bodySmall).withColor(muted), list_);
+            thinking->setObjectName(QStringLiteral("thinking"));
+            listLayout_->addWidget(thinking);
+        }
+    }
+    listLayout_->addStretch(1);
+    // Shown now, not on the next pass of the event loop.
+    for (int i = 0; i < listLayout_->count(); ++i)
+        if (QWidget* w = listLayout_->itemAt(i)->widget()) w->show();
+    sendButton_->setEnabled(!busy_);
+}
+
+void AiPanel::toEnd() {
+    // After the new bubble is laid out, glide to the end.
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        if (!isVisible() || !shell::animationsEnabled()) {
+            bar->setValue(bar->maximum());
+            return;
+        }
+        auto* anim = new QPropertyAnimation(bar, "value", this);
+        anim->setDuration(220);
+        anim->setEasingCurve(QEasingCurve::OutQuad);
+        anim->setEndValue(bar->maximum());
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+}  // namespace shell

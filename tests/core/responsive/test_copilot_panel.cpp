@@ -1,0 +1,151 @@
+#include "core/network/api_client.h"
+#include "core/responsive/copilot_panel.h"
+#include "core/ui/label.h"
+#include "shell_fixture.h"
+#include "support/backend_client.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+struct CopilotApp {
+    ShellApp app;
+    TestBackend backend;
+    CopilotApp() { useBackend(app.scope, backend); }
+    shell::AiPanel* panel() { return app.shell()->aiPanel(); }
+    void type(const QString& text) {
+        panel()->input()->setFocus();
+        QTest::keyClicks(panel()->input(), text);
+    }
+    void enter() { QTest::keyClick(panel()->input(), Qt::Key_Return); }
+    QStringList texts() {
+        QStringList out;
+        for (const auto& m : panel()->messages()) out << (m.fromUser ? "me: " : "ai: ") + m.text;
+        return out;
+    }
+};
+
+}  // namespace
+
+class TestCopilotPanel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void copilotNamesByRole() {
+        QCOMPARE(copilotForRole(UserRole::student), QStringLiteral("student"));
+        QCOMPARE(copilotForRole(UserRole::parent), QStringLiteral("parent"));
+        QCOMPARE(copilotForRole(UserRole::schoolAdmin), QStringLiteral("school"));
+        QCOMPARE(copilotForRole(UserRole::curriculumAuthority), QStringLiteral("curriculum"));
+        QCOMPARE(copilotForRole(UserRole::seller), QStringLiteral("marketplace"));
+        QCOMPARE(copilotForRole(UserRole::buyer), QStringLiteral("marketplace"));
+        for (UserRole r : {UserRole::teacher, UserRole::districtOfficer, UserRole::govOfficer, UserRole::admin})
+            QCOMPARE(copilotForRole(r), QStringLiteral("teacher"));
+    }
+
+    void aPromptGoesOutTrimmedAndItsAnswerComesBack() {
+        CopilotApp c;
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Light becomes <sugar> & air"}}).after(150));
+        c.type(QStringLiteral("   "));
+        c.enter();
+        QVERIFY(c.panel()->messages().empty());
+        c.panel()->input()->clear();
+        c.type(QStringLiteral("  Explain photosynthesis  "));
+        c.enter();
+        QCOMPARE(c.texts(), QStringList{"me: Explain photosynthesis"});
+        QVERIFY(c.panel()->isBusy());
+        QVERIFY(c.panel()->input()->text().isEmpty());
+        QVERIFY(c.panel()->findChild<ui::Label*>(QStringLiteral("thinking")));
+        QVERIFY(!named(c.panel(), QStringLiteral("Send"))->isEnabled());
+        // One request at a time: Enter now keeps the text and sends nothing.
+        c.type(QStringLiteral("more"));
+        c.enter();
+        QCOMPARE(c.panel()->input()->text(), QStringLiteral("more"));
+        auto sent = c.backend.waitForRequest("POST", "/ai/copilot/teacher");
+        QVERIFY(sent);
+        QCOMPARE(QString::fromUtf8(sent->body), QStringLiteral(R"({"prompt":"Explain photosynthesis","max_tokens":700})"));
+        QTRY_VERIFY(!c.panel()->isBusy());
+        QCOMPARE(c.texts(), (QStringList{"me: Explain photosynthesis", "ai: Light becomes <sugar> & air"}));
+        QVERIFY(showing<ui::Label>(c.panel(), QStringLiteral("Light becomes <sugar> & air")));
+        QVERIFY(named(c.panel(), QStringLiteral("Send"))->isEnabled());
+        QCOMPARE(c.backend.requestsTo("POST", "/ai/copilot/teacher").size(), 1);
+    }
+
+    void failuresBecomeAnAssistantLineAndEndTheBusyState_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("server error") << 500 << R"({"message":"Copilot is down"})" << "\u26A0\uFE0F Copilot is down";
+        QTest::newRow("no provider") << 502 << R"({"message":"No provider"})" << "\u26A0\uFE0F No provider";
+        QTest::newRow("unreadable answer") << 200 << R"({"text":"x","model":5})" << "";
+    }
+    void failuresBecomeAnAssistantLineAndEndTheBusyState() {
+        QFETCH(int, status);
+        QFETCH(QString, body);
+        QFETCH(QString, shown);
+        CopilotApp c;
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::raw(status, "application/json", body.toUtf8()));
+        c.panel()->send(AiPanel_suggestion());
+        QTRY_VERIFY(!c.panel()->isBusy());
+        QCOMPARE(int(c.panel()->messages().size()), 2);
+        const auto& reply = c.panel()->messages().back();
+        QVERIFY(!reply.fromUser);
+        if (!shown.isEmpty()) QCOMPARE(reply.text, shown);
+        else QVERIFY(reply.text.startsWith(QString::fromUtf8("\u26A0\uFE0F ")));
+        QVERIFY(named(c.panel(), QStringLiteral("Send"))->isEnabled());
+    }
+
+    void anUnreachableServerGivesTheClientsMessage() {
+        ShellApp app;
+        app.scope.provide(std::make_shared<ApiClient>(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(refusedPort()))));
+        shell::AiPanel* panel = app.shell()->aiPanel();
+        panel->send(QStringLiteral("Hello"));
+        QTRY_VERIFY(!panel->isBusy());
+        QCOMPARE(int(panel->messages().size()), 2);
+        QVERIFY(panel->messages().back().text.startsWith(QString::fromUtf8("\u26A0\uFE0F ")));
+        QVERIFY(panel->messages().back().text.size() > 3);
+    }
+
+    void aSuggestionIsSentAtOnce() {
+        CopilotApp c;
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Quiz"}}));
+        QVERIFY(c.panel()->findChild<ui::Label*>(QStringLiteral("greeting")));
+        tap(named(c.panel(), QStringLiteral("Create a quiz on Algebra Basics")));
+        QCOMPARE(c.texts(), QStringList{"me: Create a quiz on Algebra Basics"});
+        QVERIFY(c.panel()->input()->text().isEmpty());
+        QVERIFY(!named(c.panel(), QStringLiteral("Explain Newton's Second Law")));
+        QTRY_VERIFY(!c.panel()->isBusy());
+    }
+
+    void aLateAnswerAfterClosingIsDropped() {
+        CopilotApp c;
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Too late"}}).after(200));
+        c.panel()->send(QStringLiteral("Hello"));
+        QVERIFY(c.backend.waitForRequest("POST", "/ai/copilot/teacher"));
+        tap(named(c.panel(), QStringLiteral("Close")));
+        QVERIFY(!c.app.shell()->aiPanel());
+        QTest::qWait(400);
+        tap(named(c.app.shell(), QStringLiteral("AI Assistant")));
+        QVERIFY(c.panel()->messages().empty());
+        QVERIFY(!c.panel()->isBusy());
+        QVERIFY(c.panel()->findChild<ui::Label*>(QStringLiteral("greeting")));
+    }
+
+    void theGreetingUsesTheFirstName() {
+        ShellApp app;
+        app.signIn(UserRole::teacher, QStringLiteral("  Grace   Hopper "));
+        QVERIFY(showing<ui::Label>(app.shell()->aiPanel(), QString::fromUtf8("Hi Grace! \U0001F44B")));
+        app.signIn(UserRole::teacher, QString());
+        QVERIFY(showing<ui::Label>(app.shell()->aiPanel(), QString::fromUtf8("Hi ! \U0001F44B")));
+    }
+
+private:
+    static QString AiPanel_suggestion() { return shell::AiPanel::suggestions().front(); }
+};
+
+QUORVIN_TEST(TestCopilotPanel)
+#include "test_copilot_panel.moc"

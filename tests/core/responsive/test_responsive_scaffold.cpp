@@ -1,0 +1,299 @@
+#include "core/responsive/copilot_panel.h"
+#include "core/responsive/profile_menu.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "shell_fixture.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+QStringList selectedSidebar(ResponsiveScaffold* s) {
+    QStringList out;
+    for (shell::SidebarItem* item : s->sidebar()->items())
+        if (item->isSelected()) out << item->nav().label;
+    return out;
+}
+
+}  // namespace
+
+class TestResponsiveScaffold : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theWindowWidthPicksTheForm_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("sidebar");  // 0: none
+        QTest::addColumn<int>("panel");    // 0: none
+        QTest::newRow("599 teacher") << 599 << int(UserRole::teacher) << "DeviceType.mobile" << 0 << 0;
+        QTest::newRow("600 teacher") << 600 << int(UserRole::teacher) << "DeviceType.tablet" << 76 << 0;
+        QTest::newRow("959 teacher") << 959 << int(UserRole::teacher) << "DeviceType.tablet" << 76 << 0;
+        QTest::newRow("960 teacher") << 960 << int(UserRole::teacher) << "DeviceType.tablet" << 76 << 320;
+        QTest::newRow("1199 teacher") << 1199 << int(UserRole::teacher) << "DeviceType.tablet" << 76 << 320;
+        QTest::newRow("1200 teacher") << 1200 << int(UserRole::teacher) << "DeviceType.desktop" << 264 << 360;
+        QTest::newRow("1200 student") << 1200 << int(UserRole::student) << "DeviceType.desktop" << 264 << 0;
+        QTest::newRow("1000 district officer") << 1000 << int(UserRole::districtOfficer) << "DeviceType.tablet" << 76 << 0;
+        QTest::newRow("599 admin") << 599 << int(UserRole::admin) << "DeviceType.mobile" << 0 << 0;
+    }
+    void theWindowWidthPicksTheForm() {
+        QFETCH(int, width);
+        QFETCH(int, role);
+        QFETCH(QString, form);
+        QFETCH(int, sidebar);
+        QFETCH(int, panel);
+        // Reached both ways: built at the width, and resized to it.
+        for (int start : {width, width < 800 ? 1440 : 420}) {
+            ShellApp app{UserRole(role), start};
+            app.setWidth(width);
+            ResponsiveScaffold* s = app.shell();
+            QVERIFY(s);
+            QCOMPARE(deviceTypeText(s->form()), form);
+            QCOMPARE(s->sidebar() ? s->sidebar()->width() : 0, sidebar);
+            QCOMPARE(s->aiPanel() ? s->aiPanel()->width() : 0, panel);
+            QCOMPARE(s->bottomBar() != nullptr, sidebar == 0);
+            QCOMPARE(named(s, QStringLiteral("AI Assistant")) != nullptr && s->form() != DeviceType::mobile,
+                     UserRole(role) == UserRole::teacher && s->form() != DeviceType::mobile);
+            QVERIFY(s->child()->isVisible());
+            QVERIFY(s->isAncestorOf(app.router().currentPage()));
+        }
+    }
+
+    void theTogglesAndTheirFlagsSurviveFormChanges() {
+        ShellApp app;
+        ResponsiveScaffold* s = app.shell();
+        QVERIFY(s->sidebar()->upgradeCard());
+        tap(named(s, QStringLiteral("Toggle sidebar")));
+        QCOMPARE(s->sidebar()->width(), 76);
+        QVERIFY(!s->sidebar()->upgradeCard());
+        for (shell::SidebarItem* item : s->sidebar()->items()) QVERIFY(item->pillTexts().isEmpty());
+        app.setWidth(1000);
+        QCOMPARE(s->sidebar()->width(), 76);
+        // On tablet the toggle answers but changes nothing.
+        tap(named(s, QStringLiteral("Toggle sidebar")));
+        QVERIFY(!s->sidebarExpanded());
+        app.setWidth(1300);
+        QCOMPARE(s->sidebar()->width(), 76);
+        tap(named(s, QStringLiteral("Toggle sidebar")));
+        QCOMPARE(s->sidebar()->width(), 264);
+        app.setWidth(1000);
+        QCOMPARE(s->sidebar()->width(), 76);
+        QVERIFY(!s->sidebar()->upgradeCard());
+        QVERIFY(s->sidebarExpanded());
+
+        // The copilot: closed by its own button, opened again with a fresh greeting.
+        app.setWidth(1440);
+        s->aiPanel()->input()->setText(QStringLiteral("draft"));
+        tap(named(s->aiPanel(), QStringLiteral("Close")));
+        QVERIFY(!s->aiPanel());
+        app.setWidth(1000);
+        QVERIFY(!s->aiPanel());
+        tap(named(s, QStringLiteral("AI Assistant")));
+        QVERIFY(s->aiPanel());
+        QCOMPARE(s->aiPanel()->width(), 320);
+        QVERIFY(s->aiPanel()->input()->text().isEmpty());
+        QVERIFY(s->aiPanel()->findChild<ui::Label*>(QStringLiteral("greeting")));
+        app.router().go(QStringLiteral("/classes"));
+        QVERIFY(s->aiPanel());
+        QCOMPARE(app.router().shell(), s);
+    }
+
+    void selectionIsByExactRoute_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("selected");
+        QTest::newRow("admin users") << int(UserRole::admin) << "/admin/users" << QStringList{"Users"};
+        QTest::newRow("admin overview") << int(UserRole::admin) << "/admin" << QStringList{"Overview"};
+        QTest::newRow("school ERP") << int(UserRole::schoolAdmin) << "/school-erp"
+                                    << QStringList{"School ERP", "Students", "Finance"};
+        QTest::newRow("settings") << int(UserRole::teacher) << "/settings" << QStringList{"Settings"};
+        QTest::newRow("help") << int(UserRole::parent) << "/help" << QStringList{"Help & Support"};
+        QTest::newRow("no entry") << int(UserRole::buyer) << "/classes" << QStringList{};
+        QTest::newRow("query") << int(UserRole::student) << "/classes?tab=2" << QStringList{"My Courses"};
+    }
+    void selectionIsByExactRoute() {
+        QFETCH(int, role);
+        QFETCH(QString, location);
+        QFETCH(QStringList, selected);
+        ShellApp app{UserRole(role)};
+        app.router().go(location);
+        QCOMPARE(selectedSidebar(app.shell()), selected);
+    }
+
+    void theDrawerAndTheBottomBar() {
+        ShellApp app(UserRole::student, 420);
+        app.router().go(QStringLiteral("/settings"));
+        ResponsiveScaffold* s = app.shell();
+        QVERIFY(!s->sidebar());
+        for (shell::BottomItem* item : s->bottomBar()->items()) QVERIFY(!item->isSelected());
+        QVERIFY(!s->bottomBar()->fab());
+        tap(named(s, QStringLiteral("Open navigation menu")));
+        ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
+        QVERIFY(host->drawer());
+        auto* drawer = qobject_cast<QWidget*>(host->drawer()->content());
+        QVERIFY(drawer);
+        QStringList labels, selected;
+        std::optional<QString> communityPill;
+        for (auto* item : drawer->findChildren<shell::DrawerItem*>()) {
+            labels << item->nav().label;
+            if (item->isSelected()) selected << item->nav().label;
+            if (item->nav().label == QLatin1String("Community")) communityPill = item->pillText();
+        }
+        QCOMPARE(labels.size(), 11 + 2);
+        QCOMPARE(labels.mid(11), (QStringList{"Settings", "Logout"}));
+        QVERIFY(!labels.contains(QStringLiteral("Help & Support")));
+        QCOMPARE(selected, QStringList{"Settings"});
+        QCOMPARE(communityPill, std::optional<QString>(QStringLiteral("3")));
+        // An entry closes the drawer, then navigates.
+        tap(named(drawer, QStringLiteral("Progress")));
+        QVERIFY(!host->drawer() || !host->drawer()->isOpen());
+        QCOMPARE(app.router().location(), QStringLiteral("/analytics"));
+        QStringList bottomSelected;
+        for (shell::BottomItem* item : s->bottomBar()->items())
+            if (item->isSelected()) bottomSelected << item->nav().label;
+        QCOMPARE(bottomSelected, QStringList{"Progress"});
+        // The drawer's "Logout" opens the sign-out dialog.
+        tap(named(s, QStringLiteral("Open navigation menu")));
+        tap(named(host->drawer()->content(), QStringLiteral("Logout")));
+        QVERIFY(!host->drawer() || !host->drawer()->isOpen());
+        QVERIFY(host->topModal());
+        QCOMPARE(host->topModal()->kind(), ui::Modal::Kind::Dialog);
+    }
+
+    void theTeachersCentreButtonOpensTheAiStudio() {
+        ShellApp app(UserRole::teacher, 420);
+        ResponsiveScaffold* s = app.shell();
+        QVERIFY(s->bottomBar()->fab());
+        QCOMPARE(int(s->bottomBar()->items().size()), 4);
+        tap(s->bottomBar()->fab());
+        QCOMPARE(app.router().location(), QStringLiteral("/ai-studio"));
+    }
+
+    void pillsAndBadges() {
+        Nav both{QStringLiteral("forum_rounded"), QStringLiteral("Both"), QStringLiteral("/x"), QStringLiteral("2"), true};
+        shell::DrawerItem drawerItem(both, false, {});
+        QCOMPARE(drawerItem.pillText(), std::optional<QString>(QStringLiteral("2")));
+        shell::SidebarItem expanded(both, true, false, {});
+        QCOMPARE(expanded.pillTexts(), (QStringList{"New", "2"}));
+        shell::SidebarItem collapsed(both, false, false, {});
+        QVERIFY(collapsed.pillTexts().isEmpty());
+
+        for (UserRole role : {UserRole::student, UserRole::parent}) {
+            ShellApp app(role);
+            const QString bell = role == UserRole::student ? QStringLiteral("3") : QStringLiteral("12");
+            const QString search = role == UserRole::student
+                                       ? QStringLiteral("Search for courses, lessons, and more...")
+                                       : QStringLiteral("Search students, classes, lessons, resources...");
+            auto* notifications = named<shell::HeaderIcon>(app.shell(), QStringLiteral("Notifications"));
+            QCOMPARE(notifications->badge(), std::optional<QString>(bell));
+            QCOMPARE(named<shell::HeaderIcon>(app.shell(), QStringLiteral("Messages"))->badge(),
+                     std::optional<QString>(QStringLiteral("6")));
+            QVERIFY(named(app.shell(), search));
+            app.setWidth(420);
+            QCOMPARE(named<shell::HeaderIcon>(app.shell(), QStringLiteral("Notifications"))->badge(),
+                     std::optional<QString>(bell));
+            QVERIFY(!named<shell::HeaderIcon>(app.shell(), QStringLiteral("Messages"))->badge());
+            tap(named(app.shell(), QStringLiteral("Messages")));
+            QCOMPARE(app.router().location(), QStringLiteral("/communication"));
+        }
+    }
+
+    void entriesWithoutARouteShowOneNote() {
+        ShellApp app(UserRole::parent);
+        const QString before = app.router().location();
+        auto* children = named(app.shell()->sidebar(), QStringLiteral("My Children"));
+        tap(children);
+        tap(children);
+        ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
+        QCOMPARE(host->currentSnackText(), QString::fromUtf8("My Children \u2014 coming soon"));
+        QVERIFY(host->queuedSnackTexts().isEmpty());
+        QCOMPARE(app.router().location(), before);
+        app.setWidth(420);
+        tap(named(app.shell()->bottomBar(), QStringLiteral("Children")));
+        QCOMPARE(host->currentSnackText(), QString::fromUtf8("Children \u2014 coming soon"));
+        QCOMPARE(app.router().location(), before);
+    }
+
+    void oneShellAndOneUpdateCheckPerEntry() {
+        ShellApp app;
+        ResponsiveScaffold* first = app.shell();
+        QCOMPARE(app.updates->checks, 1);
+        app.router().go(QStringLiteral("/classes"));
+        app.router().go(QStringLiteral("/wallet"));
+        app.setWidth(420);
+        app.setWidth(1440);
+        QCOMPARE(app.shell(), first);
+        QCOMPARE(app.updates->checks, 1);
+        app.router().go(QStringLiteral("/offline"));
+        QVERIFY(!app.shell());
+        app.router().go(QStringLiteral("/teacher"));
+        QVERIFY(app.shell());
+        QCOMPARE(app.updates->checks, 2);
+        // The banner slot stands above the page in every form.
+        QVERIFY(app.shell()->updateBanner());
+        QVERIFY(app.shell()->isAncestorOf(app.shell()->updateBanner()));
+    }
+
+    void aSessionChangeLaysTheShellOutForTheNewRole() {
+        ShellApp app(UserRole::teacher);
+        ResponsiveScaffold* s = app.shell();
+        app.router().go(QStringLiteral("/wallet"));
+        SessionCubit::instance().emit(signedInUser(UserRole::buyer, QStringLiteral("Bo Buyer")));
+        QCOMPARE(app.router().shell(), s);
+        QVERIFY(!s->aiPanel());
+        QCOMPARE(int(s->sidebar()->items().size()), 6 + 2);
+        QCOMPARE(selectedSidebar(s), QStringList{"Wallet"});
+    }
+
+    void namesAreShownAsTyped() {
+        const QString name = QStringLiteral("Ada & <b>Lovelace</b>");
+        ShellApp app(UserRole::teacher);
+        app.signIn(UserRole::teacher, name);
+        QVERIFY(showing<ui::Label>(app.shell(), name));
+        app.setWidth(420);
+        tap(named(app.shell(), QStringLiteral("Open navigation menu")));
+        QVERIFY(showing<ui::Label>(ui::OverlayHost::of(&app.window)->drawer()->content(), name));
+    }
+
+    void theProfileMenuLeadsToTheAccountScreens() {
+        ShellApp app(UserRole::student);
+        const QStringList expected{"My Profile", "Account & Security", "My Classes", "Subscription",
+                                   "Notifications", "What's New", "Help & Support", "Sign Out"};
+        tap(named<shell::ProfileChip>(app.shell(), QStringLiteral("Account")));
+        QVERIFY(shell::ProfileMenu::current());
+        QCOMPARE(shell::ProfileMenu::current()->labels(), expected);
+        shell::ProfileMenu::current()->choose(QStringLiteral("my-classes"));
+        QCOMPARE(app.router().location(), QStringLiteral("/my-classes"));
+        QTRY_VERIFY(!shell::ProfileMenu::current());
+
+        app.setWidth(420);
+        tap(named(app.shell(), QStringLiteral("Account")));
+        QCOMPARE(shell::ProfileMenu::current()->labels(), expected);
+        auto* signOut = named<ui::Tappable>(shell::ProfileMenu::current(), QStringLiteral("Sign Out"));
+        auto* label = signOut->findChild<ui::Label*>();
+        QCOMPARE(label->resolvedStyle().color, QColor(0xFFF44336));
+        QCOMPARE(label->resolvedStyle().weight, 700);
+        auto* help = named<ui::Tappable>(shell::ProfileMenu::current(), QStringLiteral("Help & Support"));
+        QVERIFY(help->findChild<ui::Label*>()->resolvedStyle().weight < 700);
+        tap(help);
+        QCOMPARE(app.router().location(), QStringLiteral("/help"));
+        shell::selectProfileMenuEntry(&app.window, QStringLiteral("unknown"));
+        QCOMPARE(app.router().location(), QStringLiteral("/help"));
+    }
+
+    void theUpgradeCardLeadsToTheSubscription() {
+        ShellApp app(UserRole::admin);
+        QVERIFY(!app.shell()->sidebar()->upgradeCard());
+        app.signIn(UserRole::student);
+        QWidget* card = app.shell()->sidebar()->upgradeCard();
+        QVERIFY(card);
+        tap(named(card, QStringLiteral("Upgrade Now")));
+        QCOMPARE(app.router().location(), QStringLiteral("/subscription"));
+    }
+};
+
+QUORVIN_TEST(TestResponsiveScaffold)
+#include "test_responsive_scaffold.moc"
