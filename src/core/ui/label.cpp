@@ -92,6 +92,7 @@ void Label::setMinimumScale(double scale) {
 }
 
 void Label::relayout() {
+    for (LinesEntry& e : lines_) e.width = -1;
     updateGeometry();
     update();
 }
@@ -166,6 +167,17 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
     return lines;
 }
 
+const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) const {
+    for (const LinesEntry& e : lines_)
+        if (e.width == width && e.font == font) return e.lines;
+    LinesEntry& slot = lines_[size_t(nextEntry_)];
+    nextEntry_ = (nextEntry_ + 1) % int(lines_.size());
+    slot.lines = layoutLines(width, font);
+    slot.font = font;
+    slot.width = width;
+    return slot.lines;
+}
+
 double Label::shrinkFactor() const {
     if (overflow_ != Overflow::ShrinkToFit || text_.isEmpty() || width() <= 0) return 1.0;
     const QString single = oneLine(text_);
@@ -183,7 +195,7 @@ double Label::shrinkFactor() const {
 QStringList Label::shownLines() const {
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
     QStringList out;
-    for (const Line& l : layoutLines(width(), m.font)) out << l.text;
+    for (const Line& l : linesFor(width(), m.font)) out << l.text;
     return out;
 }
 
@@ -212,7 +224,7 @@ QSize Label::minimumSizeHint() const {
 
 int Label::heightForWidth(int width) const {
     const Metrics m = metricsAt(currentTextScale());
-    const size_t n = std::max<size_t>(1, layoutLines(width, m.font).size());
+    const size_t n = std::max<size_t>(1, linesFor(width, m.font).size());
     return int(std::ceil(double(n) * m.lineHeight));
 }
 
@@ -220,7 +232,7 @@ void Label::paintEvent(QPaintEvent*) {
     if (text_.isEmpty()) return;
     const TextStyle style = resolvedStyle();
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
-    const std::vector<Line> lines = layoutLines(width(), m.font);
+    const std::vector<Line> lines = linesFor(width(), m.font);
     const double block = m.lineHeight * double(lines.size());
     double y = 0;
     if (alignment_ & Qt::AlignVCenter) y = (height() - block) / 2;

@@ -3,7 +3,11 @@
 #include "core/ui/theme_values.h"
 
 #include <QString>
+#include <QFont>
 #include <QWidget>
+
+#include <array>
+#include <vector>
 
 class QTextLayout;
 
@@ -73,6 +77,9 @@ private:
     };
     Metrics metricsAt(double scale) const;
     std::vector<Line> layoutLines(double width, const QFont& font) const;
+    // layoutLines, remembered for the last few widths and fonts: layouts ask
+    // the height for the same widths many times, and shaping is the cost.
+    const std::vector<Line>& linesFor(int width, const QFont& font) const;
     void relayout();
 
     QString text_;
@@ -83,6 +90,14 @@ private:
     int maxLines_ = 0;
     double minimumScale_ = 0.5;
     bool italic_ = false;
+
+    struct LinesEntry {
+        int width = -1;
+        QFont font;
+        std::vector<Line> lines;
+    };
+    mutable std::array<LinesEntry, 4> lines_;
+    mutable int nextEntry_ = 0;
 };
 
 }  // namespace ui

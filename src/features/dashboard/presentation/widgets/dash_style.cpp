@@ -45,6 +45,26 @@ void followTheme(QWidget* widget) {
     });
 }
 
+void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border) {
+    if (rect.isEmpty()) return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    radius = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    p.drawRoundedRect(rect, radius, radius);
+    if (border.isValid() && border.alpha() > 0) {
+        QPen pen(border, 1);
+        pen.setCosmetic(true);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+        const double r = std::max(0.0, radius - 0.5);
+        p.drawRoundedRect(inner, r, r);
+    }
+    p.restore();
+}
+
 QString percentText(double value) {
     const double scaled = value * 100.0;
     if (!std::isfinite(scaled)) return QStringLiteral("0%");
@@ -54,7 +74,8 @@ QString percentText(double value) {
 }  // namespace dash
 
 void DashCardDecoration::paint(QPainter& p, const QRectF& rect) const {
-    ui::paintRoundedRect(p, rect, radius, color, borderColor, borderWidth);
+    if (borderWidth == 1) dash::paintBox(p, rect, radius, color, borderColor);
+    else ui::paintRoundedRect(p, rect, radius, color, borderColor, borderWidth);
 }
 
 DashCardDecoration dashCardDecoration(const ThemeData& theme) {

@@ -5,6 +5,7 @@
 #include "core/ui/painters.h"
 #include "core/ui/theme_values.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QRectF>
 #include <QString>
@@ -53,6 +54,11 @@ ui::ThemeTextStyle text(double size, int weight = 400, const ui::ThemeColor& col
 // Repaints `widget` on every theme change and updates its geometry when the
 // font or text scale changes (for widgets that paint their own look).
 void followTheme(QWidget* widget);
+
+// A rounded box: `fill`, and a hairline `border` drawn inside its edge. The
+// kit's boxes go through here: a 1-pixel border is drawn with the cosmetic
+// stroker, many times cheaper than a general stroke.
+void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border = {});
 
 // 100 × value rounded to the nearest whole number (halves away from zero),
 // then "%": 0.75 gives "75%", 0.125 gives "13%".

@@ -574,7 +574,7 @@ void QuickActionTile::place() {
 
 void QuickActionTile::paintContent(QPainter& p) {
     const ThemeData& t = currentTheme();
-    ui::paintRoundedRect(p, rect(), 20, dash::surface(t), dash::withAlpha(dash::divider(t), 0.6), 1);
+    dash::paintBox(p, rect(), 20, dash::surface(t), dash::withAlpha(dash::divider(t), 0.6));
     const int inner = std::max(1, width() - 2 * kTilePadX);
     const int block = kTileSquare + kTileGap + label_->heightForWidth(inner);
     const int top = std::max(0, (height() - block) / 2);
@@ -659,8 +659,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         const ThemeData& t = currentTheme();
         QPainter p(this);
-        ui::paintRoundedRect(p, rect(), 14, dash::withAlpha(dash::highest(t), 0.5),
-                             dash::withAlpha(dash::divider(t), 0.6), 1);
+        dash::paintBox(p, rect(), 14, dash::withAlpha(dash::highest(t), 0.5), dash::withAlpha(dash::divider(t), 0.6));
     }
 };
 

@@ -101,8 +101,8 @@ protected:
         const QRectF r = rect();
         const double radius = std::min(20.0, r.height() / 2);
         if (t_ < 1) {
-            ui::paintRoundedRect(p, r, radius, dash::withAlpha(dash::surface(t), 1 - t_),
-                                 dash::withAlpha(dash::divider(t), 0.7 * (1 - t_)), 1);
+            dash::paintBox(p, r, radius, dash::withAlpha(dash::surface(t), 1 - t_),
+                           dash::withAlpha(dash::divider(t), 0.7 * (1 - t_)));
         }
         if (t_ > 0) {
             p.save();
@@ -496,7 +496,7 @@ bool DashSearchBar::event(QEvent* e) {
 void DashSearchBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const ThemeData& t = currentTheme();
-    ui::paintRoundedRect(p, rect(), 14, dash::surface(t), dash::withAlpha(dash::divider(t), 0.6), 1);
+    dash::paintBox(p, rect(), 14, dash::surface(t), dash::withAlpha(dash::divider(t), 0.6));
 }
 
 // ---- empty state ----
