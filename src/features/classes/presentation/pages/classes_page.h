@@ -1,9 +1,26 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
-// Stands in for the screen until it is built.
-class ClassesPage : public PlaceholderPage {
+class DashMutedEmptyState;
+
+// The classes at "/classes": no classes to list yet, so an empty state worded
+// for the signed-in user's role (courses for a student, classes for everyone
+// else) and, for every role but student, a "Create Class" action that does
+// not react. Follows the session: a change of user rewords it in place.
+class ClassesPage : public DashScaffold {
+    Q_OBJECT
 public:
-    ClassesPage();
+    explicit ClassesPage(QWidget* parent = nullptr);
+
+private:
+    struct State {
+        bool student = false;
+    };
+    void apply();
+
+    State state_;
+    QWidget* createClass_;
+    QWidget* actionGap_;
+    DashMutedEmptyState* empty_;
 };

@@ -36,6 +36,11 @@ DashGridLayout::DashGridLayout(QWidget* parent) : QLayout(parent) {
 
 DashGridLayout::~DashGridLayout() { deleteAll(items_); }
 
+void DashGridLayout::setGap(int gap) {
+    gap_ = std::max(0, gap);
+    invalidate();
+}
+
 void DashGridLayout::setRules(ColumnRule columns, AspectRule aspect) {
     columns_ = std::move(columns);
     aspect_ = std::move(aspect);
@@ -62,7 +67,7 @@ QSizeF DashGridLayout::tileSizeFor(int width) const {
     QSizeF tile;
     if (!shown.empty() && width > 0) {
         const int cols = columnsFor(width);
-        const double w = std::max(0.0, double(width - gap * (cols - 1)) / cols);
+        const double w = std::max(0.0, double(width - gap_ * (cols - 1)) / cols);
         double h = w / aspectFor(cols);
         // Never shorter than the content needs (a large text scale).
         const int whole = int(std::floor(w));
@@ -107,7 +112,7 @@ int DashGridLayout::heightForWidth(int width) const {
     const int cols = columnsFor(width);
     const int rows = int((n + size_t(cols) - 1) / size_t(cols));
     const QSizeF tile = tileSizeFor(width);
-    return int(std::ceil(rows * tile.height() + gap * (rows - 1)));
+    return int(std::ceil(rows * tile.height() + gap_ * (rows - 1)));
 }
 
 void DashGridLayout::setGeometry(const QRect& rect) {
@@ -118,8 +123,8 @@ void DashGridLayout::setGeometry(const QRect& rect) {
     const QSizeF tile = tileSizeFor(rect.width());
     for (size_t i = 0; i < shown.size(); ++i) {
         const int row = int(i) / cols, col = int(i) % cols;
-        const double x = rect.x() + col * (tile.width() + gap);
-        const double y = rect.y() + row * (tile.height() + gap);
+        const double x = rect.x() + col * (tile.width() + gap_);
+        const double y = rect.y() + row * (tile.height() + gap_);
         // Whole pixels, the gaps kept exact.
         const int left = int(std::round(x)), top = int(std::round(y));
         const int right = int(std::round(x + tile.width())), bottom = int(std::round(y + tile.height()));
@@ -141,22 +146,26 @@ DashRatioLayout::DashRatioLayout(QList<int> flex, int gap, int minHeight, QWidge
 
 DashRatioLayout::~DashRatioLayout() { deleteAll(items_); }
 
-std::vector<int> DashRatioLayout::widthsFor(int width) const {
-    const int n = int(items_.size());
+std::vector<int> dashFlexWidths(int width, const QList<int>& flex, int gap, int count) {
+    const int n = count;
     std::vector<int> out(size_t(std::max(0, n)), 0);
-    if (n == 0) return out;
+    if (n <= 0) return out;
     int total = 0;
-    for (int i = 0; i < n; ++i) total += std::max(1, i < flex_.size() ? flex_.at(i) : 1);
-    const double free = std::max(0, width - gap_ * (n - 1));
+    for (int i = 0; i < n; ++i) total += std::max(1, i < flex.size() ? flex.at(i) : 1);
+    const double free = std::max(0, width - gap * (n - 1));
     double at = 0;
     int used = 0;
     for (int i = 0; i < n; ++i) {
-        at += free * std::max(1, i < flex_.size() ? flex_.at(i) : 1) / total;
+        at += free * std::max(1, i < flex.size() ? flex.at(i) : 1) / total;
         const int end = int(std::round(at));
         out[size_t(i)] = end - used;
         used = end;
     }
     return out;
+}
+
+std::vector<int> DashRatioLayout::widthsFor(int width) const {
+    return dashFlexWidths(width, flex_, gap_, int(items_.size()));
 }
 
 void DashRatioLayout::addItem(QLayoutItem* item) {
@@ -206,6 +215,88 @@ void DashRatioLayout::setGeometry(const QRect& rect) {
 }
 
 void DashRatioLayout::invalidate() {
+    cachedWidth_ = -1;
+    QLayout::invalidate();
+}
+
+// ---- breakpoint row ----
+
+DashBreakpointLayout::DashBreakpointLayout(int wideFrom, QList<int> flex, int rowGap, int columnGap,
+                                           RowHeights heights, QWidget* parent)
+    : QLayout(parent), wideFrom_(wideFrom), flex_(std::move(flex)), rowGap_(rowGap), columnGap_(columnGap),
+      heights_(heights) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+DashBreakpointLayout::~DashBreakpointLayout() { deleteAll(items_); }
+
+std::vector<QRect> DashBreakpointLayout::placesFor(int width) const {
+    if (width == cachedWidth_) return cached_;
+    std::vector<QRect> out;
+    const int n = int(items_.size());
+    if (sideBySideAt(width)) {
+        const std::vector<int> widths = dashFlexWidths(width, flex_, rowGap_, n);
+        int tallest = 0;
+        for (int i = 0; i < n; ++i) tallest = std::max(tallest, dashPreferredHeight(items_.at(i), widths[size_t(i)]));
+        int x = 0;
+        for (int i = 0; i < n; ++i) {
+            const int w = widths[size_t(i)];
+            const int h = heights_ == RowHeights::equal ? tallest : dashPreferredHeight(items_.at(i), w);
+            out.emplace_back(x, 0, w, h);
+            x += w + rowGap_;
+        }
+    } else {
+        int y = 0;
+        for (QLayoutItem* item : items_) {
+            const int h = dashPreferredHeight(item, width);
+            out.emplace_back(0, y, width, h);
+            if (!item->isEmpty()) y += h + columnGap_;
+        }
+    }
+    cachedWidth_ = width;
+    cached_ = out;
+    return out;
+}
+
+void DashBreakpointLayout::addItem(QLayoutItem* item) {
+    items_.append(item);
+    invalidate();
+}
+
+int DashBreakpointLayout::count() const { return int(items_.size()); }
+
+QLayoutItem* DashBreakpointLayout::itemAt(int index) const {
+    return index >= 0 && index < items_.size() ? items_.at(index) : nullptr;
+}
+
+QLayoutItem* DashBreakpointLayout::takeAt(int index) {
+    if (index < 0 || index >= items_.size()) return nullptr;
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QSize DashBreakpointLayout::sizeHint() const {
+    int w = 0;
+    for (QLayoutItem* item : items_) w = std::max(w, item->sizeHint().width());
+    return {w, heightForWidth(std::max(1, w))};
+}
+
+QSize DashBreakpointLayout::minimumSize() const { return {0, 0}; }
+
+int DashBreakpointLayout::heightForWidth(int width) const {
+    int bottom = 0;
+    for (const QRect& r : placesFor(width)) bottom = std::max(bottom, r.y() + r.height());
+    return bottom;
+}
+
+void DashBreakpointLayout::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    const std::vector<QRect> places = placesFor(rect.width());
+    for (int i = 0; i < items_.size(); ++i) items_.at(i)->setGeometry(places[size_t(i)].translated(rect.topLeft()));
+}
+
+void DashBreakpointLayout::invalidate() {
     cachedWidth_ = -1;
     QLayout::invalidate();
 }

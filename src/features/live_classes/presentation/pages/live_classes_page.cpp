@@ -1,3 +1,167 @@
 #include "features/live_classes/presentation/pages/live_classes_page.h"
 
-LiveClassesPage::LiveClassesPage() : PlaceholderPage(QStringLiteral("Live Classes"), QStringLiteral("/live-classes")) {}
+#include "core/ui/icons.h"
+#include "core/ui/painters.h"
+#include "features/dashboard/presentation/widgets/dash_blocks.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using ui::Label;
+
+namespace {
+
+constexpr double kCardRadius = 20;
+const QColor kLiveRed(0xFFF44336);
+
+// The white "LIVE" pill with its red dot.
+class LivePill : public QWidget {
+public:
+    LivePill() {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(8, 4, 10, 4);
+        row->setSpacing(5);
+        auto* dot = new QWidget(this);
+        dot->setFixedSize(7, 7);
+        dot_ = dot;
+        row->addWidget(dot);
+        row->addWidget(dashLabel(QStringLiteral("LIVE"), dash::text(10.5, 800, kLiveRed).withLetterSpacing(0.6),
+                                 Label::Overflow::Clip, this));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ui::paintPill(p, rect(), QColor(Qt::white));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kLiveRed);
+        p.drawEllipse(QRectF(dot_->geometry()));
+    }
+
+private:
+    QWidget* dot_;
+};
+
+// The card's banner: the accent's diagonal gradient under the card's rounded
+// top with the white video or play icon in the middle, and for a live class
+// the "LIVE" pill at the top left.
+class LiveBanner : public QWidget {
+public:
+    LiveBanner(const QColor& color, bool recorded, bool live) : color_(color), recorded_(recorded) {
+        setMinimumHeight(70);
+        auto* box = new QVBoxLayout(this);
+        box->setContentsMargins(12, 12, 12, 12);
+        if (live) box->addWidget(new LivePill, 0, Qt::AlignLeft | Qt::AlignTop);
+        box->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        p.setClipPath(ui::roundedPath(r.adjusted(0, 0, 0, kCardRadius), kCardRadius));
+        p.fillRect(r, dash::accentGradient(r, color_, 0.18));
+        ui::paintIcon(p, r, recorded_ ? u"play_circle_fill_rounded" : u"videocam_rounded", 44, Qt::white);
+    }
+
+private:
+    QColor color_;
+    bool recorded_;
+};
+
+// A transparent button outlined in primary blue, its icon and label centred
+// in the same blue; a tap ripples and does nothing.
+class OutlineButton : public ui::Tappable {
+public:
+    OutlineButton(const QString& icon, const QString& label) {
+        setCornerRadius(13);
+        setFeedbackColor(ui::brand::primary);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const ui::ThemeColor ink(ui::brand::primary);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 11, 14, 11);
+        row->setSpacing(8);
+        row->addStretch(1);
+        row->addWidget(new ui::Icon(icon, 18, ink, this));
+        row->addWidget(dashLabel(label, dash::text(14, 700, ink), Label::Overflow::Ellipsis, this));
+        row->addStretch(1);
+        setOnTap(Tappable::doNothing);
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        ui::paintRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, Qt::transparent, ui::brand::primary,
+                             1.2);
+    }
+};
+
+QWidget* cardButton(const LiveClassesPage::LiveClass& c) {
+    if (c.status == QLatin1String("live")) {
+        auto* join = new DashActionButton(QStringLiteral("login_rounded"), QStringLiteral("Join Now"),
+                                          ui::Tappable::doNothing);
+        // Over the card's full width, its content centred.
+        join->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto* row = static_cast<QHBoxLayout*>(join->layout());
+        row->insertStretch(0, 1);
+        row->addStretch(1);
+        return join;
+    }
+    if (c.status == QLatin1String("recorded"))
+        return new OutlineButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Watch Recording"));
+    return new OutlineButton(QStringLiteral("notifications_rounded"), QStringLiteral("Set Reminder"));
+}
+
+DashCard* liveCard(const LiveClassesPage::LiveClass& c) {
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(new LiveBanner(c.color, c.status == QLatin1String("recorded"), c.status == QLatin1String("live")), 1);
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(16, 14, 16, 16);
+    below->setSpacing(0);
+    below->addWidget(dashLabel(c.title, dash::text(15, 800), Label::Overflow::Ellipsis));
+    below->addSpacing(4);
+    below->addWidget(dashLabel(c.teacher + QStringLiteral(" \u00B7 ") + c.when, dash::text(12.5, 500, dash::mutedColor()),
+                               Label::Overflow::Ellipsis));
+    below->addSpacing(12);
+    below->addWidget(cardButton(c));
+    col->addLayout(below);
+    return new DashCard(body, QMargins(0, 0, 0, 0));
+}
+
+QList<QWidget*> liveCards() {
+    QList<QWidget*> cards;
+    for (const LiveClassesPage::LiveClass& c : LiveClassesPage::samples()) cards << liveCard(c);
+    return cards;
+}
+
+}  // namespace
+
+const std::vector<LiveClassesPage::LiveClass>& LiveClassesPage::samples() {
+    static const std::vector<LiveClass> rows{
+        {QStringLiteral("Algebra Basics"), QStringLiteral("Mr. Mensah"), QStringLiteral("Live now"), QStringLiteral("live"),
+         QColor(0xFFF44336)},
+        {QStringLiteral("Photosynthesis Deep Dive"), QStringLiteral("Mrs. Owusu"), QStringLiteral("Today \u00B7 02:00 PM"),
+         QStringLiteral("upcoming"), QColor(0xFF2D4FFF)},
+        {QStringLiteral("English Grammar Workshop"), QStringLiteral("Ms. Adjei"),
+         QStringLiteral("Tomorrow \u00B7 10:00 AM"), QStringLiteral("upcoming"), QColor(0xFF3A7BFF)},
+        {QStringLiteral("Introduction to Forces"), QStringLiteral("Dr. Boateng"), QStringLiteral("Jun 27 \u00B7 09:00 AM"),
+         QStringLiteral("upcoming"), QColor(0xFF16C784)},
+        {QStringLiteral("World Geography"), QStringLiteral("Mr. Appiah"), QStringLiteral("Recorded"),
+         QStringLiteral("recorded"), QColor(0xFF6D3DF5)},
+        {QStringLiteral("Chemical Reactions"), QStringLiteral("Mrs. Darko"), QStringLiteral("Recorded"),
+         QStringLiteral("recorded"), QColor(0xFFFFB300)},
+    };
+    return rows;
+}
+
+LiveClassesPage::LiveClassesPage(QWidget* parent)
+    : DashScaffold({new DashFilterChips({QStringLiteral("All"), QStringLiteral("Live Now"), QStringLiteral("Upcoming"),
+                                         QStringLiteral("Recorded")}),
+                    dashGap(20), new DashAutoGrid(liveCards(), 280, 1.55, 16)},
+                   new DashActionButton(QStringLiteral("videocam_rounded"), QStringLiteral("Host a Class")), parent) {}

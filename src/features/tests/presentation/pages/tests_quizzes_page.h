@@ -1,9 +1,14 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
-// Stands in for the screen until it is built.
-class TestsQuizzesPage : public PlaceholderPage {
+// The tests and quizzes at "/tests": three summary cards with fixed empty
+// figures over an empty state. No action, no server.
+class TestsQuizzesPage : public DashScaffold {
+    Q_OBJECT
 public:
-    TestsQuizzesPage();
+    // One summary card of the row at the top.
+    static MiniStatCard* stat(const QString& value, const QString& label, const QString& icon, const QColor& color);
+
+    explicit TestsQuizzesPage(QWidget* parent = nullptr);
 };

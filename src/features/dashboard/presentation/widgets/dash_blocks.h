@@ -1,0 +1,72 @@
+#pragma once
+
+#include "features/dashboard/presentation/widgets/dash_layouts.h"
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QList>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+namespace ui {
+class Label;
+}  // namespace ui
+
+// Blocks the static workspace screens share: accent banners, a block that
+// sets its panels side by side or stacks them by its own width, and the quiet
+// empty state of screens that have nothing to list yet.
+
+namespace dash {
+
+// `color` with its red, green and blue scaled by 1 - `amount` (0.2: 20 % darker).
+QColor darkened(const QColor& color, double amount);
+// The accent banners' fill: from `color` at the top left corner of `rect` to
+// `color` darkened by `amount` at its bottom right.
+QLinearGradient accentGradient(const QRectF& rect, const QColor& color, double amount);
+
+}  // namespace dash
+
+class MiniStatCard;
+
+// A row of small stat cards, each an equal share of the width, 16 apart; on
+// a narrow page they keep the one row and their labels are cut.
+QWidget* miniStatRow(QList<MiniStatCard*> cards, QWidget* parent = nullptr);
+
+// Panels side by side from `wideFrom` of the width the block itself is given
+// (not the window's) on, sharing it by `flex` `rowGap` apart; below that
+// stacked `columnGap` apart. The panels are the same widgets in both forms,
+// so nothing in them is rebuilt when the width crosses the line.
+class DashBreakpointRow : public QWidget {
+    Q_OBJECT
+public:
+    using RowHeights = DashBreakpointLayout::RowHeights;
+
+    DashBreakpointRow(QList<QWidget*> panels, int wideFrom, QList<int> flex, int rowGap, int columnGap,
+                      RowHeights heights = RowHeights::equal, QWidget* parent = nullptr);
+
+    // At the current width.
+    bool isSideBySide() const { return layout_->sideBySideAt(width()); }
+    DashBreakpointLayout* breakpointLayout() const { return layout_; }
+
+private:
+    DashBreakpointLayout* layout_;
+};
+
+// An empty state in the muted text colour, centred with `padding` above and
+// below: `icon` at 44, a 12 gap, `title` (14.5, weight 700), a 4 gap and
+// `message` (13).
+class DashMutedEmptyState : public QWidget {
+    Q_OBJECT
+public:
+    DashMutedEmptyState(const QString& icon, const QString& title, const QString& message, int padding,
+                        QWidget* parent = nullptr);
+
+    void setTexts(const QString& title, const QString& message);
+    QString title() const;
+    QString message() const;
+
+private:
+    ui::Label* title_;
+    ui::Label* message_;
+};
