@@ -165,36 +165,23 @@ void Sparkline::paintEvent(QPaintEvent*) {
 
 // ---- statistic card ----
 
-namespace {
+DashTrendChip::DashTrendChip(const QString& icon, const QString& delta, const QColor& color, QWidget* parent)
+    : QWidget(parent), color_(color) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->setSpacing(1);
+    row->addWidget(new ui::Icon(icon, 11, color, this), 0, Qt::AlignVCenter);
+    label_ = dashLabel(delta, dash::text(10.5, 800, color), Label::Overflow::Clip, this);
+    label_->setVisible(!delta.isEmpty());
+    row->addWidget(label_, 0, Qt::AlignVCenter);
+    dash::followTheme(this);
+}
 
-// The trend chip: radius 7, the trend colour at 12 %, an arrow and the delta.
-class TrendChip : public QWidget {
-public:
-    TrendChip(const QString& icon, const QString& delta, const QColor& color, QWidget* parent)
-        : QWidget(parent), color_(color) {
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(6, 2, 6, 2);
-        row->setSpacing(1);
-        row->addWidget(new ui::Icon(icon, 11, color, this), 0, Qt::AlignVCenter);
-        label = dashLabel(delta, dash::text(10.5, 800, color), Label::Overflow::Clip, this);
-        label->setVisible(!delta.isEmpty());
-        row->addWidget(label, 0, Qt::AlignVCenter);
-        dash::followTheme(this);
-    }
-    Label* label;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        ui::paintRoundedRect(p, rect(), 7, dash::withAlpha(color_, 0.12));
-    }
-
-private:
-    QColor color_;
-};
-
-}  // namespace
+void DashTrendChip::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    ui::paintRoundedRect(p, rect(), 7, dash::withAlpha(color_, 0.12));
+}
 
 DashStatCard::DashStatCard(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
     auto* col = new QVBoxLayout(this);
@@ -216,9 +203,9 @@ DashStatCard::DashStatCard(Fields fields, QWidget* parent) : QWidget(parent), f_
                        Label::Overflow::ShrinkToFit, this);
     value_->setMinimumScale(0.05);
     figure->addWidget(value_, 0, Qt::AlignVCenter);
-    auto* chip = new TrendChip(trendIcon(), f_.delta, trendColor(), this);
+    auto* chip = new DashTrendChip(trendIcon(), f_.delta, trendColor(), this);
     chip_ = chip;
-    delta_ = chip->label;
+    delta_ = chip->label();
     figure->addWidget(chip_, 0, Qt::AlignVCenter);
     figure->addStretch(1);
     col->addLayout(figure);

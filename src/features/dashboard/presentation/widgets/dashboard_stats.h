@@ -90,6 +90,23 @@ private:
     QVariantAnimation* anim_;
 };
 
+// A trend chip: radius 7, `color` at 12 %, the arrow icon (11) and the delta
+// (10.5, weight 800) in `color`; an empty delta leaves the arrow alone.
+class DashTrendChip : public QWidget {
+    Q_OBJECT
+public:
+    DashTrendChip(const QString& icon, const QString& delta, const QColor& color, QWidget* parent = nullptr);
+    ui::Label* label() const { return label_; }
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QColor color_;
+    ui::Label* label_;
+};
+
 // The statistic card: on dashCardDecoration, the icon tile and label, the
 // value (shrunk to fit, never enlarged) with the trend chip (green with an up
 // arrow when positive, red with a down arrow when not; drawn also when

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "core/network/api_result.h"
+
+#include <QColor>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AdminDropdown;
+class AdminTextField;
+class AppCheckbox;
+class QLineEdit;
+class QVBoxLayout;
+class WidthWatcher;
+
+namespace ui {
+class Label;
+class Tappable;
+}
+
+// One cell of an administration table row. The search and the filter look
+// at `text` only.
+struct AdminCell {
+    QString text;
+    std::optional<QColor> pillColor;  // drawn as a tinted pill in this colour (a status)
+    bool mono = false;                // identifier style
+    bool primary = false;             // names the row (the first primary cell does)
+
+    static AdminCell plain(const QString& text) { return {text, std::nullopt, false, false}; }
+    static AdminCell name(const QString& text) { return {text, std::nullopt, false, true}; }
+    static AdminCell identifier(const QString& text) { return {text, std::nullopt, true, false}; }
+    static AdminCell pill(const QString& text, const QColor& color) { return {text, color, false, false}; }
+};
+
+// One row: its cells in column order and the caller's source record, which
+// the table never reads and hands back to the handlers. Rows are told apart
+// by the record itself, not by equal contents.
+class AdminRowData {
+public:
+    AdminRowData(QList<AdminCell> cells, Json raw = Json::object()) : cells_(std::move(cells)), raw_(std::move(raw)) {}
+    const QList<AdminCell>& cells() const { return cells_; }
+    const Json& raw() const { return raw_; }
+
+private:
+    QList<AdminCell> cells_;
+    Json raw_;
+};
+using AdminRow = std::shared_ptr<const AdminRowData>;
+inline AdminRow adminRow(QList<AdminCell> cells, Json raw = Json::object()) {
+    return std::make_shared<const AdminRowData>(std::move(cells), std::move(raw));
+}
+
+// The data table of the administration console. It searches, filters and
+// pages the whole list it is given in memory (8 rows a page), keeps a
+// selection with a bulk bar, reports exports, shows a row's details, and
+// hands edits and deletes to the caller, who reloads and gives it new rows.
+// Below 640 of its own width the rows show as cards. Its state (search,
+// filter, page, selection) lasts as long as the table; new rows keep it.
+class AdminTable : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int pageSize = 8;
+    static constexpr int maxPages = 9999;
+    static constexpr int cardsBelow = 640;
+
+    // Yields true when the row was deleted, false when nothing was done, or a
+    // failure; only while the table exists does it hear the answer.
+    using DeleteHandler = std::function<void(const AdminRow& row, Callback<bool> done)>;
+    using EditHandler = std::function<void(const AdminRow& row)>;
+
+    struct Fields {
+        QString title;
+        QStringList columns;
+        QList<AdminRow> rows;
+        QList<int> flex;           // one per column
+        QStringList filters;       // the first means no filtering; may be empty
+        QString searchHint;
+        QString entityNoun;        // "user", "record"
+        EditHandler onEdit;        // none: editing is not available
+        DeleteHandler onDelete;    // none: confirming a delete does nothing
+    };
+
+    explicit AdminTable(Fields fields, QWidget* parent = nullptr);
+    ~AdminTable() override;
+
+    // The caller's new rows; the state stays, only the page is corrected.
+    void setRows(QList<AdminRow> rows);
+    const Fields& fields() const { return f_; }
+
+    // The rules, as pure functions.
+    // Rows passing the search (trimmed, case-insensitive substring of any
+    // cell) and the filter (the first option, or a cell equal to it exactly).
+    static QList<AdminRow> filterRows(const QList<AdminRow>& rows, const QString& query, const QStringList& filters,
+                                      const QString& filter);
+    struct Paging {
+        int pages = 1;
+        int page = 0;   // corrected into range
+        int start = 0;  // first filtered index shown
+        int end = 0;    // one past the last
+    };
+    static Paging paging(int filteredCount, int page);
+    // "No entries", or "Showing 9–16 of 20".
+    static QString footerText(int filteredCount, int start, int end);
+    // The text of the first primary cell, else of the first cell, else "".
+    static QString primaryText(const AdminRowData& row);
+    // The position of the first primary cell, else 0.
+    static int primaryIndex(const AdminRowData& row);
+    // "Delete this user?" and its message for a row name.
+    static QString deleteTitle(const QString& noun);
+    static QString deleteMessage(const QString& noun, const QString& name);
+
+    // The state, as the user sees it.
+    QString query() const { return query_; }
+    QString filter() const { return filter_; }
+    int page() const { return page_; }
+    int pageCount() const { return paging_.pages; }
+    QList<AdminRow> filtered() const { return filtered_; }
+    // The rows of the shown page, in order.
+    QList<AdminRow> shownRows() const { return shown_; }
+    int selectedCount() const { return int(selected_.size()); }
+    bool isSelected(const AdminRow& row) const;
+    bool showsCards() const { return cards_; }
+
+    // The parts, for tests and screens.
+    QLineEdit* searchInput() const;
+    AdminDropdown* filterMenu() const { return filterMenu_; }
+    AppCheckbox* selectAllBox() const { return selectAll_; }
+    QWidget* headerRow() const { return header_; }
+    QWidget* bulkBar() const { return bulk_; }
+    QWidget* emptyState() const { return empty_; }
+    ui::Label* countPill() const { return countLabel_; }
+    ui::Label* footerLabel() const { return footer_; }
+    ui::Label* pageIndicator() const { return indicator_; }
+    ui::Tappable* previousPageButton() const { return prev_; }
+    ui::Tappable* nextPageButton() const { return next_; }
+    // The row widget (data row or card) shown for a row of the page; null otherwise.
+    QWidget* rowWidget(const AdminRow& row) const;
+
+    // The row actions, as the row's buttons run them.
+    void view(const AdminRow& row);
+    void edit(const AdminRow& row);
+    void confirmDelete(const AdminRow& row);
+
+private:
+    class RowView;
+    friend class RowView;
+
+    void apply();
+    void rebuildBody();
+    void toggle(const AdminRow& row, bool on);
+    void setAllSelected(bool on);
+    void clearSelection();
+    void exported(int count);
+    void toast(const QString& message);
+    QWidget* makeToolbar();
+    QWidget* makeBulkBar();
+    QWidget* makeHeaderRow();
+    QWidget* makeFooter();
+
+    Fields f_;
+    QString query_;
+    QString filter_;
+    int page_ = 0;
+    QHash<const AdminRowData*, AdminRow> selected_;  // holds replaced records too
+    QList<AdminRow> filtered_;
+    QList<AdminRow> shown_;
+    Paging paging_;
+    bool cards_ = false;
+    int builtWidthMode_ = -1;
+    QList<const AdminRowData*> builtKey_;
+
+    QVBoxLayout* column_;
+    ui::Label* countLabel_;
+    AdminTextField* search_;
+    AdminDropdown* filterMenu_ = nullptr;
+    QWidget* toolbarLast_ = nullptr;
+    QWidget* bulk_;
+    ui::Label* bulkCount_;
+    QWidget* body_;
+    QVBoxLayout* bodyLayout_;
+    QWidget* header_ = nullptr;
+    AppCheckbox* selectAll_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QList<RowView*> rowViews_;
+    ui::Label* footer_;
+    ui::Label* indicator_;
+    ui::Tappable* prev_;
+    ui::Tappable* next_;
+    WidthWatcher* width_;
+};

@@ -1,0 +1,143 @@
+#include "core/ui/label.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/dashboard/presentation/widgets/dashboard_stats.h"
+#include "support/screen_driver.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+struct Window {
+    QWidget window;
+    explicit Window(QWidget* w, int width) {
+        auto* box = new QVBoxLayout(&window);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->addWidget(w);
+        window.resize(width, 700);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+};
+
+QWidget* button(const QString& label, bool outlined, ui::Tappable::Action a = {}) {
+    return new AdminActionButton(QStringLiteral("refresh_rounded"), label, outlined, std::move(a));
+}
+
+}  // namespace
+
+class TestAdminKit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paddingByOwnWidth_data() {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QMargins>("padding");
+        QTest::newRow("900") << 900.0 << QMargins(28, 24, 28, 28);
+        QTest::newRow("899.9") << 899.9 << QMargins(16, 18, 16, 28);
+        QTest::newRow("1440") << 1440.0 << QMargins(28, 24, 28, 28);
+        QTest::newRow("420") << 420.0 << QMargins(16, 18, 16, 28);
+    }
+    void paddingByOwnWidth() {
+        QFETCH(double, width);
+        QFETCH(QMargins, padding);
+        QCOMPARE(AdminScaffold::paddingFor(width), padding);
+        TestScope scope;
+        auto* page = new AdminScaffold(QStringLiteral("Users"), QStringLiteral("Every account on the platform."), {}, {});
+        Window w(page, int(width));
+        QCOMPARE(page->padding(), AdminScaffold::paddingFor(int(width)));
+    }
+
+    // The header: actions at the right end when there is room, below the
+    // title when there is not; no actions, no room kept for them.
+    void headerGroups() {
+        TestScope scope;
+        auto* page = new AdminScaffold(QStringLiteral("Integrations"), QStringLiteral("Subtitle"),
+                                       {button(QStringLiteral("Refresh"), true), button(QStringLiteral("Live"), false)},
+                                       {dashGap(10)});
+        Window w(page, 1200);
+        QWidget* actions = page->actionGroup();
+        QVERIFY(actions);
+        const QRect title = page->titleLabel()->parentWidget()->geometry();
+        QCOMPARE(actions->geometry().right(), page->header()->width() - 1);
+        QVERIFY(actions->geometry().top() < title.bottom());
+        QCOMPARE(page->subtitleLabel()->y() - page->titleLabel()->geometry().bottom() - 1, 2);
+
+        w.window.resize(330, 700);
+        QCoreApplication::processEvents();
+        QVERIFY(!page->headerLayout()->fitsOnOneLine(page->header()->width()));
+        QCOMPARE(actions->x(), 0);
+        QCOMPARE(actions->y(), page->titleLabel()->parentWidget()->geometry().bottom() + 1 + 12);
+
+        auto* bare = new AdminScaffold(QStringLiteral("Audit Logs"), QStringLiteral("Security trail"), {}, {});
+        Window w2(bare, 1200);
+        QVERIFY(!bare->actionGroup());
+        QCOMPARE(bare->header()->height(), bare->titleLabel()->parentWidget()->height());
+    }
+
+    // A long value shrinks onto its one line, a long label is cut; the delta
+    // pill is green with an up arrow whatever it says; no delta, no pill.
+    void statCardParts() {
+        TestScope scope;
+        auto* card = new AdminStatCard({QStringLiteral("groups_rounded"), QColor(0xFF2D4FFF),
+                                        QStringLiteral("Total users across every school and district of the platform"),
+                                        QStringLiteral("123,456,789,012,345,678"), QStringLiteral("-12%"), std::nullopt,
+                                        std::nullopt});
+        card->setFixedSize(270, 108);
+        Window w(card, 300);
+        QVERIFY(card->valueLabel()->shrinkFactor() < 1.0);
+        QCOMPARE(card->valueLabel()->shownLines(), QStringList{QStringLiteral("123,456,789,012,345,678")});
+        QVERIFY(card->labelLabel()->shownLines().first().endsWith(QChar(0x2026)));
+        auto* delta = qobject_cast<DashTrendChip*>(card->deltaPill());
+        QVERIFY(delta);
+        QCOMPARE(delta->color(), QColor(0xFF00C853));
+        QCOMPARE(delta->label()->text(), QStringLiteral("-12%"));
+        QVERIFY(delta->geometry().right() < card->width());
+        QVERIFY(!card->badgePill());
+
+        AdminStatCard empty({QStringLiteral("hub_rounded"), QColor(0xFF2D4FFF), QStringLiteral("Total Users"),
+                             QStringLiteral("0"), QString(), QStringLiteral("OK"), std::nullopt});
+        QVERIFY(empty.deltaPill());
+        QVERIFY(!qobject_cast<DashTrendChip*>(empty.deltaPill())->label()->isVisibleTo(&empty));
+        QCOMPARE(empty.badgeColor(), QColor(0xFF00C853));
+
+        AdminStatCard plain({QStringLiteral("hub_rounded"), QColor(0xFF2D4FFF), QStringLiteral("Integrations"),
+                             QStringLiteral("47"), std::nullopt, QStringLiteral("ACTION"), QColor(0xFFFFB300)});
+        QVERIFY(!plain.deltaPill());
+        QCOMPARE(plain.badgeColor(), QColor(0xFFFFB300));
+        QVERIFY(plain.badgePill());
+    }
+
+    // Both styles run their handler; without one they neither react nor look disabled.
+    void headerButtons_data() {
+        QTest::addColumn<bool>("outlined");
+        QTest::addColumn<bool>("withAction");
+        QTest::newRow("outlined, handler") << true << true;
+        QTest::newRow("outlined, none") << true << false;
+        QTest::newRow("gradient, handler") << false << true;
+        QTest::newRow("gradient, none") << false << false;
+    }
+    void headerButtons() {
+        QFETCH(bool, outlined);
+        QFETCH(bool, withAction);
+        TestScope scope;
+        int taps = 0;
+        auto* b = new AdminActionButton(QStringLiteral("bolt_rounded"), QStringLiteral("Live"), outlined,
+                                        withAction ? ui::Tappable::Action([&] { ++taps; }) : ui::Tappable::Action());
+        Window w(b, 300);
+        QCOMPARE(bool(qobject_cast<DashActionButton*>(b->button())), !outlined);
+        ScreenDriver screen(&w.window);
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Live")), screen.why());
+        QCOMPARE(taps, withAction ? 1 : 0);
+        QVERIFY(b->button()->isEnabled());
+        QCOMPARE(b->button()->isReactive(), withAction);
+        QVERIFY(!b->button()->isRippling() || withAction);
+    }
+};
+
+QUORVIN_TEST(TestAdminKit)
+#include "test_admin_kit.moc"
