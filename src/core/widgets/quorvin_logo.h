@@ -48,7 +48,7 @@ public:
     QuorvinLogo(double size, bool showText, bool compact, const QString& heroTag = {}, QWidget* parent = nullptr);
     ~QuorvinLogo() override;
 
-    // The spec's `size`, the side of the mark (QWidget::size() keeps its meaning).
+    // The constructor's size: the side of the mark (QWidget::size() keeps its meaning).
     double markSize() const { return size_; }
     bool showText() const { return showText_; }
     bool compact() const { return compact_; }
