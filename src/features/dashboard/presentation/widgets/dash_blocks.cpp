@@ -2,9 +2,11 @@
 
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/painters.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QSizePolicy>
 #include <QVBoxLayout>
 
@@ -23,6 +25,62 @@ QLinearGradient accentGradient(const QRectF& rect, const QColor& color, double a
 }
 
 }  // namespace dash
+
+DashAccentBanner::DashAccentBanner(const QColor& accent, double amount, QWidget* parent)
+    : QWidget(parent), accent_(accent), amount_(amount) {}
+
+void DashAccentBanner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    // Rounded at the top only, as the card is; square where the body starts.
+    const double radius = DashCardDecoration{}.radius;
+    p.setClipPath(ui::roundedPath(r.adjusted(0, 0, 0, radius), radius));
+    p.fillRect(r, dash::accentGradient(r, accent_, amount_));
+    paintOver(p, r);
+}
+
+DashCard* dashBannerCard(QWidget* banner, const QString& title, const QString& line, QLayout* buttons) {
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(banner, 1);
+    auto* below = new QVBoxLayout;
+    below->setContentsMargins(16, 14, 16, 16);
+    below->setSpacing(0);
+    below->addWidget(dashLabel(title, dash::text(15, 800), ui::Label::Overflow::Ellipsis));
+    below->addSpacing(4);
+    below->addWidget(dashLabel(line, dash::text(12.5, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    below->addStretch(1);
+    below->addSpacing(12);
+    below->addLayout(buttons);
+    col->addLayout(below);
+    return new DashCard(body, QMargins(0, 0, 0, 0));
+}
+
+DashCardButton::DashCardButton(const QString& icon, const QString& label, bool filled, Look look, QWidget* parent)
+    : Tappable(parent), filled_(filled), radius_(look.radius) {
+    setCornerRadius(radius_);
+    if (!filled_) setFeedbackColor(ui::brand::primary);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    const ui::ThemeColor ink = filled_ ? ui::ThemeColor(Qt::white) : ui::ThemeColor(ui::brand::primary);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(look.padding);
+    row->setSpacing(look.iconSize >= 18 ? 8 : 6);
+    row->addStretch(1);
+    row->addWidget(new ui::Icon(icon, look.iconSize, ink, this));
+    row->addWidget(dashLabel(label, dash::text(look.fontSize, 700, ink), ui::Label::Overflow::Ellipsis, this));
+    row->addStretch(1);
+}
+
+void DashCardButton::paintContent(QPainter& p) {
+    const QRectF r = rect();
+    if (filled_)
+        ui::paintRoundedRect(p, r, radius_, ui::brandGradient(r));
+    else
+        ui::paintRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), radius_, Qt::transparent, ui::brand::primary, 1.2);
+}
 
 QWidget* miniStatRow(QList<MiniStatCard*> cards, QWidget* parent) {
     auto* w = new QWidget(parent);

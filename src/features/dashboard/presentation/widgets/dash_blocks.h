@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/tappable.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 
 #include <QColor>
@@ -27,7 +28,51 @@ QLinearGradient accentGradient(const QRectF& rect, const QColor& color, double a
 
 }  // namespace dash
 
+class DashCard;
 class MiniStatCard;
+class QLayout;
+
+// A card's top banner: the accent's diagonal gradient (darkened by `amount`
+// toward the bottom right) under the card's rounded top corners. What stands
+// on it is painted by paintOver.
+class DashAccentBanner : public QWidget {
+public:
+    DashAccentBanner(const QColor& accent, double amount, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) final;
+    virtual void paintOver(QPainter&, const QRectF&) {}
+
+private:
+    QColor accent_;
+    double amount_;
+};
+
+// A card of a banner over `title` (bold, one line, cut) and `line` (muted,
+// one line, cut), with `buttons` at its foot. A banner that may grow takes
+// the card's spare height; else the space stands above the buttons.
+DashCard* dashBannerCard(QWidget* banner, const QString& title, const QString& line, QLayout* buttons);
+
+// A card's button, its icon and label centred: the brand gradient with white
+// ink when `filled`, else outlined in primary blue with blue ink. It takes
+// the width its layout gives it; no action unless one is set.
+class DashCardButton : public ui::Tappable {
+public:
+    struct Look {
+        double iconSize = 16;
+        double fontSize = 13;
+        double radius = 11;
+        QMargins padding{10, 9, 10, 9};
+    };
+    DashCardButton(const QString& icon, const QString& label, bool filled, Look look, QWidget* parent = nullptr);
+
+protected:
+    void paintContent(QPainter& p) override;
+
+private:
+    bool filled_;
+    double radius_;
+};
 
 // A row of small stat cards, each an equal share of the width, 16 apart; on
 // a narrow page they keep the one row and their labels are cut.

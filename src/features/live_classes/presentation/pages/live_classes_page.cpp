@@ -12,7 +12,6 @@ using ui::Label;
 
 namespace {
 
-constexpr double kCardRadius = 20;
 const QColor kLiveRed(0xFFF44336);
 
 // The white "LIVE" pill with its red dot.
@@ -45,12 +44,11 @@ private:
     QWidget* dot_;
 };
 
-// The card's banner: the accent's diagonal gradient under the card's rounded
-// top with the white video or play icon in the middle, and for a live class
-// the "LIVE" pill at the top left.
-class LiveBanner : public QWidget {
+// The card's banner: the white video or play icon in the middle, and for a
+// live class the "LIVE" pill at the top left.
+class LiveBanner : public DashAccentBanner {
 public:
-    LiveBanner(const QColor& color, bool recorded, bool live) : color_(color), recorded_(recorded) {
+    LiveBanner(const QColor& color, bool recorded, bool live) : DashAccentBanner(color, 0.18), recorded_(recorded) {
         setMinimumHeight(70);
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(12, 12, 12, 12);
@@ -59,47 +57,25 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        p.setClipPath(ui::roundedPath(r.adjusted(0, 0, 0, kCardRadius), kCardRadius));
-        p.fillRect(r, dash::accentGradient(r, color_, 0.18));
+    void paintOver(QPainter& p, const QRectF& r) override {
         ui::paintIcon(p, r, recorded_ ? u"play_circle_fill_rounded" : u"videocam_rounded", 44, Qt::white);
     }
 
 private:
-    QColor color_;
     bool recorded_;
 };
 
 // A transparent button outlined in primary blue, its icon and label centred
-// in the same blue; a tap ripples and does nothing.
-class OutlineButton : public ui::Tappable {
-public:
-    OutlineButton(const QString& icon, const QString& label) {
-        setCornerRadius(13);
-        setFeedbackColor(ui::brand::primary);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const ui::ThemeColor ink(ui::brand::primary);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 11, 14, 11);
-        row->setSpacing(8);
-        row->addStretch(1);
-        row->addWidget(new ui::Icon(icon, 18, ink, this));
-        row->addWidget(dashLabel(label, dash::text(14, 700, ink), Label::Overflow::Ellipsis, this));
-        row->addStretch(1);
-        setOnTap(Tappable::doNothing);
-    }
+// in the same blue, as tall as "Join Now"; a tap ripples and does nothing.
+DashCardButton* outlineButton(const QString& icon, const QString& label) {
+    auto* b = new DashCardButton(icon, label, false, {18, 14, 13, QMargins(14, 12, 14, 12)});
+    b->setOnTap(ui::Tappable::doNothing);
+    return b;
+}
 
-protected:
-    void paintContent(QPainter& p) override {
-        ui::paintRoundedRect(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 13, Qt::transparent, ui::brand::primary,
-                             1.2);
-    }
-};
-
-QWidget* cardButton(const LiveClassesPage::LiveClass& c) {
+QLayout* cardButton(const LiveClassesPage::LiveClass& c) {
+    auto* box = new QVBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
     if (c.status == QLatin1String("live")) {
         auto* join = new DashActionButton(QStringLiteral("login_rounded"), QStringLiteral("Join Now"),
                                           ui::Tappable::doNothing);
@@ -108,30 +84,18 @@ QWidget* cardButton(const LiveClassesPage::LiveClass& c) {
         auto* row = static_cast<QHBoxLayout*>(join->layout());
         row->insertStretch(0, 1);
         row->addStretch(1);
-        return join;
+        box->addWidget(join);
+    } else if (c.status == QLatin1String("recorded")) {
+        box->addWidget(outlineButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Watch Recording")));
+    } else {
+        box->addWidget(outlineButton(QStringLiteral("notifications_rounded"), QStringLiteral("Set Reminder")));
     }
-    if (c.status == QLatin1String("recorded"))
-        return new OutlineButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Watch Recording"));
-    return new OutlineButton(QStringLiteral("notifications_rounded"), QStringLiteral("Set Reminder"));
+    return box;
 }
 
 DashCard* liveCard(const LiveClassesPage::LiveClass& c) {
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new LiveBanner(c.color, c.status == QLatin1String("recorded"), c.status == QLatin1String("live")), 1);
-    auto* below = new QVBoxLayout;
-    below->setContentsMargins(16, 14, 16, 16);
-    below->setSpacing(0);
-    below->addWidget(dashLabel(c.title, dash::text(15, 800), Label::Overflow::Ellipsis));
-    below->addSpacing(4);
-    below->addWidget(dashLabel(c.teacher + QStringLiteral(" \u00B7 ") + c.when, dash::text(12.5, 500, dash::mutedColor()),
-                               Label::Overflow::Ellipsis));
-    below->addSpacing(12);
-    below->addWidget(cardButton(c));
-    col->addLayout(below);
-    return new DashCard(body, QMargins(0, 0, 0, 0));
+    return dashBannerCard(new LiveBanner(c.color, c.status == QLatin1String("recorded"), c.status == QLatin1String("live")),
+                          c.title, c.teacher + QStringLiteral(" \u00B7 ") + c.when, cardButton(c));
 }
 
 QList<QWidget*> liveCards() {
