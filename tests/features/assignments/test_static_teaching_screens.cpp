@@ -1,4 +1,5 @@
 #include "core/router/router.h"
+#include "core/session/accessibility_cubit.h"
 #include "core/session/session_cubit.h"
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
@@ -329,6 +330,22 @@ private Q_SLOTS:
         QCOMPARE(students.size(), 8);
         QCOMPARE(students[3]->value(), 0.58);
         QCOMPARE(students[7]->value(), 0.49);
+    }
+
+    // The lesson's day tile is a square of 56, grown where a large text
+    // scale would push the day out of it.
+    void dayTilesStaySquare() {
+        Scope s;
+        PageWindow w(buildShellRoute(QStringLiteral("/lesson-planner")), 1200);
+        ScreenDriver screen(&w.window());
+        QWidget* mon = screen.find(QAccessible::StaticText, QStringLiteral("MON"));
+        QVERIFY2(mon, screen.why());
+        QCOMPARE(mon->size(), QSize(56, 56));
+        AccessibilityCubit::instance().setTextScale(2.0);
+        QCoreApplication::processEvents();
+        QTest::qWait(50);
+        QCOMPARE(mon->width(), mon->height());
+        QVERIFY2(mon->width() > 56, qPrintable(QString::number(mon->width())));
     }
 
     // Only the live class has the pill and "Join Now"; the filter hides no card.

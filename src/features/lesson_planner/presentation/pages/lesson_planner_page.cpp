@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 using ui::Label;
 
 namespace {
@@ -17,10 +20,16 @@ namespace {
 class DayTile : public QWidget {
 public:
     DayTile(const QString& day, const QColor& accent) : day_(day), accent_(accent) {
-        setFixedSize(56, 56);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         ui::setAccessibleRole(this, QAccessible::StaticText);
         setAccessibleName(day_);
         dash::followTheme(this);
+    }
+
+    // 56 square, wider where a large text scale needs it.
+    QSize sizeHint() const override {
+        const int side = std::max(56, int(std::ceil(QFontMetricsF(dayFont()).horizontalAdvance(day_))) + 16);
+        return {side, side};
     }
 
 protected:
@@ -29,12 +38,14 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         ui::paintRoundedRect(p, r, 15, dash::accentGradient(r, accent_, 0.15));
-        p.setFont(dash::text(14, 800).resolve().font(currentTextScale()));
+        p.setFont(dayFont());
         p.setPen(Qt::white);
         p.drawText(r, Qt::AlignCenter, day_);
     }
 
 private:
+    static QFont dayFont() { return dash::text(14, 800).resolve().font(currentTextScale()); }
+
     QString day_;
     QColor accent_;
 };
