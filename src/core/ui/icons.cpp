@@ -100,6 +100,11 @@ constexpr const char* kIdentifiers[] = {
     "open_in_new_rounded",
     "sell_rounded",
     "mark_email_read_rounded",
+    "dark_mode_rounded",
+    "vpn_lock_rounded",
+    "radio_button_unchecked_rounded",
+    "check_box_rounded",
+    "check_box_outline_blank_rounded",
     // outlined
     "campaign_outlined", "chat_bubble_outline_outlined", "class_outlined", "description_outlined",
     "edit_outlined", "emoji_events_outlined", "file_download_outlined", "help_outline_outlined",

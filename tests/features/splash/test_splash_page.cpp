@@ -1,0 +1,311 @@
+#include "core/router/app_router.h"
+#include "core/router/router.h"
+#include "core/session/session_cubit.h"
+#include "core/storage/device_info.h"
+#include "core/storage/preference_store.h"
+#include "core/storage/token_store.h"
+#include "core/widgets/quorvin_logo.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/splash/presentation/pages/splash_page.h"
+#include "features/splash/presentation/widgets/lottie_view.h"
+#include "core/network/api_client.h"
+#include "support/backend_client.h"
+#include "support/memory_credential_store.h"
+#include "support/screen_driver.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+const QByteArray storedUser = R"({"id":7,"role":"teacher","name":"Cached Teacher"})";
+
+BackendJson userObject(const char* role, bool verified = true) {
+    return {{"id", 9}, {"role", role}, {"name", "Ama Owusu"}, {"email", "ama@example.com"},
+            {"email_verified", verified}, {"phone_verified", verified}};
+}
+
+// A start of the client: the scope, the stored state, then the root, which
+// shows "/splash". Time runs only when the test advances it.
+struct Start {
+    TestScope scope;
+    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
+    TestBackend backend;
+    std::unique_ptr<QWidget> window;
+
+    Start() {
+        scope.provide<Timers>(timers);
+        useBackend(scope, backend);
+    }
+
+    // "-": nothing stored.
+    void store(const QString& token, bool onboarded) {
+        if (token != QLatin1String("-")) memoryCredentials().entries.insert(QStringLiteral("quorvin.token"), token);
+        PreferenceStore::instance().setString(QStringLiteral("quorvin.user"), QString::fromUtf8(storedUser));
+        if (onboarded) DeviceInfo::setOnboarded();
+        bool loaded = false;
+        TokenStore::load([&loaded] { loaded = true; });
+        QVERIFY(QTest::qWaitFor([&] { return loaded; }, 5000));
+        // The read's own time bound is gone too, so the splash's wait is the only timer.
+        QVERIFY(QTest::qWaitFor([&] { return timers->activeCount() == 0; }, 5000));
+    }
+
+    void run() {
+        window = std::make_unique<QWidget>();
+        window->resize(1280, 860);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(createAppRoot(window.get()));
+        Router::instance().setTransitionsEnabled(false);
+    }
+
+    QString location() const { return Router::instance().location(); }
+    SplashPage* splash() const { return qobject_cast<SplashPage*>(Router::instance().currentPage()); }
+    // The splash's own wait is the one timer running once the reads are done.
+    bool waiting() const { return timers->activeCount() == 1; }
+};
+
+}  // namespace
+
+class TestSplashPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void decidesWhereTheStartGoes_data() {
+        QTest::addColumn<QString>("token");     // "-": none stored
+        QTest::addColumn<bool>("onboarded");
+        QTest::addColumn<int>("status");        // of GET /auth/me; 0: no server listening
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("lands");
+        QTest::addColumn<QString>("role");      // of the published user; "": none published
+        const QByteArray gov = QByteArray::fromStdString(BackendJson{{"user", userObject("gov_officer")}}.dump());
+        QTest::newRow("no token, flag unset") << "-" << false << 200 << gov << "/onboarding" << "";
+        QTest::newRow("no token, flag set") << "-" << true << 200 << gov << "/sign-in" << "";
+        QTest::newRow("empty token") << "" << true << 200 << gov << "/sign-in" << "";
+        QTest::newRow("rejected token, flag unset") << "tok" << false << 401 << QByteArray(R"({"message":"Unauthenticated."})")
+                                                    << "/onboarding" << "";
+        QTest::newRow("rejected token, flag set") << "tok" << true << 401 << QByteArray(R"({"message":"Unauthenticated."})")
+                                                  << "/sign-in" << "";
+        QTest::newRow("server error") << "tok" << true << 500 << QByteArray(R"({"message":"Boom"})") << "/sign-in" << "";
+        QTest::newRow("server down") << "tok" << false << 0 << QByteArray() << "/onboarding" << "";
+        QTest::newRow("reply without a user") << "tok" << true << 200 << QByteArray(R"({"ok":true})") << "/sign-in" << "";
+        QTest::newRow("user not an object") << "tok" << true << 200 << QByteArray(R"({"user":"gov"})") << "/sign-in" << "";
+        QTest::newRow("government officer") << "tok" << false << 200 << gov << "/analytics" << "govOfficer";
+        // The splash leaves the verification gates to the router.
+        QTest::newRow("unverified teacher")
+            << "tok" << true << 200
+            << QByteArray::fromStdString(BackendJson{{"user", userObject("teacher", false)}}.dump()) << "/verify-email"
+            << "teacher";
+    }
+    void decidesWhereTheStartGoes() {
+        QFETCH(QString, token);
+        QFETCH(bool, onboarded);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, lands);
+        QFETCH(QString, role);
+
+        Start start;
+        start.backend.reply("GET", "/auth/me", Reply::raw(status ? status : 200, "application/json", reply));
+        // Nothing listening: the call fails without an answer.
+        if (status == 0)
+            start.scope.provide(
+                std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(refusedPort()))));
+        start.store(token, onboarded);
+        int published = 0;
+        QObject::connect(&SessionCubit::instance(), &CubitBase::changed, [&] { ++published; });
+        start.run();
+        QCOMPARE(start.location(), QStringLiteral("/splash"));
+
+        QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
+        const bool asked = token == QLatin1String("tok") && status != 0;
+        QCOMPARE(start.backend.requestsTo("GET", "/auth/me").size(), asked ? 1 : 0);
+        start.timers->advance(SplashPage::waitMs - 1);
+        QCOMPARE(start.location(), QStringLiteral("/splash"));
+        QCOMPARE(published, 0);
+        start.timers->advance(1);
+        QCOMPARE(start.location(), lands);
+        QVERIFY(!Router::instance().canPop());  // the splash is on no back stack
+
+        const AppUser& user = SessionCubit::instance().state();
+        QCOMPARE(published, role.isEmpty() ? 0 : 1);
+        QCOMPARE(user.isAuthenticated(), !role.isEmpty());
+        if (!role.isEmpty()) QCOMPARE(userRoleName(user.role()), role);
+        // Nothing is removed, whatever the server said; no message is shown.
+        if (token != QLatin1String("-")) QCOMPARE(TokenStore::token(), std::optional<QString>(token));
+        QVERIFY(TokenStore::cachedUser().has_value());
+        QCOMPARE(memoryCredentials().removes, 0);
+        ScreenDriver screen(start.window.get());
+        QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{});
+    }
+
+    void waitStartsAfterTheReads() {
+        Start start;
+        start.backend.reply("GET", "/auth/me",
+                            Reply::json({{"user", userObject("student")}}).after(300));
+        start.store(QStringLiteral("tok"), true);
+        start.run();
+        QVERIFY(start.backend.waitForRequest("GET", "/auth/me"));
+        // However long the server takes, the 1500 ms have not begun.
+        start.timers->advance(5000);
+        QCOMPARE(start.location(), QStringLiteral("/splash"));
+        QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
+        start.timers->advance(SplashPage::waitMs - 1);
+        QCOMPARE(start.location(), QStringLiteral("/splash"));
+        start.timers->advance(1);
+        QCOMPARE(start.location(), QStringLiteral("/student"));
+    }
+
+    void pageGoneMeansNothingHappens_data() {
+        QTest::addColumn<bool>("duringWait");  // else while the server is still answering
+        QTest::newRow("route replaced during the wait") << true;
+        QTest::newRow("window closed before the reply") << false;
+    }
+    void pageGoneMeansNothingHappens() {
+        QFETCH(bool, duringWait);
+        Start start;
+        start.backend.reply("GET", "/auth/me",
+                            Reply::json({{"user", userObject("gov_officer")}}).after(duringWait ? 0 : 300));
+        start.store(QStringLiteral("tok"), true);
+        start.run();
+        QPointer<SplashPage> splash = start.splash();
+        QVERIFY(splash);
+        int published = 0;
+        QObject::connect(&SessionCubit::instance(), &CubitBase::changed, [&] { ++published; });
+        if (duringWait) {
+            QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
+            Router::instance().go(QStringLiteral("/forgot-password"));
+            start.timers->advance(SplashPage::waitMs);
+            QCOMPARE(start.location(), QStringLiteral("/forgot-password"));
+        } else {
+            QVERIFY(start.backend.waitForRequest("GET", "/auth/me"));
+            start.window.reset();
+            QVERIFY(!splash);
+            // The call itself still finishes, and stores the user it got.
+            QVERIFY(QTest::qWaitFor([] {
+                return TokenStore::cachedUser().value_or(Json())["role"] == "gov_officer";
+            }, 5000));
+            start.timers->advance(SplashPage::waitMs);
+        }
+        QTest::qWait(20);
+        QCOMPARE(published, 0);
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+    }
+
+    void showsTheLogoTaglineAndLoopingAnimation() {
+        Start start;
+        start.store(QStringLiteral("-"), false);
+        start.run();
+        SplashPage* splash = start.splash();
+        QVERIFY(splash);
+        ScreenDriver screen(start.window.get());
+        QCOMPARE(screen.names(QAccessible::Button), QStringList{});  // reacts to no input
+        auto* logo = splash->findChild<QuorvinLogo*>();
+        QVERIFY(logo);
+        QCOMPARE(logo->heroTag(), QuorvinLogo::brandHeroTag);
+        QCOMPARE(logo->markSize(), 64.0);
+        QVERIFY(logo->showText() && !logo->compact());
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Global Curricula. Unlimited Learning.")));
+
+        // The embedded animation plays, at 96 x 96, frame after frame, and loops.
+        LottieView* animation = splash->animation();
+        QVERIFY(animation && animation->isLoaded());
+        QVERIFY(!splash->spinner());
+        QCOMPARE(animation->size(), QSize(96, 96));
+        const int frames = animation->frameCount();
+        QVERIFY(frames > 1);
+        QSet<int> seen;
+        QObject::connect(animation, &LottieView::frameDrawn, [&](int f) { seen.insert(f); });
+        const int loopMs = int(1000.0 * frames / animation->frameRate());
+        QVERIFY(QTest::qWaitFor([&] { return seen.contains(0) && seen.size() > frames / 2; }, loopMs * 3 + 2000));
+
+        // The intro has run once and settled.
+        QVERIFY(QTest::qWaitFor([&] { return !splash->introRunning(); }, 3000));
+        QCOMPARE(splash->intro().opacity, 1.0);
+        QCOMPARE(splash->intro().scale, 1.0);
+    }
+
+    void markFliesOnToOnboarding() {
+        Start start;
+        start.store(QStringLiteral("-"), false);
+        start.run();
+        ScreenDriver screen(start.window.get());
+        QPointer<QWidget> splash = start.splash();
+        Router::instance().setTransitionsEnabled(true);
+        start.timers->advance(SplashPage::waitMs);
+        QCOMPARE(start.location(), QStringLiteral("/onboarding"));
+        QVERIFY(Router::instance().isTransitioning());
+        // Both pages show the "brand-hero" mark: it moves from the one to the other.
+        QVERIFY(splash);
+        const std::optional<HeroFlight> flight =
+            QuorvinLogo::heroFlight(Router::instance().view(), splash, Router::instance().currentPage());
+        QVERIFY(flight);
+        QCOMPARE(flight->from.size(), QSizeF(64, 64));
+        QCOMPARE(flight->to.size(), QSizeF(38, 38));
+        Router::instance().finishTransitions();
+    }
+
+    void introOvershootsOnlyInScale() {
+        QCOMPARE(SplashPage::introAt(0).opacity, 0.0);
+        QCOMPARE(SplashPage::introAt(0).scale, 0.8);
+        QCOMPARE(SplashPage::introAt(1).opacity, 1.0);
+        QCOMPARE(SplashPage::introAt(1).scale, 1.0);
+        double peak = 0, lastOpacity = 0;
+        for (int i = 0; i <= 100; ++i) {
+            const SplashPage::IntroFrame f = SplashPage::introAt(i / 100.0);
+            QVERIFY(f.opacity >= 0 && f.opacity <= 1);
+            QVERIFY(f.opacity >= lastOpacity - 1e-9 || f.opacity == 1.0);
+            lastOpacity = f.opacity;
+            if (f.scale > 1) QCOMPARE(f.opacity, 1.0);  // clamped where the curve passes 1
+            peak = std::max(peak, f.scale);
+        }
+        // The curve rises above 1 before it settles: the column is briefly a little larger.
+        QVERIFY2(peak > 1.01 && peak < 1.03, qPrintable(QString::number(peak)));
+    }
+
+    void brokenAnimationShowsTheSpinner_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("not JSON") << QByteArray("{\"v\":\"5.5.2\",\"layers\":[");
+        QTest::newRow("not an animation") << QByteArray("[1,2,3]");
+        QTest::newRow("no frames") << QByteArray(R"({"v":"5.5.2","fr":25,"ip":0,"op":0,"w":96,"h":96,"layers":[]})");
+        QTest::newRow("no size") << QByteArray(R"({"v":"5.5.2","fr":25,"ip":0,"op":50,"w":0,"h":0,"layers":[]})");
+    }
+    void brokenAnimationShowsTheSpinner() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lottie_logo.json"));
+        if (!content.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Start start;
+        start.scope.provide(std::make_shared<SplashAnimationAsset>(SplashAnimationAsset{path}));
+        start.store(QStringLiteral("-"), true);
+        start.run();
+        SplashPage* splash = start.splash();
+        QVERIFY(splash);
+        QVERIFY(!splash->animation());
+        auto* spinner = qobject_cast<AuthSpinner*>(splash->spinner());
+        QVERIFY(spinner);
+        QVERIFY(spinner->isVisibleTo(splash));
+        QCOMPARE(spinner->size(), QSize(26, 26));
+        QCOMPARE(spinner->color().rgb(), QColor(0xFF2D4FFF).rgb());
+        QCOMPARE(qRound(spinner->color().alphaF() * 100), 70);
+        // The decision runs all the same.
+        QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
+        start.timers->advance(SplashPage::waitMs);
+        QCOMPARE(start.location(), QStringLiteral("/sign-in"));
+    }
+};
+
+QUORVIN_TEST(TestSplashPage)
+#include "test_splash_page.moc"
