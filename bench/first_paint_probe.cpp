@@ -50,7 +50,8 @@ long peakRssKb() {
 
 }  // namespace
 
-FirstPaintProbe::FirstPaintProbe(std::function<QString()> extra) : extra_(std::move(extra)) {
+FirstPaintProbe::FirstPaintProbe(std::function<QString()> extra, QString laterName, std::function<bool()> later)
+    : extra_(std::move(extra)), laterName_(std::move(laterName)), later_(std::move(later)) {
     qApp->installEventFilter(this);
 }
 
@@ -74,11 +75,19 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FirstPaintProbe::report() {
-    reported_ = true;
     const double ms = msSinceProcessStart();
-    const long kb = peakRssKb();
+    if (first_.isEmpty()) {
+        const long kb = peakRssKb();
+        first_ = QStringLiteral("first_paint_ms=%1 vmhwm_kb=%2").arg(ms, 0, 'f', 1).arg(kb);
+    }
+    QString line = first_;
+    if (later_) {
+        if (!later_()) return;  // painted again later, on the next update
+        line += QStringLiteral(" %1_ms=%2").arg(laterName_).arg(ms, 0, 'f', 1);
+    }
+    reported_ = true;
     const QString more = extra_ ? extra_() : QString();
-    std::printf("first_paint_ms=%.1f vmhwm_kb=%ld %s\n", ms, kb, qPrintable(more));
+    std::printf("%s %s\n", qPrintable(line), qPrintable(more));
     std::fflush(stdout);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }

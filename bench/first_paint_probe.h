@@ -17,7 +17,11 @@ void notePhase(const char* name);
 
 class FirstPaintProbe : public QObject {
 public:
-    explicit FirstPaintProbe(std::function<QString()> extra = {});
+    // With `laterName` and `later`, the line is printed (and the application
+    // quits) only once a completed paint leaves later() true, the first paint's
+    // figures followed by "<laterName>_ms=<that paint's time>".
+    explicit FirstPaintProbe(std::function<QString()> extra = {}, QString laterName = {},
+                             std::function<bool()> later = {});
     ~FirstPaintProbe() override;
 
 protected:
@@ -27,6 +31,9 @@ private:
     void report();
 
     std::function<QString()> extra_;
+    QString laterName_;
+    std::function<bool()> later_;
     bool painted_ = false;
     bool reported_ = false;
+    QString first_;  // the first paint's figures, while waiting for the later one
 };

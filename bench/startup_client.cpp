@@ -8,6 +8,7 @@
 #include "core/session/session_cubit.h"
 #include "core/storage/credential_store.h"
 #include "core/storage/token_store.h"
+#include "features/splash/presentation/widgets/lottie_view.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -35,15 +36,21 @@ int main(int argc, char** argv) {
         return rc;
     }
 
-    FirstPaintProbe probe([] {
-        return QStringLiteral("session_restored=%1 store=\"%2\"")
-            .arg(SessionCubit::instance().state().isAuthenticated() ? 1 : 0)
-            .arg(CredentialStore::instance().name());
-    });
+    // Reported at the first completed paint that shows a frame of the splash
+    // animation (the splash fades in, so that is a paint or two after the first).
+    LottieView* animation = nullptr;
+    FirstPaintProbe probe(
+        [] {
+            return QStringLiteral("session_restored=%1 store=\"%2\"")
+                .arg(SessionCubit::instance().state().isAuthenticated() ? 1 : 0)
+                .arg(CredentialStore::instance().name());
+        },
+        QStringLiteral("first_animation_frame"), [&animation] { return !animation || animation->framesDrawn() > 0; });
     std::unique_ptr<QMainWindow> window;
-    startUp([&window] {
+    startUp([&window, &animation] {
         notePhase("session restored");
         window = createMainWindow(createAppRoot);
+        animation = window->findChild<LottieView*>();
         notePhase("window shown");
     });
     notePhase("start-up begun");
