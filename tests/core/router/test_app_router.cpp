@@ -3,6 +3,8 @@
 #include "core/router/placeholder_page.h"
 #include "core/session/onboarding_data.h"
 #include "core/session/session_cubit.h"
+#include "core/storage/device_info.h"
+#include "features/splash/presentation/pages/splash_page.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -186,15 +188,21 @@ private Q_SLOTS:
     }
 
     void aRestoredSessionWalksFromTheSplashIntoTheShell() {
+        // A restored, verified session after onboarding whose check at the
+        // splash fails (no token here): the splash sends it to "/sign-in",
+        // which moves it on to the role's home inside the shell.
         App app;
+        auto timers = std::make_shared<quorvin::test::ManualTimers>();
+        app.scope.provide<Timers>(timers);
+        DeviceInfo::setOnboarded();
         SessionCubit::instance().emit(userFor(QStringLiteral("student")));
+        app.router().go(QStringLiteral("/onboarding"));
+        app.router().go(QStringLiteral("/splash"));
         app.window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app.window));
-        QPushButton* toSignIn = nullptr;
-        for (auto* b : app.router().currentPage()->findChildren<QPushButton*>())
-            if (b->text() == QLatin1String("/sign-in")) toSignIn = b;
-        QVERIFY(toSignIn);
-        QTest::mouseClick(toSignIn, Qt::LeftButton);
+        QCOMPARE(app.router().location(), QStringLiteral("/splash"));
+        QVERIFY(QTest::qWaitFor([&] { return timers->activeCount() == 1; }, 5000));
+        timers->advance(SplashPage::waitMs);
         QCOMPARE(app.router().location(), QStringLiteral("/student"));
         QVERIFY(app.router().shell());
         QVERIFY(app.router().shell()->isVisible());

@@ -187,8 +187,7 @@ private Q_SLOTS:
         QVERIFY(flow.page()->isSliding());
         QCOMPARE(flow.progress(), QStringLiteral("Step 2 of 6"));
         QVERIFY(flow.screen->has(QAccessible::Button, "Back"));
-        QTest::qWait(OnboardingPage::slideMs / 3);
-        QVERIFY(welcome->isVisible());  // still sliding out
+        QVERIFY(welcome->isVisible());  // sliding out
         QVERIFY(flow.settled());
         QVERIFY(!welcome->isVisible());
         QVERIFY(flow.shows("Where are you based?"));
@@ -321,7 +320,7 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         Flow flow(Reply::raw(status, "application/json", body));
         QVERIFY(flow.regionChecked());
-        QTest::qWait(200);  // the reply is applied as it arrives
+        QVERIFY(flow.screen->waitFor([&] { return flow.page()->regionCheckDone(); }));
         QVERIFY(flow.forward());
         QCOMPARE(flow.checkedNames(QAccessible::RadioButton), country.isEmpty() ? QStringList{} : QStringList{country});
         const bool auto_ = !country.isEmpty();

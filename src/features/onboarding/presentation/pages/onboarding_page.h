@@ -41,6 +41,8 @@ public:
     int index() const { return st_.index; }
     // A slide between two steps is under way.
     bool isSliding() const;
+    // The last region check has been answered (or has failed).
+    bool regionCheckDone() const { return st_.geoDone; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
