@@ -199,6 +199,7 @@ private Q_SLOTS:
             const QAccessible::Role role = chips.contains(name) ? QAccessible::RadioButton : QAccessible::Button;
             auto* control = qobject_cast<ui::Tappable*>(screen.find(role, name));
             QVERIFY2(control, screen.why());
+            QVERIFY(control->focusPolicy() & Qt::TabFocus);
             QVERIFY2(screen.click(role, name), screen.why());
             QVERIFY(control->isRippling());
             if (role == QAccessible::RadioButton) {
