@@ -105,6 +105,11 @@ constexpr const char* kIdentifiers[] = {
     "radio_button_unchecked_rounded",
     "check_box_rounded",
     "check_box_outline_blank_rounded",
+    "badge_rounded",
+    "checklist_rounded",
+    "how_to_reg_rounded",
+    "receipt_rounded",
+    "save_rounded",
     // outlined
     "campaign_outlined", "chat_bubble_outline_outlined", "class_outlined", "description_outlined",
     "edit_outlined", "emoji_events_outlined", "file_download_outlined", "help_outline_outlined",

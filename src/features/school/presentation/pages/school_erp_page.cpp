@@ -1,3 +1,234 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 
-SchoolErpPage::SchoolErpPage() : PlaceholderPage(QStringLiteral("School Erp"), QStringLiteral("/school-erp")) {}
+#include "core/app/quorvin_app.h"
+#include "core/ui/accessible.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/dashboard/presentation/widgets/dash_layouts.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "features/school/presentation/pages/school_erp_values.h"
+#include "features/school/presentation/widgets/school_erp_widgets.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QStringList kTabs = {QStringLiteral("Overview"), QStringLiteral("Students"), QStringLiteral("Fees"),
+                           QStringLiteral("Attendance"), QStringLiteral("Exams"), QStringLiteral("HR")};
+
+// One figure of the Overview: a tinted 42-px square with the icon, then the
+// label over the value, which shrinks to fit its line.
+QWidget* statTile(const QString& icon, const QColor& accent, const QString& label, const QString& value) {
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(new DashIconTile(icon, 42, 12, 21, accent, 0.13, body), 0, Qt::AlignVCenter);
+    auto* text = new QVBoxLayout;
+    text->setSpacing(2);
+    text->addStretch(1);
+    text->addWidget(dashLabel(label, dash::text(13, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    auto* figure = dashLabel(value, dash::text(22, 800), ui::Label::Overflow::ShrinkToFit);
+    text->addWidget(figure);
+    text->addStretch(1);
+    row->addLayout(text, 1);
+    return new DashCard(body, QMargins(16, 14, 16, 14));
+}
+
+// The tab row scrolls sideways when the page is narrower than its pills.
+QWidget* scrollingRow(const QList<ErpTabPill*>& pills) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(0);
+    for (ErpTabPill* pill : pills) {
+        row->addWidget(pill);
+        row->addSpacing(8);
+    }
+    row->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    scroll->setFixedHeight(content->sizeHint().height());
+    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    for (ErpTabPill* pill : pills)
+        QObject::connect(pill, &ui::Tappable::tapped, scroll, [scroll, pill] { scroll->ensureWidgetVisible(pill, 16, 0); });
+    return scroll;
+}
+
+}  // namespace
+
+// The seven answers of one load, applied together or not at all.
+struct SchoolErpPage::Loaded {
+    SchoolDashboard dash;
+    QList<StudentRec> students;
+    QList<InvoiceRec> invoices;
+    QList<Json> attendance;
+    QList<Json> exams;
+    QList<Json> staff;
+    Json payroll;
+};
+
+SchoolErpPage::SchoolErpPage(QWidget* parent) : QWidget(parent) {
+    s_.today = QuorvinApp::current().get<Clock>().now().toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+
+    for (int i = 0; i < kTabs.size(); ++i)
+        pills_.append(new ErpTabPill(kTabs.at(i), [this, i] { selectTab(i); }));
+    tabRow_ = scrollingRow(pills_);
+    auto* slotWidget = new QWidget;
+    slot_ = new QVBoxLayout(slotWidget);
+    slot_->setContentsMargins(0, 0, 0, 0);
+    slot_->setSpacing(0);
+    scaffold_ = new DashScaffold({tabRow_, dashGap(18), slotWidget});
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold_);
+
+    apply();
+    loadAll();
+}
+
+SchoolErpPage::~SchoolErpPage() = default;
+
+void SchoolErpPage::selectTab(int index) {
+    s_.tab = index;
+    apply();
+}
+
+void SchoolErpPage::loadAll() {
+    const int generation = ++generation_;
+    s_.loading = true;
+    apply();
+    loadStep(generation, std::make_shared<Loaded>(), 0);
+}
+
+// Each call starts when the one before it has answered; the first failure
+// ends the load and nothing of it is applied.
+void SchoolErpPage::loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step) {
+    auto next = [this, generation, loaded, step](bool ok) {
+        if (ok) loadStep(generation, loaded, step + 1);
+        else loadEnded(generation, nullptr);
+    };
+    auto into = [next](auto& slot) {
+        return [&slot, next](auto r) {
+            if (!r.ok()) return next(false);
+            slot = std::move(r.value());
+            next(true);
+        };
+    };
+    switch (step) {
+    case 0: return service_.dashboard(this, into(loaded->dash));
+    case 1: return service_.students(this, into(loaded->students));
+    case 2: return service_.fees(this, into(loaded->invoices));
+    case 3: return service_.attendance(s_.today, this, into(loaded->attendance));
+    case 4: return service_.exams(this, into(loaded->exams));
+    case 5: return service_.staff(this, into(loaded->staff));
+    case 6: return service_.payroll(period(), this, into(loaded->payroll));
+    default: return loadEnded(generation, loaded);
+    }
+}
+
+void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loaded) {
+    // Overlapping loads: only the newest one's answers count.
+    if (generation != generation_) return;
+    s_.loading = false;
+    if (loaded) {
+        s_.dash = std::move(loaded->dash);
+        s_.students = std::move(loaded->students);
+        s_.invoices = std::move(loaded->invoices);
+        s_.attendance = std::move(loaded->attendance);
+        s_.exams = std::move(loaded->exams);
+        s_.staff = std::move(loaded->staff);
+        s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
+        s_.marks.clear();
+        for (const Json& entry : s_.attendance) {
+            const auto id = school_erp::idAt(entry);
+            const auto status = entry.is_object() ? entry.find("status") : entry.end();
+            if (id && status != entry.end() && status->is_string())
+                s_.marks.append({*id, qstr(status->get<std::string>())});
+        }
+        ++dataVersion_;
+    }
+    apply();
+}
+
+void SchoolErpPage::apply() {
+    for (int i = 0; i < pills_.size(); ++i) pills_.at(i)->setOn(i == s_.tab);
+    const Shown now = s_.loading ? Shown{-1, true, -1} : Shown{s_.tab, false, dataVersion_};
+    if (now.tab != shown_.tab || now.loading != shown_.loading || now.dataVersion != shown_.dataVersion) {
+        shown_ = now;
+        if (content_) {
+            content_->hide();
+            content_->deleteLater();
+        }
+        chipRows_.clear();
+        QWidget* next = nullptr;
+        if (s_.loading) {
+            next = new QWidget;
+            auto* box = new QVBoxLayout(next);
+            box->setContentsMargins(0, 60, 0, 60);
+            auto* spinner = new AuthSpinner(36, 4, dash::accent);
+            ui::setAccessibleRole(spinner, QAccessible::ProgressBar);
+            spinner->setAccessibleName(QStringLiteral("Loading"));
+            box->addWidget(spinner, 0, Qt::AlignCenter);
+        } else {
+            switch (s_.tab) {
+            case int(Tab::overview): next = overview(); break;
+            case int(Tab::students): next = studentsTab(); break;
+            case int(Tab::fees): next = feesTab(); break;
+            case int(Tab::attendance): next = attendanceTab(); break;
+            case int(Tab::exams): next = examsTab(); break;
+            default: next = hrTab(); break;
+            }
+        }
+        content_ = next;
+        slot_->addWidget(next);
+        next->show();
+    }
+    applyMarks();
+}
+
+// ---- Overview ----
+
+QWidget* SchoolErpPage::overview() {
+    auto* grid = new DashAutoGrid(
+        {statTile(QStringLiteral("groups_rounded"), dash::accent, QStringLiteral("Students"),
+                  QString::number(s_.dash.studentsTotal())),
+         statTile(QStringLiteral("how_to_reg_rounded"), dash::green, QStringLiteral("Enrolled"),
+                  QString::number(s_.dash.studentsEnrolled())),
+         statTile(QStringLiteral("payments_rounded"), dash::teal, QStringLiteral("Collected"),
+                  formatUsdCents(s_.dash.feesCollectedCents())),
+         statTile(QStringLiteral("account_balance_wallet_rounded"), dash::amber, QStringLiteral("Outstanding"),
+                  formatUsdCents(s_.dash.feesOutstandingCents()))},
+        230, 2.4, 16);
+
+    auto* classes = new QWidget;
+    auto* col = new QVBoxLayout(classes);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(dashLabel(QStringLiteral("Students by class"), dash::text(16, 800)));
+    col->addSpacing(12);
+    if (s_.dash.byGrade().isEmpty()) {
+        col->addWidget(dashLabel(QStringLiteral("No students yet."), dash::text(14, 400, dash::mutedColor())));
+    } else {
+        auto* pills = new QWidget;
+        auto* flow = new DashFlowLayout(10, 10, pills);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const auto& [grade, count] : s_.dash.byGrade())
+            flow->addWidget(new ErpPill(grade + QStringLiteral(" · ") + QString::number(count), dash::accent, 13, 0.10));
+        col->addWidget(pills);
+    }
+
+    return dashColumn({grid, dashGap(18), new DashCard(classes)});
+}
+

@@ -1,9 +1,131 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "core/json/json.h"
+#include "core/services/school_service.h"
 
-// Stands in for the screen until it is built.
-class SchoolErpPage : public PlaceholderPage {
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <utility>
+
+class DashScaffold;
+class ErpMarkChip;
+class ErpTabPill;
+class QVBoxLayout;
+
+// The school administrator's one screen for the school's records at
+// "/school-erp": six tabs (Overview, Students, Fees, Attendance, Exams, HR)
+// over data loaded in one pass when the page opens and again after every
+// change it makes. It checks no role: the server decides. Laid out by its own
+// width (the page frame's padding and the figure grid).
+class SchoolErpPage : public QWidget {
+    Q_OBJECT
 public:
-    SchoolErpPage();
+    enum class Tab { overview, students, fees, attendance, exams, hr };
+
+    explicit SchoolErpPage(QWidget* parent = nullptr);
+    ~SchoolErpPage() override;
+
+    int tab() const { return s_.tab; }
+    bool isLoading() const { return s_.loading; }
+    // The day the page was opened ("yyyy-MM-dd") and its month ("yyyy-MM").
+    QString today() const { return s_.today; }
+    QString period() const { return s_.today.left(7); }
+    // The attendance marks as they stand, in the order they were made.
+    const QList<std::pair<qint64, QString>>& marks() const { return s_.marks; }
+    DashScaffold* scaffold() const { return scaffold_; }
+
+private:
+    struct State {
+        int tab = int(Tab::overview);
+        bool loading = true;
+        SchoolDashboard dash;
+        QList<StudentRec> students;
+        QList<InvoiceRec> invoices;
+        QList<Json> attendance;
+        QList<std::pair<qint64, QString>> marks;
+        QList<Json> exams;
+        QList<Json> staff;
+        Json payroll = Json::object();
+        QString today;
+    };
+    struct Loaded;
+
+    void loadAll();
+    void loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step);
+    void loadEnded(int generation, const std::shared_ptr<Loaded>& loaded);
+    // Rebuilds the tab content when the tab, the loading state or the data
+    // changed; the attendance chips follow the marks in place.
+    void apply();
+    void applyMarks();
+    void selectTab(int index);
+
+    QWidget* overview();
+    QWidget* studentsTab();
+    QWidget* feesTab();
+    QWidget* attendanceTab();
+    QWidget* examsTab();
+    QWidget* hrTab();
+    QWidget* studentRow(const StudentRec& student);
+    QWidget* invoiceRow(const InvoiceRec& invoice);
+    QWidget* attendanceRow(const Json& entry);
+    QWidget* examRow(const Json& result);
+    QWidget* staffRow(const Json& member);
+    QWidget* payslipRow(const Json& payslip);
+
+    void enrollDialog();
+    void invoiceDialog(const StudentRec& student);
+    void payDialog(const InvoiceRec& invoice);
+    void setMark(qint64 studentId, const QString& status);
+    void saveAttendance();
+    void addExamDialog();
+    void addStaffDialog();
+    void runPayroll();
+    void payPayslip(qint64 payslipId);
+
+    // A change's request: the control of the busy key takes no second tap
+    // while it runs (its dialog does not open again; an empty key: no guard);
+    // success shows `successText` and reloads (unless `reload` is false), an
+    // ApiException shows its message, any other failure ends silently.
+    template <class T, class Start>
+    void change(const QString& busyKey, const QString& successText, bool reload, Start&& start);
+
+    SchoolService service_;
+    State s_;
+    DashScaffold* scaffold_;
+    QWidget* tabRow_;
+    QList<ErpTabPill*> pills_;
+    QVBoxLayout* slot_;
+    QPointer<QWidget> content_;
+    QList<std::pair<qint64, QList<ErpMarkChip*>>> chipRows_;
+    int generation_ = 0;  // of the newest load
+    int dataVersion_ = 0;
+    struct Shown {
+        int tab = -1;
+        bool loading = false;
+        int dataVersion = -1;
+    } shown_;
+    QSet<QString> busy_;
 };
+
+#include "core/ui/ui_helpers.h"
+
+template <class T, class Start>
+void SchoolErpPage::change(const QString& busyKey, const QString& successText, bool reload, Start&& start) {
+    if (!busyKey.isEmpty() && busy_.contains(busyKey)) return;
+    if (!busyKey.isEmpty()) busy_.insert(busyKey);
+    // Guarded by the page: a reply after it closed shows and reloads nothing.
+    start(static_cast<QObject*>(this), Callback<T>([this, busyKey, successText, reload](Result<T> r) {
+              busy_.remove(busyKey);
+              if (r.ok()) {
+                  showSnack(this, successText);
+                  if (reload) loadAll();
+              } else if (const ApiException* e = r.apiError()) {
+                  showSnack(this, e->message);
+              }
+          }));
+}

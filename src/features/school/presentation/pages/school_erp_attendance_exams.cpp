@@ -1,0 +1,189 @@
+#include "features/school/presentation/pages/school_erp_page.h"
+
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "features/school/presentation/pages/school_erp_values.h"
+#include "features/school/presentation/widgets/school_erp_widgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using school_erp::textAt;
+using school_erp::textOr;
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+
+struct MarkKind {
+    const char* status;
+    QColor color;
+};
+const MarkKind kMarks[] = {{"present", dash::green}, {"absent", dash::red}, {"late", dash::amber}};
+
+// The result dialog: the student drop-down, then "Term", "Subject" and
+// "Score (0-100)".
+class ResultDialog : public ErpDialog {
+public:
+    explicit ResultDialog(const QList<StudentRec>& students) : ErpDialog(QStringLiteral("Add result")) {
+        QStringList names;
+        for (const StudentRec& st : students) names.append(st.name());
+        student_ = new ErpDropDown(QStringLiteral("Student"), names);
+        addToBody(student_, 16);
+        term_ = new ErpOutlinedField(QStringLiteral("Term"));
+        term_->setText(QStringLiteral("Term 3"));
+        subject_ = new ErpOutlinedField(QStringLiteral("Subject"));
+        subject_->setText(QStringLiteral("Mathematics"));
+        score_ = new ErpOutlinedField(QStringLiteral("Score (0-100)"), ErpOutlinedField::Keyboard::digits);
+        for (ErpOutlinedField* f : {term_, subject_, score_}) {
+            saveOnEnter(f->input());
+            addToBody(f);
+        }
+    }
+    int studentIndex() const { return student_->combo()->currentIndex(); }
+    QString term() const { return term_->text(); }
+    QString subject() const { return subject_->text(); }
+    QString score() const { return score_->text(); }
+
+private:
+    ErpDropDown* student_;
+    ErpOutlinedField* term_;
+    ErpOutlinedField* subject_;
+    ErpOutlinedField* score_;
+};
+
+// A whole number from 0 to 100, typed with no sign, point or other mark.
+std::optional<qint64> scoreOf(const QString& typed) {
+    const QString t = typed.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok || v < 0 || v > 100) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+// ---- Attendance ----
+
+QWidget* SchoolErpPage::attendanceTab() {
+    QList<QWidget*> rows;
+    for (const Json& entry : s_.attendance)
+        if (QWidget* row = attendanceRow(entry)) rows.append(row);
+    return erpRecordSection(
+        QStringLiteral("Today · ") + s_.today,
+        new DashActionButton(QStringLiteral("save_rounded"), QStringLiteral("Save"), [this] { saveAttendance(); }),
+        rows, [] {
+            return new DashEmptyState(QStringLiteral("checklist_rounded"), QStringLiteral("No students"),
+                                      QStringLiteral("Enroll students to take attendance."));
+        });
+}
+
+QWidget* SchoolErpPage::attendanceRow(const Json& entry) {
+    // An entry without an integer id cannot be marked or sent.
+    const auto id = school_erp::idAt(entry);
+    if (!id) return nullptr;
+    const QString name = textOr(entry, "name");
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 10, 0, 10);
+    box->setSpacing(0);
+    box->addWidget(dashLabel(name + kDot + textOr(entry, "grade"), dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
+                   1);
+    QList<ErpMarkChip*> chips;
+    for (const MarkKind& kind : kMarks) {
+        const QString status = QString::fromLatin1(kind.status);
+        auto* chip = new ErpMarkChip(status.left(1).toUpper(), kind.color,
+                                     [this, sid = *id, status] { setMark(sid, status); });
+        chip->setAccessibleName(name + QLatin1Char(' ') + status);
+        box->addSpacing(6);
+        box->addWidget(chip);
+        chips.append(chip);
+    }
+    chipRows_.append({*id, chips});
+    return row;
+}
+
+void SchoolErpPage::setMark(qint64 studentId, const QString& status) {
+    for (auto& [id, mark] : s_.marks)
+        if (id == studentId) {
+            mark = status;
+            return applyMarks();
+        }
+    s_.marks.append({studentId, status});
+    applyMarks();
+}
+
+void SchoolErpPage::applyMarks() {
+    for (const auto& [id, chips] : chipRows_) {
+        QString mark;
+        for (const auto& [mid, status] : s_.marks)
+            if (mid == id) mark = status;
+        for (int i = 0; i < chips.size(); ++i) chips.at(i)->setOn(mark == QLatin1String(kMarks[i].status));
+    }
+}
+
+void SchoolErpPage::saveAttendance() {
+    QList<AttendanceMark> marks;
+    for (const auto& [id, status] : s_.marks) marks.append({id, status});
+    if (marks.isEmpty()) return showSnack(this, QStringLiteral("Mark at least one student."));
+    // Not guarded: marks changed while a save runs must be sendable again.
+    change<Json>(QString(), QStringLiteral("Attendance saved."), false,
+                 [&](QObject* ctx, Callback<Json> done) {
+                     service_.markAttendance(s_.today, marks, ctx, std::move(done));
+                 });
+}
+
+// ---- Exams ----
+
+QWidget* SchoolErpPage::examsTab() {
+    QList<QWidget*> rows;
+    for (const Json& result : s_.exams) rows.append(examRow(result));
+    return erpRecordSection(
+        QString::number(s_.exams.size()) + QStringLiteral(" results"),
+        new DashActionButton(QStringLiteral("add_rounded"), QStringLiteral("Add result"), [this] { addExamDialog(); }),
+        rows, [] {
+            return new DashEmptyState(QStringLiteral("assignment_rounded"), QStringLiteral("No results"),
+                                      QStringLiteral("Record exam scores; letter grades are auto-assigned."));
+        });
+}
+
+QWidget* SchoolErpPage::examRow(const Json& result) {
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 10, 0, 10);
+    box->setSpacing(12);
+    auto* text = new QWidget;
+    auto* col = new QVBoxLayout(text);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(dashLabel(textOr(result, "student") + kDot + textOr(result, "subject"), dash::text(14.5, 700),
+                             ui::Label::Overflow::Ellipsis));
+    col->addWidget(dashLabel(textOr(result, "term") + kDot + textOr(result, "grade"),
+                             dash::text(12, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    box->addWidget(text, 1);
+    box->addWidget(dashLabel(textOr(result, "score"), dash::text(15, 800), ui::Label::Overflow::Clip));
+    box->addWidget(new ErpDisc(textAt(result, "grade_letter").value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13));
+    return row;
+}
+
+void SchoolErpPage::addExamDialog() {
+    if (busy_.contains(QStringLiteral("result"))) return;
+    if (s_.students.isEmpty()) return showSnack(this, QStringLiteral("Enroll a student first."));
+    auto* dialog = new ResultDialog(s_.students);
+    QPointer<ResultDialog> alive(dialog);
+    const QList<StudentRec> students = s_.students;
+    ErpDialog::open(this, dialog, [this, alive, students](const QVariant& answer) {
+        if (!alive || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
+        const auto score = scoreOf(alive->score());
+        const int index = alive->studentIndex();
+        if (!score || index < 0 || index >= students.size()) return;
+        const qint64 studentId = students.at(index).id();
+        const QString term = alive->term().trimmed();
+        const QString subject = alive->subject().trimmed();
+        change<Json>(QStringLiteral("result"), QStringLiteral("Result recorded."), true,
+                     [&](QObject* ctx, Callback<Json> done) {
+                         service_.addExamResult(studentId, term, subject, *score, ctx, std::move(done));
+                     });
+    });
+}

@@ -1,0 +1,134 @@
+#include "features/school/presentation/pages/school_erp_page.h"
+
+#include "core/ui/icons.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "features/school/presentation/pages/school_erp_values.h"
+#include "features/school/presentation/widgets/school_erp_widgets.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using school_erp::centsAt;
+using school_erp::given;
+using school_erp::textOr;
+
+namespace {
+
+const QString kDot = QStringLiteral(" · ");
+
+QWidget* twoLineRow(const QString& main, const QString& sub, QWidget* right) {
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 10, 0, 10);
+    box->setSpacing(12);
+    auto* text = new QWidget;
+    auto* col = new QVBoxLayout(text);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    col->addWidget(dashLabel(main, dash::text(14.5, 700), ui::Label::Overflow::Ellipsis));
+    col->addWidget(dashLabel(sub, dash::text(12, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    box->addWidget(text, 1);
+    box->addWidget(right, 0, Qt::AlignVCenter);
+    return row;
+}
+
+// Cents as whole dollars, halves away from zero: 150050 gives 1501.
+qint64 wholeDollars(qint64 cents) { return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100); }
+
+QList<Json> payslipsOf(const Json& payroll) {
+    QList<Json> out;
+    const auto it = payroll.find("payslips");
+    if (it != payroll.end() && it->is_array())
+        for (const Json& p : *it) out.append(p);
+    return out;
+}
+
+}  // namespace
+
+QWidget* SchoolErpPage::hrTab() {
+    QList<QWidget*> staffRows;
+    for (const Json& member : s_.staff) staffRows.append(staffRow(member));
+    QWidget* staff = erpRecordSection(
+        QStringLiteral("Staff (") + QString::number(s_.staff.size()) + QStringLiteral(")"),
+        new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Add staff"),
+                             [this] { addStaffDialog(); }),
+        staffRows, [] {
+            return new DashEmptyState(QStringLiteral("badge_rounded"), QStringLiteral("No staff"),
+                                      QStringLiteral("Add staff to run payroll."));
+        });
+
+    const QList<Json> payslips = payslipsOf(s_.payroll);
+    QList<QWidget*> payslipRows;
+    for (const Json& p : payslips) payslipRows.append(payslipRow(p));
+    auto* right = new QWidget;
+    auto* box = new QHBoxLayout(right);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(12);
+    if (!payslips.isEmpty())
+        box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(centsAt(s_.payroll, "total_net_cents")),
+                                 dash::text(14, 700), ui::Label::Overflow::Clip));
+    box->addWidget(
+        new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }));
+    QWidget* payroll = erpRecordSection(QStringLiteral("Payroll · ") + period(), right, payslipRows, [] {
+        return new DashEmptyState(QStringLiteral("receipt_rounded"), QStringLiteral("No payslips"),
+                                  QStringLiteral("Run payroll to generate payslips for this month."));
+    });
+    return dashColumn({staff, dashGap(18), payroll});
+}
+
+QWidget* SchoolErpPage::staffRow(const Json& member) {
+    return twoLineRow(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department"),
+                      dashLabel(QStringLiteral("$") + QString::number(wholeDollars(centsAt(member, "salary_cents"))) +
+                                    QStringLiteral("/mo"),
+                                dash::text(14, 700), ui::Label::Overflow::Clip));
+}
+
+QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
+    const QString staff = textOr(payslip, "staff");
+    const QString sub = QStringLiteral("gross ") + formatUsdCents(centsAt(payslip, "gross_cents")) +
+                        QStringLiteral(" · net ") + formatUsdCents(centsAt(payslip, "net_cents"));
+    QWidget* right = nullptr;
+    const auto id = school_erp::idAt(payslip);
+    if (textOr(payslip, "status") == QLatin1String("paid")) {
+        auto* check = new ui::Icon(QStringLiteral("check_circle_rounded"), 22, dash::green);
+        check->setAccessibleName(QStringLiteral("Paid"));
+        right = check;
+    } else if (id) {
+        auto* pay = new ErpTextButton(QStringLiteral("Pay"), [this, pid = *id] { payPayslip(pid); });
+        pay->setAccessibleName(QStringLiteral("Pay ") + staff);
+        right = pay;
+    } else {
+        // A payslip without an integer id cannot be paid from here.
+        right = new QWidget;
+    }
+    return twoLineRow(staff, sub, right);
+}
+
+void SchoolErpPage::addStaffDialog() {
+    if (busy_.contains(QStringLiteral("staff"))) return;
+    FormDialog::ask(this, QStringLiteral("Add staff"),
+                    {{QStringLiteral("Full name")},
+                     {QStringLiteral("Position")},
+                     {QStringLiteral("Department")},
+                     {QStringLiteral("Monthly salary (USD)"), true}},
+                    [this](const QStringList& v) {
+                        const QString name = v.at(0).trimmed();
+                        const auto salary = parseDollars(v.at(3).trimmed());
+                        if (name.isEmpty() || !salary) return;
+                        change<Json>(QStringLiteral("staff"), QStringLiteral("Staff added."), true,
+                                     [&](QObject* ctx, Callback<Json> done) {
+                                         service_.addStaff(name, given(v.at(1)), given(v.at(2)), *salary, ctx,
+                                                           std::move(done));
+                                     });
+                    });
+}
+
+void SchoolErpPage::runPayroll() {
+    change<Json>(QStringLiteral("run"), QStringLiteral("Payroll generated."), true,
+                 [&](QObject* ctx, Callback<Json> done) { service_.runPayroll(period(), ctx, std::move(done)); });
+}
+
+void SchoolErpPage::payPayslip(qint64 payslipId) {
+    change<Json>(QStringLiteral("payslip:%1").arg(payslipId), QStringLiteral("Paid."), true,
+                 [&](QObject* ctx, Callback<Json> done) { service_.payPayslip(payslipId, ctx, std::move(done)); });
+}

@@ -1,0 +1,417 @@
+#include "features/school/presentation/widgets/school_erp_widgets.h"
+
+#include "core/theme/theme_controller.h"
+#include "core/ui/accessible.h"
+#include "core/ui/overlay_host.h"
+#include "core/ui/painters.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVariantAnimation>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using ui::Label;
+using ui::ThemeColor;
+
+namespace {
+
+QColor blend(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+Label* centred(Label* l) {
+    l->setAlignment(Qt::AlignCenter);
+    return l;
+}
+
+// The outlined box of the fields: the theme's outline, the accent (2 px) while
+// the control inside has the focus.
+void paintOutline(QPainter& p, const QRectF& box, bool focused) {
+    const ThemeData& t = currentTheme();
+    p.setRenderHint(QPainter::Antialiasing);
+    const double width = focused ? 2.0 : 1.0;
+    const QColor color = focused ? dash::accent : (t.colors.outline.isValid() ? t.colors.outline : dash::divider(t));
+    p.setPen(QPen(color, width));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), 12, 12);
+}
+
+// The line edits of the dialog follow the theme's text colour and font.
+void styleInput(QWidget* input) {
+    input->setAttribute(Qt::WA_MacShowFocusRect, false);
+    auto apply = [input] {
+        const ThemeData& t = currentTheme();
+        QPalette pal = input->palette();
+        pal.setColor(QPalette::Text, t.colors.onSurface);
+        pal.setColor(QPalette::Base, Qt::transparent);
+        pal.setColor(QPalette::Button, Qt::transparent);
+        pal.setColor(QPalette::ButtonText, t.colors.onSurface);
+        pal.setColor(QPalette::PlaceholderText, dash::hint(t));
+        input->setPalette(pal);
+        input->setFont(dash::text(15).resolve().font(currentTextScale()));
+    };
+    apply();
+    QObject::connect(&ThemeController::instance(), &ThemeController::changed, input, apply);
+    QObject::connect(&ThemeController::instance(), &ThemeController::metricsChanged, input, apply);
+}
+
+}  // namespace
+
+// ---- tab pill ----
+
+ErpTabPill::ErpTabPill(const QString& label, Action onTap, QWidget* parent) : Tappable(parent, QAccessible::PageTab) {
+    setCornerRadius(20);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(label);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(18, 10, 18, 10);
+    label_ = dashLabel(label, dash::text(13.5, 700), Label::Overflow::Clip, this);
+    label_->setColor(ThemeColor::from([this](const ThemeData& t) { return blend(dash::muted(t), Qt::white, t_); }));
+    row->addWidget(label_);
+    anim_ = new QVariantAnimation(this);
+    anim_->setDuration(150);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        t_ = v.toDouble();
+        update();
+        label_->update();
+    });
+    setOnTap(std::move(onTap));
+    dash::followTheme(this);
+}
+
+QString ErpTabPill::label() const { return label_->text(); }
+
+void ErpTabPill::setOn(bool on) {
+    if (on == on_ && anim_->state() != QAbstractAnimation::Running && t_ == (on ? 1.0 : 0.0)) return;
+    on_ = on;
+    setSelected(on);
+    anim_->stop();
+    if (!isVisible()) {
+        t_ = on ? 1 : 0;
+        update();
+        label_->update();
+        return;
+    }
+    anim_->setStartValue(t_);
+    anim_->setEndValue(on ? 1.0 : 0.0);
+    anim_->start();
+}
+
+void ErpTabPill::paintContent(QPainter& p) {
+    const QRectF r = rect();
+    const double radius = std::min(20.0, r.height() / 2);
+    if (t_ < 1) ui::paintRoundedRect(p, r, radius, dash::withAlpha(dash::highest(currentTheme()), 0.5 * (1 - t_)));
+    if (t_ > 0) {
+        p.save();
+        p.setOpacity(t_);
+        ui::paintRoundedRect(p, r, radius, ui::brandGradient(r));
+        p.restore();
+    }
+}
+
+// ---- buttons ----
+
+ErpTextButton::ErpTextButton(const QString& text, Action onTap, QWidget* parent) : Tappable(parent) {
+    setCornerRadius(10);
+    setFeedbackColor(dash::accent);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    label_ = centred(dashLabel(text, dash::text(14, 700, dash::accent), Label::Overflow::Clip, this));
+    row->addWidget(label_);
+    setOnTap(std::move(onTap));
+}
+
+QString ErpTextButton::text() const { return label_->text(); }
+
+ErpFilledButton::ErpFilledButton(const QString& text, Action onTap, QWidget* parent) : Tappable(parent) {
+    setCornerRadius(20);
+    setFeedbackColor(Qt::white);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(22, 10, 22, 10);
+    row->addWidget(centred(dashLabel(text, dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this)));
+    setOnTap(std::move(onTap));
+    dash::followTheme(this);
+}
+
+void ErpFilledButton::paintContent(QPainter& p) { ui::paintRoundedRect(p, rect(), height() / 2.0, dash::accent); }
+
+// ---- pills and discs ----
+
+ErpPill::ErpPill(const QString& text, const QColor& color, double fontSize, double alpha, QWidget* parent)
+    : QWidget(parent), color_(color), alpha_(alpha) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 4, 10, 4);
+    label_ = centred(dashLabel(text, dash::text(fontSize, 700, color), Label::Overflow::Clip, this));
+    row->addWidget(label_);
+}
+
+QString ErpPill::text() const { return label_->text(); }
+
+void ErpPill::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    ui::paintRoundedRect(p, rect(), std::min(20.0, height() / 2.0), dash::withAlpha(color_, alpha_));
+}
+
+ErpDisc::ErpDisc(const QString& text, double diameter, const QColor& color, double alpha, double fontSize,
+                 QWidget* parent)
+    : QWidget(parent), color_(color), alpha_(alpha) {
+    setFixedSize(int(diameter), int(diameter));
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    label_ = centred(dashLabel(text, dash::text(fontSize, 800, color), Label::Overflow::Clip, this));
+    box->addWidget(label_);
+}
+
+QString ErpDisc::text() const { return label_->text(); }
+
+void ErpDisc::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dash::withAlpha(color_, alpha_));
+    p.drawEllipse(QRectF(rect()));
+}
+
+// ---- attendance chip ----
+
+ErpMarkChip::ErpMarkChip(const QString& text, const QColor& color, Action onTap, QWidget* parent)
+    : Tappable(parent, QAccessible::RadioButton), color_(color) {
+    setCornerRadius(20);
+    setFeedbackColor(color);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 7, 14, 7);
+    label_ = centred(dashLabel(text, dash::text(13, 800), Label::Overflow::Clip, this));
+    label_->setColor(ThemeColor::from([this](const ThemeData&) { return on_ ? QColor(Qt::white) : color_; }));
+    row->addWidget(label_);
+    setChecked(false);
+    setOnTap(std::move(onTap));
+}
+
+void ErpMarkChip::setOn(bool on) {
+    if (on == on_) return;
+    on_ = on;
+    setChecked(on);
+    update();
+    label_->update();
+}
+
+QString ErpMarkChip::text() const { return label_->text(); }
+
+void ErpMarkChip::paintContent(QPainter& p) {
+    ui::paintRoundedRect(p, rect(), std::min(20.0, height() / 2.0), on_ ? color_ : dash::withAlpha(color_, 0.12));
+}
+
+// ---- fields ----
+
+ErpOutlinedField::ErpOutlinedField(const QString& label, Keyboard keyboard, QWidget* parent)
+    : QWidget(parent), label_(label) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(62);  // 8 above the box for the floating label, a 54-high box
+    input_ = new QLineEdit(this);
+    input_->setFrame(false);
+    input_->setAccessibleName(label);
+    if (keyboard == Keyboard::decimal) input_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    if (keyboard == Keyboard::digits) input_->setInputMethodHints(Qt::ImhDigitsOnly);
+    styleInput(input_);
+    input_->installEventFilter(this);
+    connect(input_, &QLineEdit::textChanged, this, [this] { update(); });
+    setFocusProxy(input_);
+    dash::followTheme(this);
+}
+
+QString ErpOutlinedField::text() const { return input_->text(); }
+void ErpOutlinedField::setText(const QString& text) { input_->setText(text); }
+bool ErpOutlinedField::isFloating() const { return input_->hasFocus() || !input_->text().isEmpty(); }
+
+bool ErpOutlinedField::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == input_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, e);
+}
+
+void ErpOutlinedField::resizeEvent(QResizeEvent*) { input_->setGeometry(rect().adjusted(14, 14, -14, -6)); }
+
+void ErpOutlinedField::paintEvent(QPaintEvent*) {
+    const QRect box = rect().adjusted(0, 8, 0, 0);
+    QPainter p(this);
+    const bool focused = input_->hasFocus();
+    paintOutline(p, box, focused);
+    const ThemeData& t = currentTheme();
+    const double scale = currentTextScale();
+    if (isFloating()) {
+        QFont f = dash::text(12, 500).resolve().font(scale);
+        p.setFont(f);
+        const QFontMetricsF m(f);
+        const double w = m.horizontalAdvance(label_) + 8;
+        const QRectF gap(12, box.top() - m.height() / 2, w, m.height());
+        p.fillRect(gap, dash::surface(t));
+        p.setPen(focused ? dash::accent : dash::muted(t));
+        p.drawText(gap, Qt::AlignCenter, label_);
+    } else {
+        p.setFont(dash::text(15).resolve().font(scale));
+        p.setPen(dash::muted(t));
+        p.drawText(QRectF(box).adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);
+    }
+}
+
+ErpDropDown::ErpDropDown(const QString& name, const QStringList& items, QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(54);
+    combo_ = new QComboBox(this);
+    combo_->setFrame(false);
+    combo_->addItems(items);
+    combo_->setAccessibleName(name);
+    styleInput(combo_);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(10, 6, 10, 6);
+    box->addWidget(combo_);
+    setFocusProxy(combo_);
+    connect(combo_, &QComboBox::currentIndexChanged, this, [this] { update(); });
+    dash::followTheme(this);
+}
+
+void ErpDropDown::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    paintOutline(p, rect(), combo_->hasFocus());
+}
+
+// ---- dialogs ----
+
+ErpDialog::ErpDialog(const QString& title, QWidget* parent) : QWidget(parent), title_(title) {
+    setMinimumWidth(360);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(24, 24, 24, 18);
+    col->setSpacing(0);
+    col->addWidget(dashLabel(title, dash::text(20, 800)));
+    col->addSpacing(18);
+    auto* bodyWidget = new QWidget;
+    body_ = new QVBoxLayout(bodyWidget);
+    body_->setContentsMargins(0, 2, 0, 0);
+    body_->setSpacing(0);
+    auto* scroll = dashScrollArea(bodyWidget, this);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    col->addWidget(scroll, 1);
+    col->addSpacing(8);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    actions->addWidget(new ErpTextButton(QStringLiteral("Cancel"), [this] { cancel(); }, this));
+    actions->addWidget(new ErpFilledButton(QStringLiteral("Save"), [this] { save(); }, this));
+    col->addLayout(actions);
+}
+
+void ErpDialog::addToBody(QWidget* w, int gapAfter) {
+    body_->addWidget(w);
+    body_->addSpacing(gapAfter);
+}
+
+void ErpDialog::saveOnEnter(QLineEdit* field) { connect(field, &QLineEdit::returnPressed, this, &ErpDialog::save); }
+
+void ErpDialog::save() { ui::Modal::closeWith(this, true); }
+void ErpDialog::cancel() { ui::Modal::closeWith(this, false); }
+
+void ErpDialog::open(QWidget* context, ErpDialog* dialog, std::function<void(const QVariant&)> done) {
+    ui::OverlayHost* host = ui::OverlayHost::of(context);
+    if (!host) {
+        delete dialog;
+        return;
+    }
+    ui::DialogOptions options;
+    options.background = dash::surface(currentTheme());
+    options.radius = 20;
+    options.accessibleName = dialog->title();
+    // The answer reaches `done` only while the screen that asked still exists.
+    QPointer<QWidget> asker(context);
+    host->showDialog(dialog, options, [asker, done = std::move(done)](const QVariant& answer) {
+        if (asker && done) done(answer);
+    });
+    // The first field takes the focus, so typing starts at once.
+    if (QWidget* first = dialog->body_->parentWidget()->nextInFocusChain(); first && dialog->isAncestorOf(first))
+        first->setFocus(Qt::OtherFocusReason);
+}
+
+FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget* parent) : ErpDialog(title, parent) {
+    for (const FormRow& row : rows) {
+        auto* field = new ErpOutlinedField(
+            row.label, row.number ? ErpOutlinedField::Keyboard::decimal : ErpOutlinedField::Keyboard::text);
+        field->setText(row.text);
+        saveOnEnter(field->input());
+        fields_.append(field);
+        addToBody(field);
+    }
+}
+
+QStringList FormDialog::values() const {
+    QStringList out;
+    for (const ErpOutlinedField* f : fields_) out.append(f->text());
+    return out;
+}
+
+void FormDialog::ask(QWidget* context, const QString& title, const QList<FormRow>& rows,
+                     std::function<void(const QStringList&)> onSave) {
+    auto* dialog = new FormDialog(title, rows);
+    QPointer<FormDialog> alive(dialog);
+    open(context, dialog, [alive, onSave = std::move(onSave)](const QVariant& answer) {
+        // The dialog still lives while its answer is handed over.
+        if (!alive || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
+        if (onSave) onSave(alive->values());
+    });
+}
+
+// ---- rows card ----
+
+namespace {
+
+// The 1-px line between two rows.
+class RowDivider : public QWidget {
+public:
+    explicit RowDivider(QWidget* parent) : QWidget(parent) {
+        setFixedHeight(1);
+        dash::followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), dash::withAlpha(dash::divider(currentTheme()), 0.6));
+    }
+};
+
+}  // namespace
+
+QWidget* erpRowsCard(const QList<QWidget*>& rows) {
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0) col->addWidget(new RowDivider(body));
+        col->addWidget(rows.at(i));
+    }
+    return new DashCard(body);
+}
+
+QWidget* erpRecordSection(const QString& title, QWidget* right, const QList<QWidget*>& rows,
+                          const std::function<QWidget*()>& emptyState) {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    row->addWidget(dashLabel(title, dash::text(17, 800), Label::Overflow::Ellipsis), 1);
+    if (right) row->addWidget(right, 0, Qt::AlignVCenter);
+    return dashColumn({header, dashGap(12), rows.isEmpty() ? emptyState() : erpRowsCard(rows)});
+}

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "core/ui/label.h"
+#include "core/ui/tappable.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QVariantAnimation;
+class QVBoxLayout;
+
+// The pieces of the school ERP screen: its tab pills, text buttons, pills,
+// the attendance chips, the outlined fields of its dialogs and the dialog
+// frame with "Cancel" and "Save".
+
+// A pill of the tab row: the brand gradient and a white label when selected,
+// else the highest surface-container colour at 50 % and a muted label
+// (13.5, weight 700, radius 20); the change of look takes 150 ms.
+class ErpTabPill : public ui::Tappable {
+    Q_OBJECT
+public:
+    ErpTabPill(const QString& label, Action onTap, QWidget* parent = nullptr);
+
+    QString label() const;
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+
+protected:
+    void paintContent(QPainter& p) override;
+
+private:
+    ui::Label* label_;
+    QVariantAnimation* anim_;
+    bool on_ = false;
+    double t_ = 0;
+};
+
+// A flat button showing its text in the brand accent (weight 700).
+class ErpTextButton : public ui::Tappable {
+    Q_OBJECT
+public:
+    ErpTextButton(const QString& text, Action onTap, QWidget* parent = nullptr);
+    QString text() const;
+
+private:
+    ui::Label* label_;
+};
+
+// The filled button of a dialog: the accent with a white label.
+class ErpFilledButton : public ui::Tappable {
+    Q_OBJECT
+public:
+    ErpFilledButton(const QString& text, Action onTap, QWidget* parent = nullptr);
+
+protected:
+    void paintContent(QPainter& p) override;
+};
+
+// A text pill: `text` in `color` on `color` at `alpha`, radius 20.
+class ErpPill : public QWidget {
+    Q_OBJECT
+public:
+    ErpPill(const QString& text, const QColor& color, double fontSize, double alpha, QWidget* parent = nullptr);
+    QString text() const;
+    QColor color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    ui::Label* label_;
+    QColor color_;
+    double alpha_;
+};
+
+// A circle `diameter` across tinted with `color` at `alpha`, the text centred
+// in `color` (the student avatar, the letter grade).
+class ErpDisc : public QWidget {
+    Q_OBJECT
+public:
+    ErpDisc(const QString& text, double diameter, const QColor& color, double alpha, double fontSize,
+            QWidget* parent = nullptr);
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    ui::Label* label_;
+    QColor color_;
+    double alpha_;
+};
+
+// An attendance chip: filled with its colour and white text when it holds the
+// student's mark, else its colour at 12 % with text in the colour; radius 20.
+class ErpMarkChip : public ui::Tappable {
+    Q_OBJECT
+public:
+    ErpMarkChip(const QString& text, const QColor& color, Action onTap, QWidget* parent = nullptr);
+    void setOn(bool on);
+    bool isOn() const { return on_; }
+    QString text() const;
+    QColor color() const { return color_; }
+
+protected:
+    void paintContent(QPainter& p) override;
+
+private:
+    ui::Label* label_;
+    QColor color_;
+    bool on_ = false;
+};
+
+// A one-line text field with an outlined border (radius 12) whose label sits
+// inside while it is empty and unfocused and floats onto the border
+// otherwise. The field's accessible name is its label.
+class ErpOutlinedField : public QWidget {
+    Q_OBJECT
+public:
+    enum class Keyboard { text, decimal, digits };
+
+    ErpOutlinedField(const QString& label, Keyboard keyboard = Keyboard::text, QWidget* parent = nullptr);
+
+    QLineEdit* input() const { return input_; }
+    QString label() const { return label_; }
+    QString text() const;
+    void setText(const QString& text);
+    bool isFloating() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+
+    QString label_;
+    QLineEdit* input_;
+};
+
+// A drop-down in the same outlined box, listing `items`; the accessible name
+// is `name`.
+class ErpDropDown : public QWidget {
+    Q_OBJECT
+public:
+    ErpDropDown(const QString& name, const QStringList& items, QWidget* parent = nullptr);
+    QComboBox* combo() const { return combo_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QComboBox* combo_;
+};
+
+// A modal dialog of the screen: on the surface colour with radius 20, the
+// title (weight 800), a scrolling body and the actions "Cancel" (closes with
+// false) and "Save" (closes with true). Enter in a field saves; a tap outside
+// or Esc closes with no answer.
+class ErpDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit ErpDialog(const QString& title, QWidget* parent = nullptr);
+
+    QString title() const { return title_; }
+    // Adds a control to the body, followed by a gap of `gapAfter`.
+    void addToBody(QWidget* w, int gapAfter = 14);
+    // Enter in `field` saves.
+    void saveOnEnter(QLineEdit* field);
+    void save();
+    void cancel();
+
+    // Shows `dialog` over `context`'s window; `done` gets true, false or an
+    // invalid answer, and only while `context` exists. The dialog is deleted
+    // after `done` returns.
+    static void open(QWidget* context, ErpDialog* dialog, std::function<void(const QVariant&)> done);
+
+private:
+    QString title_;
+    QVBoxLayout* body_;
+};
+
+// One row of the form dialog: label, number flag and starting text.
+struct FormRow {
+    FormRow(QString label, bool number = false, QString text = {})
+        : label(std::move(label)), number(number), text(std::move(text)) {}
+    QString label;
+    bool number = false;
+    QString text;
+};
+
+// The form dialog: `title` and one outlined field per row, in order. Checks
+// nothing: "Save" always closes it.
+class FormDialog : public ErpDialog {
+    Q_OBJECT
+public:
+    FormDialog(const QString& title, const QList<FormRow>& rows, QWidget* parent = nullptr);
+    QList<ErpOutlinedField*> fields() const { return fields_; }
+    QStringList values() const;
+
+    // Opens it; `onSave` gets the texts of the rows, in order, when it closed
+    // with true, and is not called otherwise.
+    static void ask(QWidget* context, const QString& title, const QList<FormRow>& rows,
+                    std::function<void(const QStringList& values)> onSave);
+
+private:
+    QList<ErpOutlinedField*> fields_;
+};
+
+// The rows of a record tab in one card (inner spacing 20), a 1-px divider in
+// the divider colour at 60 % between two rows.
+QWidget* erpRowsCard(const QList<QWidget*>& rows);
+
+// A section of a record tab: a header with `title` at the left and `right`
+// (an action, or none) at the right, a 12-px gap, then the rows in one card,
+// or the empty state when there are none.
+QWidget* erpRecordSection(const QString& title, QWidget* right, const QList<QWidget*>& rows,
+                          const std::function<QWidget*()>& emptyState);
