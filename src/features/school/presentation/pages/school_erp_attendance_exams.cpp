@@ -4,6 +4,8 @@
 #include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 
+#include "features/admin/presentation/widgets/admin_controls.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>

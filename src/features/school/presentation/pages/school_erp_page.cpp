@@ -2,6 +2,7 @@
 
 #include "core/app/quorvin_app.h"
 #include "core/ui/accessible.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -40,32 +41,6 @@ QWidget* statTile(const QString& icon, const QColor& accent, const QString& labe
     return new DashCard(body, QMargins(16, 14, 16, 14));
 }
 
-// The tab row scrolls sideways when the page is narrower than its pills.
-QWidget* scrollingRow(const QList<ErpTabPill*>& pills) {
-    auto* content = new QWidget;
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(0);
-    for (ErpTabPill* pill : pills) {
-        row->addWidget(pill);
-        row->addSpacing(8);
-    }
-    row->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    scroll->setFixedHeight(content->sizeHint().height());
-    scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (ErpTabPill* pill : pills)
-        QObject::connect(pill, &ui::Tappable::tapped, scroll, [scroll, pill] { scroll->ensureWidgetVisible(pill, 16, 0); });
-    return scroll;
-}
-
 }  // namespace
 
 // The seven answers of one load, applied together or not at all.
@@ -84,7 +59,7 @@ SchoolErpPage::SchoolErpPage(QWidget* parent) : QWidget(parent) {
 
     for (int i = 0; i < kTabs.size(); ++i)
         pills_.append(new ErpTabPill(kTabs.at(i), [this, i] { selectTab(i); }));
-    tabRow_ = scrollingRow(pills_);
+    tabRow_ = new ErpTabRow(pills_);
     auto* slotWidget = new QWidget;
     slot_ = new QVBoxLayout(slotWidget);
     slot_->setContentsMargins(0, 0, 0, 0);
@@ -174,13 +149,11 @@ void SchoolErpPage::apply() {
         chipRows_.clear();
         QWidget* next = nullptr;
         if (s_.loading) {
-            next = new QWidget;
-            auto* box = new QVBoxLayout(next);
-            box->setContentsMargins(0, 60, 0, 60);
-            auto* spinner = new AuthSpinner(36, 4, dash::accent);
-            ui::setAccessibleRole(spinner, QAccessible::ProgressBar);
-            spinner->setAccessibleName(QStringLiteral("Loading"));
-            box->addWidget(spinner, 0, Qt::AlignCenter);
+            next = adminLoadingBlock();
+            if (auto* spinner = next->findChild<AuthSpinner*>()) {
+                ui::setAccessibleRole(spinner, QAccessible::ProgressBar);
+                spinner->setAccessibleName(QStringLiteral("Loading"));
+            }
         } else {
             switch (s_.tab) {
             case int(Tab::overview): next = overview(); break;

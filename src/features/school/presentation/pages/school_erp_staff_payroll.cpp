@@ -1,6 +1,7 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 
 #include "core/ui/icons.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
@@ -94,7 +95,7 @@ QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
         check->setAccessibleName(QStringLiteral("Paid"));
         right = check;
     } else if (id) {
-        auto* pay = new ErpTextButton(QStringLiteral("Pay"), [this, pid = *id] { payPayslip(pid); });
+        auto* pay = erpTextButton(QStringLiteral("Pay"), [this, pid = *id] { payPayslip(pid); });
         pay->setAccessibleName(QStringLiteral("Pay ") + staff);
         right = pay;
     } else {

@@ -1,5 +1,6 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
@@ -63,7 +64,7 @@ QWidget* SchoolErpPage::studentRow(const StudentRec& st) {
     box->addWidget(twoLines(st.name(), st.admissionNo().value_or(QString()) + kDot +
                                            st.grade().value_or(QStringLiteral("\u2014"))),
                    1);
-    auto* invoice = new ErpTextButton(QStringLiteral("Invoice"), [this, st] { invoiceDialog(st); });
+    auto* invoice = erpTextButton(QStringLiteral("Invoice"), [this, st] { invoiceDialog(st); });
     invoice->setAccessibleName(QStringLiteral("Invoice ") + st.name());
     box->addWidget(invoice);
     box->addWidget(new ErpPill(st.status(), dash::green, 11, 0.13));
@@ -127,7 +128,7 @@ QWidget* SchoolErpPage::invoiceRow(const InvoiceRec& inv) {
                    1);
     box->addWidget(new ErpPill(inv.status(), invoiceColour(inv.status()), 11, 0.13));
     if (inv.status() != QLatin1String("paid")) {
-        auto* pay = new ErpTextButton(QStringLiteral("Pay"), [this, inv] { payDialog(inv); });
+        auto* pay = erpTextButton(QStringLiteral("Pay"), [this, inv] { payDialog(inv); });
         pay->setAccessibleName(QStringLiteral("Pay ") + inv.title() + kDot + inv.student().value_or(QString()));
         box->addWidget(pay);
     }

@@ -4,17 +4,19 @@
 #include "core/ui/accessible.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -119,33 +121,55 @@ void ErpTabPill::paintContent(QPainter& p) {
     }
 }
 
-// ---- buttons ----
+// ---- buttons and the tab row ----
 
-ErpTextButton::ErpTextButton(const QString& text, Action onTap, QWidget* parent) : Tappable(parent) {
-    setCornerRadius(10);
-    setFeedbackColor(dash::accent);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    label_ = centred(dashLabel(text, dash::text(14, 700, dash::accent), Label::Overflow::Clip, this));
-    row->addWidget(label_);
-    setOnTap(std::move(onTap));
+AdminButton* erpTextButton(const QString& text, ui::Tappable::Action onTap) {
+    return new AdminButton(text, QString(), AdminButton::text(dash::accent), std::move(onTap));
 }
 
-QString ErpTextButton::text() const { return label_->text(); }
-
-ErpFilledButton::ErpFilledButton(const QString& text, Action onTap, QWidget* parent) : Tappable(parent) {
-    setCornerRadius(20);
-    setFeedbackColor(Qt::white);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(22, 10, 22, 10);
-    row->addWidget(centred(dashLabel(text, dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this)));
-    setOnTap(std::move(onTap));
-    dash::followTheme(this);
+ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent) : QScrollArea(parent) {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(0);
+    for (ErpTabPill* pill : pills) {
+        row->addWidget(pill);
+        row->addSpacing(8);
+        pill->installEventFilter(this);
+        connect(pill, &ui::Tappable::tapped, this, [this, pill] { ensureWidgetVisible(pill, 16, 0); });
+    }
+    row->addStretch(1);
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setWidget(content);
+    // setWidget() turns the content's own fill on; the page shows through.
+    content->setAutoFillBackground(false);
+    viewport()->installEventFilter(this);
+    setFixedHeight(content->sizeHint().height());
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ErpFilledButton::paintContent(QPainter& p) { ui::paintRoundedRect(p, rect(), height() / 2.0, dash::accent); }
+bool ErpTabRow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == viewport() && e->type() == QEvent::Wheel) {
+        // A vertical wheel moves the row sideways.
+        auto* we = static_cast<QWheelEvent*>(e);
+        const int delta = we->angleDelta().x() != 0 ? we->angleDelta().x() : we->angleDelta().y();
+        QScrollBar* bar = horizontalScrollBar();
+        if (bar->maximum() > 0 && delta != 0) {
+            bar->setValue(bar->value() - delta / 2);
+            return true;
+        }
+    } else if (e->type() == QEvent::FocusIn) {
+        if (auto* pill = qobject_cast<QWidget*>(watched)) ensureWidgetVisible(pill, 16, 0);
+    } else if (e->type() == QEvent::LayoutRequest && watched != viewport()) {
+        setFixedHeight(widget()->sizeHint().height());
+    }
+    return QScrollArea::eventFilter(watched, e);
+}
 
 // ---- pills and discs ----
 
@@ -271,13 +295,13 @@ void ErpOutlinedField::paintEvent(QPaintEvent*) {
 ErpDropDown::ErpDropDown(const QString& name, const QStringList& items, QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(54);
-    combo_ = new QComboBox(this);
-    combo_->setFrame(false);
-    combo_->addItems(items);
-    combo_->setAccessibleName(name);
-    styleInput(combo_);
+    AdminDropdown::Look look;
+    look.fill = ThemeColor(Qt::transparent);  // the outline is the box
+    look.height = 54;
+    look.fontSize = 15;
+    combo_ = new AdminDropdown(items, name, look, this);
     auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(10, 6, 10, 6);
+    box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(combo_);
     setFocusProxy(combo_);
     connect(combo_, &QComboBox::currentIndexChanged, this, [this] { update(); });
@@ -309,8 +333,11 @@ ErpDialog::ErpDialog(const QString& title, QWidget* parent) : QWidget(parent), t
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     actions->addStretch(1);
-    actions->addWidget(new ErpTextButton(QStringLiteral("Cancel"), [this] { cancel(); }, this));
-    actions->addWidget(new ErpFilledButton(QStringLiteral("Save"), [this] { save(); }, this));
+    actions->addWidget(erpTextButton(QStringLiteral("Cancel"), [this] { cancel(); }));
+    AdminButton::Look filled = AdminButton::filled(dash::accent);
+    filled.radius = 20;
+    filled.padding = QMargins(22, 10, 22, 10);
+    actions->addWidget(new AdminButton(QStringLiteral("Save"), QString(), filled, [this] { save(); }));
     col->addLayout(actions);
 }
 

@@ -8,11 +8,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QScrollArea>
 #include <QWidget>
 
 #include <functional>
 
-class QComboBox;
+class AdminButton;
+class AdminDropdown;
 class QLineEdit;
 class QVariantAnimation;
 class QVBoxLayout;
@@ -41,27 +43,6 @@ private:
     QVariantAnimation* anim_;
     bool on_ = false;
     double t_ = 0;
-};
-
-// A flat button showing its text in the brand accent (weight 700).
-class ErpTextButton : public ui::Tappable {
-    Q_OBJECT
-public:
-    ErpTextButton(const QString& text, Action onTap, QWidget* parent = nullptr);
-    QString text() const;
-
-private:
-    ui::Label* label_;
-};
-
-// The filled button of a dialog: the accent with a white label.
-class ErpFilledButton : public ui::Tappable {
-    Q_OBJECT
-public:
-    ErpFilledButton(const QString& text, Action onTap, QWidget* parent = nullptr);
-
-protected:
-    void paintContent(QPainter& p) override;
 };
 
 // A text pill: `text` in `color` on `color` at `alpha`, radius 20.
@@ -146,20 +127,33 @@ private:
     QLineEdit* input_;
 };
 
-// A drop-down in the same outlined box, listing `items`; the accessible name
-// is `name`.
+// The kit's drop-down listing `items`, in the same outlined box.
 class ErpDropDown : public QWidget {
     Q_OBJECT
 public:
     ErpDropDown(const QString& name, const QStringList& items, QWidget* parent = nullptr);
-    QComboBox* combo() const { return combo_; }
+    AdminDropdown* combo() const { return combo_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    QComboBox* combo_;
+    AdminDropdown* combo_;
 };
+
+// The tab row: pills side by side, scrolling sideways (wheel, or to the pill
+// that takes the focus or a tap) when the page is narrower than they are.
+class ErpTabRow : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent = nullptr);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
+
+// An accent-coloured text button ("Invoice", "Pay", "Cancel").
+AdminButton* erpTextButton(const QString& text, ui::Tappable::Action onTap);
 
 // A modal dialog of the screen: on the surface colour with radius 20, the
 // title (weight 800), a scrolling body and the actions "Cancel" (closes with
