@@ -28,6 +28,7 @@ constexpr const char* kIdentifiers[] = {
     "rule", "assignment", "arrow_back", "arrow_forward", "language", "keyboard_arrow_down", "verified_user",
     "shield", "visibility", "visibility_off", "mail", "lock", "phone", "search", "apple", "celebration",
     "auto_awesome", "public", "engineering", "lock_clock", "check_circle", "travel_explore",
+    "mark_email_unread", "mark_email_read", "sms", "smartphone", "password", "lock_reset", "fingerprint",
     // rounded
     "account_balance_rounded", "account_balance_wallet_rounded", "add_box_rounded", "add_rounded",
     "admin_panel_settings_rounded", "ads_click_rounded", "android_rounded", "apartment_rounded", "apple_rounded",

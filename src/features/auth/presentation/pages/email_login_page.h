@@ -1,9 +1,12 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/auth/presentation/pages/otp_sign_in_page.h"
 
-// Stands in for the screen until it is built.
-class EmailLoginPage : public PlaceholderPage {
+// "/email-login": sign-in with a code sent by e-mail.
+class EmailLoginPage : public OtpSignInPage {
+    Q_OBJECT
 public:
     EmailLoginPage();
+    // The whole text is an address: no "@" or blank in its parts, a dot after the "@".
+    static bool validEmail(const QString& text);
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/auth/presentation/pages/otp_sign_in_page.h"
 
-// Stands in for the screen until it is built.
-class PhoneLoginPage : public PlaceholderPage {
+// "/phone-login": sign-in with a code sent by SMS.
+class PhoneLoginPage : public OtpSignInPage {
+    Q_OBJECT
 public:
     PhoneLoginPage();
 };

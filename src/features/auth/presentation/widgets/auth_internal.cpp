@@ -126,7 +126,8 @@ public:
 
     void follow() {
         QWidget* host = parentWidget();
-        if (!target_ || !host || chain_.isEmpty() || !target_->isVisibleTo(host)) {
+        // A target moved to another parent is found again by attach(); till then it casts nothing here.
+        if (!target_ || !host || chain_.isEmpty() || !host->isAncestorOf(target_) || !target_->isVisibleTo(host)) {
             hide();
             return;
         }
@@ -141,6 +142,10 @@ public:
         QRect clip = host->rect();
         for (const QPointer<QWidget>& w : chain_) {
             if (!w || w == target_) continue;
+            if (!host->isAncestorOf(w)) {  // a chain from before a move: attach() makes it anew
+                hide();
+                return;
+            }
             auto* scroll = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
             if (scroll && scroll->viewport() == w) clip &= QRect(w->mapTo(host, QPoint(0, 0)), w->size());
         }

@@ -10,5 +10,9 @@ namespace authMessages {
 inline const QString googleFailed = QStringLiteral("Google sign-in was cancelled or could not complete.");
 // A sign-in whose token the credential store refused to keep.
 inline const QString notStoredSecurely = QStringLiteral("Your sign-in can't be stored securely on this device.");
+// A sign-in, registration or code check that got no answer from the server.
+inline const QString networkError = QStringLiteral("Network error — check your connection and try again.");
+// A code request of the code sign-in screens that got no answer.
+inline const QString cannotReachServer = QStringLiteral("Cannot reach the server. Check your connection.");
 
 }  // namespace authMessages

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "core/network/api_result.h"
+#include "core/session/session_cubit.h"
+#include "features/auth/presentation/widgets/auth_messages.h"
+#include "features/auth/presentation/widgets/auth_style.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class AuthBackground;
+class AuthErrorBanner;
+class GoogleSignInBlock;
+class QVBoxLayout;
+
+namespace ui {
+class Label;
+}
+
+// The frame of a sign-in screen with a wide (two panes) and a narrow (one
+// column) layout, chosen by isWideAuth of the window. The screen makes its
+// controls once and keeps them; each layout is built around them and the
+// previous one is thrown away, so typed text, the error banner and the
+// loading state survive a resize (and a change of step). After every build
+// the Tab order is set to reading order.
+class AuthAdaptivePage : public QWidget {
+    Q_OBJECT
+public:
+    bool wide() const { return wide_; }
+    AuthBackground* background() const { return background_; }
+
+protected:
+    AuthAdaptivePage(bool showLanguage, bool showFooter, QWidget* parent = nullptr);
+
+    // The whole layout for `wide`, holding the kept controls that it shows.
+    virtual QWidget* buildLayout(bool wide) = 0;
+    // Brings the kept controls in line with the screen's state.
+    virtual void apply() = 0;
+
+    // A control made once and moved between layouts; kept ones a layout does
+    // not show wait, hidden, for the next.
+    template <class W>
+    W* keep(W* widget) {
+        // Owned by the page until a layout takes it.
+        widget->setParent(parking_);
+        kept_.push_back(widget);
+        return widget;
+    }
+
+    // The first layout; the screen calls it at the end of its constructor.
+    void startLayout();
+    // Builds the current layout again (after a change of step), then apply().
+    void relayout();
+
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void build(bool wide);
+
+    AuthBackground* background_;
+    QWidget* parking_;
+    std::vector<QPointer<QWidget>> kept_;
+    bool wide_ = false;
+    bool started_ = false;
+};
+
+// Sets the Tab order of every focusable control under `root` to the order of
+// the layouts (reading order).
+void orderTabsByLayout(QWidget* root);
+
+namespace authpage {
+
+// The number of digits 0 to 9 in `text` (other scripts' digits do not count).
+int digitCount(const QString& text);
+
+// The banner text for a failed request: the server's message, or `noAnswer`
+// when no answer arrived and one is given (else the client's own message);
+// the credential-store text when the session could not be stored; nothing
+// for any other failure (a reply that could not be read).
+template <class T>
+std::optional<QString> failureText(const Result<T>& result, const std::optional<QString>& noAnswer) {
+    if (const ApiException* e = result.apiError()) return (!e->statusCode && noAnswer) ? *noAnswer : e->message;
+    if (result.storeError()) return authMessages::notStoredSecurely;
+    return std::nullopt;
+}
+
+// Publishes the signed-in user into SessionCubit.
+void publish(const AppUser& user);
+// Publishes the signed-in user, then goes to `location` (the router's gates
+// do the rest).
+void publishAndGo(const AppUser& user, const QString& location);
+// publishAndGo to the home of the user's role.
+void publishAndGoHome(const AppUser& user);
+// The Google block's success on the sign-in and registration screens: the
+// phone step when a number is needed, else the home of the role.
+void googleSignedIn(const AppUser& user, bool isNew, bool needsPhone);
+// Navigation through the scope's router, when there is one.
+void go(const QString& location);
+void push(const QString& location);
+
+// Layout pieces shared by the screens.
+void gap(QVBoxLayout* column, int height);
+// A text of two runs, the second in the primary colour.
+RunsText* twoPart(const QString& text, const QString& highlight, double size, int weight = 800,
+                  Qt::Alignment align = Qt::AlignHCenter);
+// A wrapping text, centred.
+ui::Label* centred(const QString& text, double size = 14.5, double height = 1.5);
+// A link-styled text button (role Link, named by its text).
+QWidget* textLink(const QString& text, std::function<void()> onTap);
+// The card column inside AuthSplit's form card, filled by `fill`.
+QWidget* split(QWidget* brand, const std::function<void(QVBoxLayout*)>& fill);
+// The narrow layout: a scrolling column, at most 520 wide, filled by `fill`.
+QWidget* narrowColumn(const std::function<void(QVBoxLayout*)>& fill);
+// A column with 24 pixels of side margin for the narrow form.
+QWidget* sideMargins(const std::function<void(QVBoxLayout*)>& fill);
+// The row of provider buttons of the sign-in and registration screens: the
+// Google block and the inert Microsoft and Apple buttons, 12 apart.
+QWidget* socialButtonsRow(GoogleSignInBlock* google);
+// The error banner with the gap above it, shown and hidden as one.
+QWidget* bannerSlot(AuthErrorBanner* banner, int gapAbove);
+// Shows `error` in the banner of `slot`, or hides the slot.
+void showError(QWidget* slot, AuthErrorBanner* banner, const std::optional<QString>& error);
+
+}  // namespace authpage

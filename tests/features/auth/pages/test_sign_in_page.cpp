@@ -1,0 +1,327 @@
+#include "core/app/build_settings.h"
+#include "core/router/router.h"
+#include "core/session/session_cubit.h"
+#include "core/storage/device_info.h"
+#include "core/storage/token_store.h"
+#include "features/auth/presentation/pages/sign_in_page.h"
+#include "features/auth/presentation/widgets/auth_messages.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "support/app_window.h"
+#include "support/memory_credential_store.h"
+#include "support/screen_driver.h"
+#include "support/test_registry.h"
+
+#include <QPointer>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+const QString kNetwork = QStringLiteral("Network error — check your connection and try again.");
+
+// Types the two fields and submits with the button.
+bool signInWith(ScreenDriver& screen, const QString& email, const QString& password) {
+    return screen.type(QAccessible::EditableText, QStringLiteral("Email address"), email) &&
+           screen.type(QAccessible::EditableText, QStringLiteral("Password"), password) &&
+           screen.click(QAccessible::Button, QStringLiteral("Sign In"));
+}
+
+QStringList keysOf(const BackendJson& object) {
+    QStringList keys;
+    for (const auto& [k, v] : object.items()) keys << QString::fromStdString(k);
+    return keys;
+}
+
+}  // namespace
+
+class TestSignInPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyFieldsSendNothing_data() {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("both empty") << "" << "";
+        QTest::newRow("no password") << "ama@school.test" << "";
+        QTest::newRow("no e-mail") << "" << "secret-1";
+        QTest::newRow("e-mail of blanks") << "   \t " << "secret-1";
+    }
+    void emptyFieldsSendNothing() {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        AppWindow app;
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        if (!email.isEmpty()) QVERIFY2(screen.type(QAccessible::EditableText, "Email address", email), screen.why());
+        if (!password.isEmpty()) QVERIFY2(screen.type(QAccessible::EditableText, "Password", password), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        QVERIFY2(screen.has(QAccessible::AlertMessage, "Enter your email and password."), screen.why());
+        QTest::qWait(100);
+        QVERIFY(app.backend.requestsTo("POST", "/auth/login").isEmpty());
+    }
+
+    void bodyKeepsItsKeyOrder() {
+        AppWindow app;
+        app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        // The e-mail is trimmed; the password, blanks and all, goes as typed. Enter submits.
+        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", "  ama@school.test "), screen.why());
+        QVERIFY2(screen.type(QAccessible::EditableText, "Password", "  "), screen.why());
+        QVERIFY(screen.press(Qt::Key_Return));
+        const auto req = screen.waitForRequest("POST", "/auth/login");
+        QVERIFY2(req, screen.why());
+        const BackendJson body = *req->json();
+        QCOMPARE(keysOf(body), (QStringList{"email", "password", "device", "device_id", "platform"}));
+        QCOMPARE(body["email"], "ama@school.test");
+        QCOMPARE(body["password"], "  ");
+        QCOMPARE(QString::fromStdString(body["device"].get<std::string>()), BuildSettings::deviceKindPassword());
+        QCOMPARE(QString::fromStdString(body["device_id"].get<std::string>()), DeviceInfo::deviceId());
+        QCOMPARE(body["platform"], "Windows");
+        QVERIFY(body["device_id"].get<std::string>().size() > 0);
+    }
+
+    void successGoesHomeThroughTheGates_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("emailVerified");
+        QTest::addColumn<bool>("phoneVerified");
+        QTest::addColumn<QString>("lands");
+        QTest::newRow("teacher") << "teacher" << true << true << "/teacher";
+        QTest::newRow("school admin") << "school_admin" << true << true << "/school";
+        QTest::newRow("district officer") << "district_officer" << true << true << "/analytics";
+        QTest::newRow("buyer") << "buyer" << true << true << "/marketplace";
+        QTest::newRow("e-mail unverified") << "teacher" << false << false << "/verify-email";
+        QTest::newRow("phone unverified") << "student" << true << false << "/verify-phone";
+    }
+    void successGoesHomeThroughTheGates() {
+        QFETCH(QString, role);
+        QFETCH(bool, emailVerified);
+        QFETCH(bool, phoneVerified);
+        QFETCH(QString, lands);
+        AppWindow app;
+        app.backend.reply("POST", "/auth/login",
+                          Reply::json(signedInReply(userJson(role, emailVerified, phoneVerified), "tok-9")));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
+        QVERIFY2(screen.waitFor([&] { return app.router().location() == lands; }), qPrintable(app.router().location()));
+        const AppUser& user = SessionCubit::instance().state();
+        QVERIFY(user.isAuthenticated());
+        QCOMPARE(userRoleToApi(user.role()), role);
+        QCOMPARE(TokenStore::token().value_or(QString()), QStringLiteral("tok-9"));
+        // The sign-in screen is gone: nothing to go back to.
+        QVERIFY(!app.router().canPop());
+    }
+
+    void failuresShowInTheBanner_data() {
+        QTest::addColumn<int>("status");  // 0: the server never answers
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("401") << 401 << QByteArray(R"({"message":"Invalid credentials."})") << "Invalid credentials.";
+        QTest::newRow("422") << 422 << QByteArray(R"({"message":"These credentials do not match our records.","errors":{}})")
+                             << "These credentials do not match our records.";
+        QTest::newRow("no answer") << 0 << QByteArray() << kNetwork;
+        // A reply without a user object: nothing shown, the button back.
+        QTest::newRow("no user object") << 200 << QByteArray(R"({"token":"t"})") << "";
+    }
+    void failuresShowInTheBanner() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, banner);
+        AppWindow app(1280, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        app.backend.reply("POST", "/auth/login", status ? Reply::raw(status, "application/json", body) : Reply::silence());
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
+        auto* button = qobject_cast<AuthGradientButton*>(screen.find(QAccessible::Button, "Sign In"));
+        QVERIFY(button);
+        QVERIFY2(screen.waitFor([&] { return !button->loading(); }), screen.why());
+        QCOMPARE(screen.names(QAccessible::AlertMessage), banner.isEmpty() ? QStringList{} : QStringList{banner});
+        // Nothing signed in or stored; the typed text stays.
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+        QVERIFY(!TokenStore::hasToken());
+        QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+        auto* email = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Email address"));
+        auto* password = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Password"));
+        QCOMPARE(email->text(), QStringLiteral("ama@school.test"));
+        QCOMPARE(password->text(), QStringLiteral("secret-1"));
+    }
+
+    void aSessionThatCannotBeStoredIsSaidSo() {
+        AppWindow app;
+        memoryCredentials().failWrites = true;
+        app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, authMessages::notStoredSecurely), screen.why());
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+        QVERIFY(!TokenStore::hasToken());
+        QVERIFY(!TokenStore::cachedUser());
+        QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+    }
+
+    void aSecondTapSendsNoSecondRequest() {
+        AppWindow app;
+        app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).after(300));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
+        // Loading: a click, a double click and Enter change nothing.
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        QTest::mouseDClick(screen.find(QAccessible::Button, "Sign In"), Qt::LeftButton);
+        QVERIFY(screen.tabTo(QAccessible::EditableText, "Password"));
+        QVERIFY(screen.press(Qt::Key_Return));
+        QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), screen.why());
+        QTest::qWait(100);
+        QCOMPARE(app.backend.requestsTo("POST", "/auth/login").size(), 1);
+    }
+
+    void resizingKeepsTextErrorAndLoading() {
+        AppWindow app(1280);
+        app.backend.reply("POST", "/auth/login", Reply::message(401, "Invalid credentials.").after(400));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        auto* page = app.pageAs<SignInPage>();
+        QVERIFY(page && page->wide());
+        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", "ama@school.test"), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        QVERIFY(screen.has(QAccessible::AlertMessage, "Enter your email and password."));
+        // The wide form has the provider row at the top and the outline buttons.
+        QVERIFY(screen.has(QAccessible::Button, "Email OTP"));
+
+        QPointer<QWidget> email = screen.find(QAccessible::EditableText, "Email address");
+        app.resize(999);
+        QVERIFY(!page->wide());
+        QVERIFY(screen.has(QAccessible::Button, "Sign in with Email OTP"));
+        QVERIFY(!screen.has(QAccessible::Button, "Email OTP"));
+        QVERIFY(screen.has(QAccessible::AlertMessage, "Enter your email and password."));
+        QCOMPARE(screen.find(QAccessible::EditableText, "Email address"), email.data());
+        QCOMPARE(qobject_cast<QLineEdit*>(email.data())->text(), QStringLiteral("ama@school.test"));
+
+        QVERIFY2(screen.type(QAccessible::EditableText, "Password", "secret-1"), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        auto* button = qobject_cast<AuthGradientButton*>(screen.find(QAccessible::Button, "Sign In"));
+        QVERIFY(button->loading());
+        app.resize(1000);
+        QVERIFY(page->wide());
+        QCOMPARE(screen.find(QAccessible::Button, "Sign In"), static_cast<QWidget*>(button));
+        QVERIFY(button->loading());
+        QVERIFY(screen.has(QAccessible::ProgressBar, "Loading"));
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Invalid credentials."), screen.why());
+        QVERIFY(!button->loading());
+    }
+
+    void linksLeadOn_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("lands");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("forgot password") << 1280 << int(QAccessible::Link) << "Forgot password?" << "/forgot-password" << true;
+        QTest::newRow("phone, wide") << 1280 << int(QAccessible::Button) << "Phone Number" << "/phone-login" << true;
+        QTest::newRow("e-mail code, wide") << 1280 << int(QAccessible::Button) << "Email OTP" << "/email-login" << true;
+        QTest::newRow("phone, narrow") << 420 << int(QAccessible::Button) << "Sign in with Phone Number" << "/phone-login"
+                                       << true;
+        QTest::newRow("e-mail code, narrow") << 420 << int(QAccessible::Button) << "Sign in with Email OTP" << "/email-login"
+                                             << true;
+        QTest::newRow("create account") << 420 << int(QAccessible::Link) << "Create Account" << "/sign-up" << false;
+    }
+    void linksLeadOn() {
+        QFETCH(int, width);
+        QFETCH(int, role);
+        QFETCH(QString, control);
+        QFETCH(QString, lands);
+        QFETCH(bool, pushed);
+        AppWindow app(width);
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(screen.click(QAccessible::Role(role), control), screen.why());
+        QCOMPARE(app.router().location(), lands);
+        QCOMPARE(app.router().canPop(), pushed);
+        if (pushed) {
+            app.router().pop();
+            QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+        }
+    }
+
+    void inertControlsChangeNothing() {
+        AppWindow app;
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY(screen.waitFor([&] { return app.backend.requests().size() == 1; }));  // the providers check
+        auto* box = qobject_cast<AppCheckbox*>(screen.find(QAccessible::CheckBox, "Remember me"));
+        QVERIFY(box && !box->value());
+        QVERIFY2(screen.click(QAccessible::CheckBox, "Remember me"), screen.why());
+        QVERIFY(box->value());
+        QVERIFY2(screen.click(QAccessible::Button, "Use biometric login"), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Microsoft"), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Apple"), screen.why());
+        QTest::qWait(50);
+        QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+        QCOMPARE(app.backend.requests().size(), 1);
+        QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{});
+        // The eye shows and hides the password.
+        auto* password = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Password"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QVERIFY2(screen.click(QAccessible::Button, "Show password"), screen.why());
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QVERIFY2(screen.click(QAccessible::Button, "Hide password"), screen.why());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+    }
+
+    void tabFollowsReadingOrder_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("wide") << 1280
+                              << QStringList{"text field \"Email address\"", "link \"Forgot password?\"",
+                                             "text field \"Password\"",      "button \"Show password\"",
+                                             "check box \"Remember me\"",    "button \"Use biometric login\"",
+                                             "button \"Sign In\"",           "button \"Phone Number\"",
+                                             "button \"Email OTP\"",         "link \"Create Account\""};
+        QTest::newRow("narrow") << 420
+                                << QStringList{"text field \"Email address\"", "link \"Forgot password?\"",
+                                               "text field \"Password\"",      "button \"Show password\"",
+                                               "check box \"Remember me\"",    "button \"Sign In\"",
+                                               "button \"Sign in with Phone Number\"", "button \"Sign in with Email OTP\"",
+                                               "link \"Create Account\""};
+    }
+    void tabFollowsReadingOrder() {
+        QFETCH(int, width);
+        QFETCH(QStringList, order);
+        AppWindow app(width);
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        // Come from the other layout, so the order is the one set after a change.
+        app.resize(width < 1000 ? 1280 : 420);
+        app.resize(width);
+        QVERIFY(screen.tabTo(QAccessible::EditableText, "Email address"));
+        QStringList seen{screen.focused()};
+        for (int i = 1; i < order.size(); ++i) {
+            screen.press(Qt::Key_Tab);
+            seen << screen.focused();
+        }
+        QCOMPARE(seen, order);
+    }
+
+    void closedDuringTheRequestAppliesNothing() {
+        auto app = std::make_unique<AppWindow>();
+        app->backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).after(200));
+        app->go(QStringLiteral("/sign-in"));
+        {
+            ScreenDriver screen(&app->window, &app->backend);
+            QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
+            QVERIFY(screen.waitForRequest("POST", "/auth/login"));
+        }
+        // The window closes with its pages while the answer is on its way.
+        QPointer<QWidget> page = app->page();
+        app->window.close();
+        delete app->router().view();
+        QVERIFY(!page);
+        QTest::qWait(400);
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+    }
+};
+
+QUORVIN_TEST(TestSignInPage)
+#include "test_sign_in_page.moc"

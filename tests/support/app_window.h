@@ -1,0 +1,51 @@
+#pragma once
+
+#include "support/backend_client.h"
+#include "support/test_backend.h"
+#include "support/test_scope.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <any>
+
+class Router;
+
+namespace quorvin::test {
+
+// The application's own root and router in a window, its ApiClient talking
+// to a test backend: for screens that navigate. Transitions are off, so every
+// navigation shows its page at once.
+//
+//   AppWindow app;
+//   app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))));
+//   app.go("/sign-in");
+//   ScreenDriver screen(&app.window, &app.backend);
+struct AppWindow {
+    explicit AppWindow(int width = 1280, int height = 860, ApiClient::Options options = {});
+    ~AppWindow();
+
+    TestScope scope;
+    TestBackend backend;
+    QWidget window;
+
+    Router& router();
+    void go(const QString& location, std::any extra = {});
+    // The page shown now.
+    QWidget* page();
+    template <class Page>
+    Page* pageAs() { return qobject_cast<Page*>(page()); }
+    // Publishes a signed-in user made from `user` (a server user object).
+    void signIn(const BackendJson& user);
+    // Resizes the window and lets the layouts follow.
+    void resize(int width, int height = 860);
+};
+
+// A user object as the server sends it.
+BackendJson userJson(const QString& role, bool emailVerified = true, bool phoneVerified = true,
+                     const QString& phone = QStringLiteral("+233 20 000 0001"),
+                     const QString& email = QStringLiteral("ama@school.test"));
+// {"token": token, "user": user}
+BackendJson signedInReply(const BackendJson& user, const QString& token = QStringLiteral("tok-1"));
+
+}  // namespace quorvin::test
