@@ -5,6 +5,9 @@
 #include "core/session/session_cubit.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -12,6 +15,7 @@ namespace quorvin::test {
 
 AppWindow::AppWindow(int width, int height, ApiClient::Options options) {
     useBackend(scope, backend, std::move(options));
+    scope.provide<Timers>(timers);
     window.resize(width, height);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -38,6 +42,41 @@ void AppWindow::signIn(const BackendJson& user) {
 void AppWindow::resize(int width, int height) {
     window.resize(width, height);
     QApplication::processEvents();
+}
+
+bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text) {
+    QWidget* field = screen.find(QAccessible::EditableText, name);
+    if (!field) return screen.click(QAccessible::EditableText, name);  // fails, with the reason
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    field->setFocus(Qt::MouseFocusReason);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    return true;
+}
+
+bool retype(ScreenDriver& screen, const QString& name, const QString& text) {
+    QWidget* field = screen.find(QAccessible::EditableText, name);
+    if (!field) return screen.click(QAccessible::EditableText, name);  // fails, with the reason
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    field->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    return true;
+}
+
+bool typeCode(ScreenDriver& screen, const QString& code) {
+    for (int i = 0; i < code.size(); ++i)
+        if (!screen.type(QAccessible::EditableText, QStringLiteral("Digit %1 of 6").arg(i + 1), code.mid(i, 1)))
+            return false;
+    return true;
+}
+
+QString codeBoxes(ScreenDriver& screen) {
+    QString code;
+    for (int i = 1; i <= 6; ++i)
+        if (auto* box = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, QStringLiteral("Digit %1 of 6").arg(i))))
+            code += box->text();
+    return code;
 }
 
 BackendJson userJson(const QString& role, bool emailVerified, bool phoneVerified, const QString& phone,

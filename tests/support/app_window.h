@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/backend_client.h"
+#include "support/screen_driver.h"
 #include "support/test_backend.h"
 #include "support/test_scope.h"
 
@@ -15,7 +16,8 @@ namespace quorvin::test {
 
 // The application's own root and router in a window, its ApiClient talking
 // to a test backend: for screens that navigate. Transitions are off, so every
-// navigation shows its page at once.
+// navigation shows its page at once. Timers run only when the test advances
+// them (the splash delay and code countdowns do not run off on their own).
 //
 //   AppWindow app;
 //   app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))));
@@ -27,6 +29,7 @@ struct AppWindow {
 
     TestScope scope;
     TestBackend backend;
+    std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
     QWidget window;
 
     Router& router();
@@ -40,6 +43,15 @@ struct AppWindow {
     // Resizes the window and lets the layouts follow.
     void resize(int width, int height = 860);
 };
+
+// Pastes `text` into the text field named `name` (focus, clipboard, Ctrl+V).
+bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text);
+// Replaces the text of the field named `name` as a user would: select all, type.
+bool retype(ScreenDriver& screen, const QString& name, const QString& text);
+// Types a code digit by digit into the boxes "Digit 1 of 6", ... from the first.
+bool typeCode(ScreenDriver& screen, const QString& code);
+// The texts of the six code boxes joined ("12345" when the last is empty).
+QString codeBoxes(ScreenDriver& screen);
 
 // A user object as the server sends it.
 BackendJson userJson(const QString& role, bool emailVerified = true, bool phoneVerified = true,

@@ -35,6 +35,7 @@ Data Data::seeded() {
         const char* timezone;
         bool emailVerified;
         bool phoneVerified;
+        bool withPhone = true;
     };
     const Seed seeds[] = {
         {"teacher", "Ama Mensah", "teacher@quorvin.test", "Ghana", "UTC +0:00", true, true},
@@ -50,6 +51,8 @@ Data Data::seeded() {
         // Still to verify: the e-mail (then the phone), and only the phone.
         {"teacher", "Nana Addo", "unverified@quorvin.test", "Ghana", "UTC +0:00", false, false},
         {"student", "Esi Quaye", "phone-pending@quorvin.test", "Ghana", "UTC +0:00", true, false},
+        // No phone on record yet: the phone check asks for one first.
+        {"teacher", "Kojo Antwi", "no-phone@quorvin.test", "Ghana", "UTC +0:00", true, false, false},
     };
     int n = 0;
     for (const Seed& seed : seeds) {
@@ -57,7 +60,8 @@ Data Data::seeded() {
         a.role = QString::fromLatin1(seed.role);
         a.name = QString::fromUtf8(seed.name);
         a.email = QString::fromLatin1(seed.email);
-        a.phone = QStringLiteral("+23320000%1").arg(++n, 4, 10, QLatin1Char('0'));
+        ++n;
+        if (seed.withPhone) a.phone = QStringLiteral("+23320000%1").arg(n, 4, 10, QLatin1Char('0'));
         a.password = kDemoPassword;
         a.emailVerified = seed.emailVerified;
         a.phoneVerified = seed.phoneVerified;

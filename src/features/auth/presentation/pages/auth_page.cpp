@@ -116,6 +116,11 @@ int digitCount(const QString& text) {
     return n;
 }
 
+bool onStack(const QWidget* page) {
+    Router* router = QuorvinApp::current().find<Router>();
+    return !router || router->stateOf(page) != nullptr;
+}
+
 void go(const QString& location) {
     if (Router* router = QuorvinApp::current().find<Router>()) router->go(location);
 }

@@ -89,6 +89,18 @@ std::optional<QString> failureText(const Result<T>& result, const std::optional<
     return std::nullopt;
 }
 
+// Whether `page` is still one of the router's pages, shown or covered (true
+// without a router). A page navigated away from may live on a moment before
+// it is deleted: what arrives for it then is dropped.
+bool onStack(const QWidget* page);
+// `apply` for a result of `page`, called only while the page is on the stack.
+template <class T, class F>
+Callback<T> whileShown(QWidget* page, F apply) {
+    return [p = QPointer<QWidget>(page), apply = std::move(apply)](Result<T> r) mutable {
+        if (p && onStack(p)) apply(std::move(r));
+    };
+}
+
 // Publishes the signed-in user into SessionCubit.
 void publish(const AppUser& user);
 // Publishes the signed-in user, then goes to `location` (the router's gates

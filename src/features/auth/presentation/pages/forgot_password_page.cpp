@@ -37,13 +37,13 @@ void ForgotPasswordPage::submit() {
     state_.loading = true;
     state_.error.reset();
     apply();
-    auth_.forgotPassword(email, this, [this, email](Result<Json>) {
+    auth_.forgotPassword(email, this, whileShown<Json>(this, [this, email](Result<Json>) {
         // Success or not, the same: the screen never tells whether the
         // address has an account.
         state_.loading = false;
         apply();
         if (Router* router = QuorvinApp::current().find<Router>()) router->push(QStringLiteral("/reset-password"), email);
-    });
+    }));
 }
 
 QWidget* ForgotPasswordPage::buildLayout(bool wide) {

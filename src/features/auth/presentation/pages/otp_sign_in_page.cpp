@@ -72,7 +72,7 @@ void OtpSignInPage::requestCode() {
     }
     state_.loading = true;
     apply();
-    kind_.request(auth_, to, this, [this, to](Result<Json> r) {
+    kind_.request(auth_, to, this, whileShown<Json>(this, [this, to](Result<Json> r) {
         state_.loading = false;
         if (!r.ok()) {
             if (auto text = failureText(r, authMessages::cannotReachServer)) state_.error = *text;
@@ -85,7 +85,7 @@ void OtpSignInPage::requestCode() {
         relayout();
         countdown_->start();
         otp_->boxes().first()->setFocus(Qt::OtherFocusReason);
-    });
+    }));
 }
 
 void OtpSignInPage::resend() {
@@ -99,7 +99,7 @@ void OtpSignInPage::verify() {
     state_.loading = true;
     state_.error.reset();
     apply();
-    kind_.verify(auth_, state_.sentTo, state_.code, this, [this](Result<AppUser> r) {
+    kind_.verify(auth_, state_.sentTo, state_.code, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         if (r.ok()) {
             apply();
@@ -109,7 +109,7 @@ void OtpSignInPage::verify() {
         // The message as it comes, also the client's own for no answer.
         if (auto text = failureText(r, std::nullopt)) state_.error = *text;
         apply();
-    });
+    }));
 }
 
 void OtpSignInPage::back() {

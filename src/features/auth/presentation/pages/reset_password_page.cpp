@@ -214,7 +214,7 @@ void ResetPasswordPage::submit() {
     }
     state_.loading = true;
     apply();
-    auth_.resetPassword(*state_.email, state_.code, password, this, [this](Result<AppUser> r) {
+    auth_.resetPassword(*state_.email, state_.code, password, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         // The server took the new password even when the session it sent
         // back could not be kept: the user signs in next either way.
@@ -225,5 +225,5 @@ void ResetPasswordPage::submit() {
         }
         if (auto text = failureText(r, authMessages::networkError)) state_.error = *text;
         apply();
-    });
+    }));
 }

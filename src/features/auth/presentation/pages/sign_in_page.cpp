@@ -130,7 +130,7 @@ void SignInPage::submit() {
     state_.loading = true;
     state_.error.reset();
     apply();
-    auth_.login(email, password, this, [this](Result<AppUser> r) {
+    auth_.login(email, password, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         if (r.ok()) {
             apply();
@@ -139,7 +139,7 @@ void SignInPage::submit() {
         }
         if (auto text = failureText(r, authMessages::networkError)) state_.error = *text;
         apply();
-    });
+    }));
 }
 
 QWidget* SignInPage::buildLayout(bool wide) {

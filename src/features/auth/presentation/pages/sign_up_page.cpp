@@ -117,7 +117,8 @@ void SignUpPage::submit() {
     state_.loading = true;
     apply();
     const Json extra = state_.onboarding ? state_.onboarding->toRegisterFields() : Json::object();
-    auth_.registerAccount(name, email, password, state_.role, phone, extra, this, [this](Result<AppUser> r) {
+    auth_.registerAccount(name, email, password, state_.role, phone, extra, this,
+                          whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         if (r.ok()) {
             apply();
@@ -128,7 +129,7 @@ void SignUpPage::submit() {
         }
         if (auto text = failureText(r, authMessages::networkError)) state_.error = *text;
         apply();
-    });
+    }));
 }
 
 QWidget* SignUpPage::buildLayout(bool wide) {

@@ -47,7 +47,7 @@ void VerifyEmailPage::verify() {
     state_.loading = true;
     state_.error.reset();
     apply();
-    auth_.verifyEmail(state_.code, this, [this](Result<AppUser> r) {
+    auth_.verifyEmail(state_.code, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         if (r.ok()) {
             apply();
@@ -57,7 +57,7 @@ void VerifyEmailPage::verify() {
         }
         if (auto text = failureText(r, authMessages::networkError)) state_.error = *text;
         apply();
-    });
+    }));
 }
 
 void VerifyEmailPage::resend() {

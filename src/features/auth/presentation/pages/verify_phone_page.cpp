@@ -66,7 +66,7 @@ void VerifyPhonePage::submitPhone() {
     }
     state_.loading = true;
     apply();
-    auth_.sendPhoneOtp(phone, this, [this, phone](Result<Json> r) {
+    auth_.sendPhoneOtp(phone, this, whileShown<Json>(this, [this, phone](Result<Json> r) {
         state_.loading = false;
         if (!r.ok()) {
             // The message as it comes, also the client's own for no answer.
@@ -79,7 +79,7 @@ void VerifyPhonePage::submitPhone() {
         relayout();
         countdown_->start();
         otp_->boxes().first()->setFocus(Qt::OtherFocusReason);
-    });
+    }));
 }
 
 void VerifyPhonePage::verify() {
@@ -87,7 +87,7 @@ void VerifyPhonePage::verify() {
     state_.loading = true;
     state_.error.reset();
     apply();
-    auth_.verifyPhone(state_.code, this, [this](Result<AppUser> r) {
+    auth_.verifyPhone(state_.code, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
         if (r.ok()) {
             apply();
@@ -97,7 +97,7 @@ void VerifyPhonePage::verify() {
         }
         if (auto text = failureText(r, authMessages::networkError)) state_.error = *text;
         apply();
-    });
+    }));
 }
 
 void VerifyPhonePage::resend() {
