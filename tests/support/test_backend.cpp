@@ -358,7 +358,8 @@ std::optional<RecordedRequest> TestBackend::waitForRequest(const QByteArray& met
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     std::optional<RecordedRequest> found;
     connect(this, &TestBackend::requestReceived, &loop, [&] {
-        if ((found = findUntaken())) loop.quit();
+        // Another request may arrive before the loop ends: keep the first match.
+        if (!found && (found = findUntaken())) loop.quit();
     });
     timer.start(timeoutMs);
     loop.exec();

@@ -289,6 +289,7 @@ private Q_SLOTS:
         ScreenDriver driver(&app.window, &app.backend);
         QVERIFY2(toCodeStep(app, driver, kPhone, kPhone.address), driver.why());
         QVERIFY2(typeCode(driver, "111111"), driver.why());
+        QVERIFY(driver.waitForRequest("POST", kPhone.verify));
         QVERIFY2(driver.waitFor(QAccessible::AlertMessage, "Wrong."), driver.why());
         app.timers->advance(60 * 1000);
 
@@ -312,7 +313,8 @@ private Q_SLOTS:
         QVERIFY2(typeCode(driver, "222222"), driver.why());
         const auto req = driver.waitForRequest("POST", kPhone.verify);
         QVERIFY(req);
-        QCOMPARE(req->json()->at("phone"), "0241234568");
+        QCOMPARE(QString::fromStdString(req->json()->at("phone").get<std::string>()), QStringLiteral("0241234568"));
+        QCOMPARE(QString::fromStdString(req->json()->at("code").get<std::string>()), QStringLiteral("222222"));
     }
 
     void linksLeadOn_data() {
@@ -350,10 +352,11 @@ private Q_SLOTS:
         QVERIFY(driver.waitForRequest("POST", kEmail.verify));
         QPointer<QWidget> page = app.page();
         app.router().pop();
-        QTest::qWait(300);
-        QVERIFY(!page);
-        // No tick and no sign-in reach a screen that is gone.
-        QCOMPARE(app.timers->activeCount(), 0);
+        // The answer arrives (the service keeps what the server sent) ...
+        QTRY_VERIFY_WITH_TIMEOUT(TokenStore::token().has_value(), 3000);
+        QTRY_VERIFY(!page);
+        // ... but no tick and no sign-in reach a screen that is gone.
+        QTRY_COMPARE(app.timers->activeCount(), 0);
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());
         QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
     }

@@ -171,13 +171,6 @@ private Q_SLOTS:
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY(!app.pageAs<ResetPasswordPage>()->email());
         QVERIFY(!screen.has(QAccessible::EditableText, "Digit 1 of 6"));
-        {
-            QWidget* b = screen.find(QAccessible::Button, "Reset Password");
-            QWidget* hit = app.window.childAt(b->mapTo(&app.window, b->rect().center()));
-            for (QWidget* w = hit; w; w = w->parentWidget()) qWarning() << w << w->geometry() << w->testAttribute(Qt::WA_TransparentForMouseEvents);
-            app.window.grab().save("/tmp/ss_reset_noaddr.png");
-            qWarning() << "button" << b->mapTo(&app.window, QPoint(0,0)) << b->size() << app.window.size();
-        }
         QVERIFY2(fillReset(screen, "", "short", "short"), screen.why());
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{"Password must be at least 8 characters."});
         QVERIFY2(screen.type(QAccessible::EditableText, "New Password", "-and-more"), screen.why());

@@ -1,5 +1,6 @@
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
+#include "core/storage/token_store.h"
 #include "features/auth/presentation/pages/verify_email_page.h"
 #include "features/auth/presentation/pages/verify_phone_page.h"
 #include "features/auth/presentation/widgets/otp_countdown.h"
@@ -156,11 +157,12 @@ private Q_SLOTS:
         QPointer<QWidget> page = app.page();
         QVERIFY2(screen.click(QAccessible::Button, "Back to Login"), screen.why());
         QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
-        QTest::qWait(400);
-        QVERIFY(!page);
+        // Once the answer is in (the service keeps the user it sent), nothing moved.
+        QTRY_VERIFY_WITH_TIMEOUT(TokenStore::cachedUser().value_or(Json::object()).value("phone_verified", false), 3000);
+        QTRY_VERIFY(!page);
         QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
         QCOMPARE(SessionCubit::instance().statePtr(), before);
-        QCOMPARE(app.timers->activeCount(), 0);
+        QTRY_COMPARE(app.timers->activeCount(), 0);
     }
 
     void phoneEntryFirstWithoutANumber() {

@@ -19,6 +19,10 @@ void markShadowHost(QWidget* surface) { surface->setProperty(kShadowHost, true);
 MaxWidthCenter::MaxWidthCenter(QWidget* child, int maxWidth, QWidget* parent)
     : QWidget(parent), child_(child), maxWidth_(maxWidth) {
     child_->setParent(this);
+    // Qt tells a parent without a layout of its child's new size only while
+    // the parent is visible: controls added before the first show would
+    // otherwise leave the height of the first layout pass in place.
+    child_->installEventFilter(this);
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -54,6 +58,11 @@ bool MaxWidthCenter::event(QEvent* e) {
         resizeEvent(nullptr);
     }
     return QWidget::event(e);
+}
+
+bool MaxWidthCenter::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == child_ && e->type() == QEvent::LayoutRequest) updateGeometry();
+    return QWidget::eventFilter(watched, e);
 }
 
 QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre) {

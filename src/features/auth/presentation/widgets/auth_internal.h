@@ -28,6 +28,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     int childHeight(int width) const;
