@@ -1,5 +1,6 @@
 #include "core/widgets/quorvin_logo.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
@@ -47,6 +48,17 @@ void drawLine(QPainter& p, const QRectF& box, const QString& text, const QFont& 
     p.setFont(font);
     p.setPen(color);
     p.drawText(QPointF(box.left(), box.top() + (a + d > 0 ? box.height() * a / (a + d) : a)), text);
+}
+
+bool onLightBackdrop(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->property(QuorvinLogo::lightBackdropProperty).toBool()) return true;
+    return false;
+}
+
+const ThemeData& lightTheme() {
+    static const ThemeData theme = QuorvinTheme::light();
+    return theme;
 }
 
 QuorvinLogo* findHero(QWidget* page, const QString& tag) {
@@ -184,11 +196,14 @@ void QuorvinLogo::paintEvent(QPaintEvent*) {
     if (!markHidden_) paintMarkBody(p, markRect());
     if (!showText_) return;
     const double scale = currentTextScale();
+    const bool light = currentTheme().isDark() && onLightBackdrop(this);
     const TextStyle ns = nameStyle(size_).resolve();
-    drawLine(p, nameRect(), name, ns.font(scale), ns.color);
+    drawLine(p, nameRect(), name, ns.font(scale),
+             light ? ui::ThemeColor::onSurface().resolve(lightTheme()) : ns.color);
     if (!compact_) {
         const TextStyle ts = taglineStyle(size_).resolve();
-        drawLine(p, taglineRect(), tagline, ts.font(scale), ts.color);
+        drawLine(p, taglineRect(), tagline, ts.font(scale),
+                 light ? ui::ThemeColor::secondaryText().resolve(lightTheme()) : ts.color);
     }
 }
 

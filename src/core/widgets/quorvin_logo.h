@@ -44,6 +44,10 @@ public:
     static const QString name;     // "Quorvin"
     static const QString tagline;  // "Global Curricula. Unlimited Learning."
     static const QString brandHeroTag;  // "brand-hero"
+    // A widget whose fill stays light in every theme sets this property to
+    // true; a logo inside it draws its name and tagline in the light theme's
+    // colours, so they stay readable there in the dark theme too.
+    static constexpr const char* lightBackdropProperty = "quorvinLightBackdrop";
 
     QuorvinLogo(double size, bool showText, bool compact, const QString& heroTag = {}, QWidget* parent = nullptr);
     ~QuorvinLogo() override;

@@ -84,6 +84,24 @@ private Q_SLOTS:
         QCOMPARE(inkIn(logo, logo.markRect()), lightMark);
     }
 
+    void onALightBackdropTheTextKeepsTheLightColours() {
+        quorvin::test::TestScope scope;
+        QWidget backdrop;
+        backdrop.setProperty(QuorvinLogo::lightBackdropProperty, true);
+        auto* holder = new QWidget(&backdrop);
+        auto* logo = new QuorvinLogo(64, true, false, QString(), holder);
+        logo->resize(logo->sizeHint());
+        const QSet<QRgb> name = inkIn(*logo, logo->nameRect()), tagline = inkIn(*logo, logo->taglineRect());
+        QVERIFY(name.contains(QColor(0xFF1A1A2E).rgb()));
+
+        ThemeCubit::instance().setDarkMode();
+        QVERIFY(ThemeController::instance().data().isDark());
+        QCOMPARE(inkIn(*logo, logo->nameRect()), name);
+        QCOMPARE(inkIn(*logo, logo->taglineRect()), tagline);
+        backdrop.setProperty(QuorvinLogo::lightBackdropProperty, false);
+        QVERIFY(!inkIn(*logo, logo->nameRect()).contains(QColor(0xFF1A1A2E).rgb()));
+    }
+
     void markHasItsGoldDotAndWhiteCap() {
         quorvin::test::TestScope scope;
         QuorvinLogo logo(100, false, false);

@@ -4,6 +4,7 @@
 #include "core/storage/device_info.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/token_store.h"
+#include "core/theme/theme_cubit.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/splash/presentation/pages/splash_page.h"
@@ -230,6 +231,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !splash->introRunning(); }, 3000));
         QCOMPARE(splash->intro().opacity, 1.0);
         QCOMPARE(splash->intro().scale, 1.0);
+
+        // The backdrop is light in every theme, and so the name stays dark on it.
+        ThemeCubit::instance().setDarkMode();
+        const QImage name = logo->grab(logo->nameRect().toAlignedRect()).toImage();
+        bool dark = false;
+        for (int y = 0; y < name.height() && !dark; ++y)
+            for (int x = 0; x < name.width() && !dark; ++x) dark = (name.pixel(x, y) | 0xFF000000u) == 0xFF1A1A2Eu;
+        QVERIFY(dark);
     }
 
     void markFliesOnToOnboarding() {

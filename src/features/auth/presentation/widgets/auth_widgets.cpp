@@ -72,6 +72,7 @@ AuthBackground::AuthBackground(QWidget* child, bool showLanguage, bool showFoote
       language_(new LanguageSwitcher(this)), footer_(new AuthFooter(this)) {
     setAutoFillBackground(false);
     detail::markShadowHost(this);
+    setProperty(QuorvinLogo::lightBackdropProperty, true);  // the gradient is light in every theme
     language_->hide();
     footer_->hide();
     setChild(child);
