@@ -66,7 +66,12 @@ bool FirstPaintProbe::eventFilter(QObject* watched, QEvent* event) {
     }
     // A widget window paints and flushes its backing store while it handles an
     // expose or update request: handle it here, so "done" means on screen.
-    if (watched->isWindowType() && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest)) {
+    // Repaints after the first come as update requests to the top-level widget.
+    const bool window = watched->isWindowType() &&
+                        (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest);
+    const bool topLevel = watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow() &&
+                          event->type() == QEvent::UpdateRequest;
+    if (window || topLevel) {
         watched->event(event);
         if (painted_) report();
         return true;
