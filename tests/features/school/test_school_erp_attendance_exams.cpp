@@ -113,7 +113,7 @@ private Q_SLOTS:
         for (const char* text : {"2 results", "Kofi · Science", "Term 2 · B4", "86", "Abena · English", "Term 2 · ", "40"})
             QVERIFY2(h.screen->has(QAccessible::StaticText, text), text);
         QStringList letters;
-        for (ErpDisc* d : h.page->findChildren<ErpDisc*>()) letters << d->text();
+        for (ErpDisc* d : h.page->findChildren<ErpDisc*>()) letters << d->label();
         QCOMPARE(letters, QStringList({"A", "-"}));
     }
 

@@ -11,8 +11,8 @@ namespace {
 
 QStringList pillTexts(QWidget* root) {
     QStringList out;
-    for (ErpPill* p : root->findChildren<ErpPill*>())
-        if (p->isVisible()) out << p->text() + '=' + p->color().name(QColor::HexArgb);
+    for (DashPill* p : root->findChildren<DashPill*>())
+        if (p->isVisible() && !qobject_cast<ErpDisc*>(p)) out << p->label() + '=' + p->color().name(QColor::HexArgb);
     return out;
 }
 
@@ -43,7 +43,7 @@ private Q_SLOTS:
         QVERIFY(h.screen->has(QAccessible::StaticText, "QV-0001 · B4"));
         QVERIFY(h.screen->has(QAccessible::StaticText, " · \u2014"));
         QStringList discs;
-        for (ErpDisc* d : h.page->findChildren<ErpDisc*>()) discs << d->text();
+        for (ErpDisc* d : h.page->findChildren<ErpDisc*>()) discs << d->label();
         QCOMPARE(discs, QStringList({"K", "?"}));
         QCOMPARE(pillTexts(h.page), QStringList({"enrolled=#ff00c853", "suspended=#ff00c853"}));
     }

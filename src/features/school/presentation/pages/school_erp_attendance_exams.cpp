@@ -151,22 +151,11 @@ QWidget* SchoolErpPage::examsTab() {
 }
 
 QWidget* SchoolErpPage::examRow(const Json& result) {
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 10, 0, 10);
-    box->setSpacing(12);
-    auto* text = new QWidget;
-    auto* col = new QVBoxLayout(text);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    col->addWidget(dashLabel(textOr(result, "student") + kDot + textOr(result, "subject"), dash::text(14.5, 700),
-                             ui::Label::Overflow::Ellipsis));
-    col->addWidget(dashLabel(textOr(result, "term") + kDot + textOr(result, "grade"),
-                             dash::text(12, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
-    box->addWidget(text, 1);
-    box->addWidget(dashLabel(textOr(result, "score"), dash::text(15, 800), ui::Label::Overflow::Clip));
-    box->addWidget(new ErpDisc(textAt(result, "grade_letter").value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13));
-    return row;
+    return erpRow(nullptr,
+                  erpTwoLines(textOr(result, "student") + kDot + textOr(result, "subject"),
+                              textOr(result, "term") + kDot + textOr(result, "grade")),
+                  {dashLabel(textOr(result, "score"), dash::text(15, 800), ui::Label::Overflow::Clip),
+                   new ErpDisc(textAt(result, "grade_letter").value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13)});
 }
 
 void SchoolErpPage::addExamDialog() {

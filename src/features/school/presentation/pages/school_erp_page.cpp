@@ -198,7 +198,8 @@ QWidget* SchoolErpPage::overview() {
         auto* flow = new DashFlowLayout(10, 10, pills);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const auto& [grade, count] : s_.dash.byGrade())
-            flow->addWidget(new ErpPill(grade + QStringLiteral(" · ") + QString::number(count), dash::accent, 13, 0.10));
+            flow->addWidget(new DashPill(grade + QStringLiteral(" · ") + QString::number(count), dash::text(13, 700),
+                                         dash::accent, 0.10, 20, QMargins(12, 6, 12, 6)));
         col->addWidget(pills);
     }
 

@@ -17,22 +17,6 @@ namespace {
 
 const QString kDot = QStringLiteral(" · ");
 
-QWidget* twoLineRow(const QString& main, const QString& sub, QWidget* right) {
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 10, 0, 10);
-    box->setSpacing(12);
-    auto* text = new QWidget;
-    auto* col = new QVBoxLayout(text);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    col->addWidget(dashLabel(main, dash::text(14.5, 700), ui::Label::Overflow::Ellipsis));
-    col->addWidget(dashLabel(sub, dash::text(12, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
-    box->addWidget(text, 1);
-    box->addWidget(right, 0, Qt::AlignVCenter);
-    return row;
-}
-
 // Cents as whole dollars, halves away from zero: 150050 gives 1501.
 qint64 wholeDollars(qint64 cents) { return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100); }
 
@@ -78,10 +62,11 @@ QWidget* SchoolErpPage::hrTab() {
 }
 
 QWidget* SchoolErpPage::staffRow(const Json& member) {
-    return twoLineRow(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department"),
-                      dashLabel(QStringLiteral("$") + QString::number(wholeDollars(centsAt(member, "salary_cents"))) +
-                                    QStringLiteral("/mo"),
-                                dash::text(14, 700), ui::Label::Overflow::Clip));
+    const QString salary =
+        QStringLiteral("$") + QString::number(wholeDollars(centsAt(member, "salary_cents"))) + QStringLiteral("/mo");
+    return erpRow(nullptr,
+                  erpTwoLines(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department")),
+                  {dashLabel(salary, dash::text(14, 700), ui::Label::Overflow::Clip)});
 }
 
 QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
@@ -102,7 +87,7 @@ QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
         // A payslip without an integer id cannot be paid from here.
         right = new QWidget;
     }
-    return twoLineRow(staff, sub, right);
+    return erpRow(nullptr, erpTwoLines(staff, sub), {right});
 }
 
 void SchoolErpPage::addStaffDialog() {

@@ -7,23 +7,10 @@
 
 using school_erp::given;
 
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace {
 
 const QString kDot = QStringLiteral(" · ");
-
-// A row's text column: the main line over a muted line of 12 px.
-QWidget* twoLines(const QString& main, const QString& sub, int mainWeight = 700) {
-    auto* col = new QWidget;
-    auto* box = new QVBoxLayout(col);
-    box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(2);
-    box->addWidget(dashLabel(main, dash::text(14.5, mainWeight), ui::Label::Overflow::Ellipsis));
-    box->addWidget(dashLabel(sub, dash::text(12, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
-    return col;
-}
 
 QColor invoiceColour(const QString& status) {
     if (status == QLatin1String("paid")) return dash::green;
@@ -55,20 +42,13 @@ QWidget* SchoolErpPage::studentsTab() {
 }
 
 QWidget* SchoolErpPage::studentRow(const StudentRec& st) {
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 10, 0, 10);
-    box->setSpacing(12);
     const QString initial = st.name().isEmpty() ? QStringLiteral("?") : st.name().left(1).toUpper();
-    box->addWidget(new ErpDisc(initial, 40, dash::accent, 0.12, 15));
-    box->addWidget(twoLines(st.name(), st.admissionNo().value_or(QString()) + kDot +
-                                           st.grade().value_or(QStringLiteral("\u2014"))),
-                   1);
     auto* invoice = erpTextButton(QStringLiteral("Invoice"), [this, st] { invoiceDialog(st); });
     invoice->setAccessibleName(QStringLiteral("Invoice ") + st.name());
-    box->addWidget(invoice);
-    box->addWidget(new ErpPill(st.status(), dash::green, 11, 0.13));
-    return row;
+    return erpRow(new ErpDisc(initial, 40, dash::accent, 0.12, 15),
+                  erpTwoLines(st.name(), st.admissionNo().value_or(QString()) + kDot +
+                                             st.grade().value_or(QStringLiteral("\u2014"))),
+                  {invoice, erpStatusPill(st.status(), dash::green)});
 }
 
 void SchoolErpPage::enrollDialog() {
@@ -118,21 +98,17 @@ QWidget* SchoolErpPage::feesTab() {
 }
 
 QWidget* SchoolErpPage::invoiceRow(const InvoiceRec& inv) {
-    auto* row = new QWidget;
-    auto* box = new QHBoxLayout(row);
-    box->setContentsMargins(0, 10, 0, 10);
-    box->setSpacing(12);
-    box->addWidget(twoLines(inv.title(), inv.student().value_or(QString()) + kDot + inv.grade().value_or(QString()) +
-                                             kDot + formatUsdCents(inv.paidCents()) + QStringLiteral("/") +
-                                             formatUsdCents(inv.amountCents())),
-                   1);
-    box->addWidget(new ErpPill(inv.status(), invoiceColour(inv.status()), 11, 0.13));
+    QList<QWidget*> trailing{erpStatusPill(inv.status(), invoiceColour(inv.status()))};
     if (inv.status() != QLatin1String("paid")) {
         auto* pay = erpTextButton(QStringLiteral("Pay"), [this, inv] { payDialog(inv); });
         pay->setAccessibleName(QStringLiteral("Pay ") + inv.title() + kDot + inv.student().value_or(QString()));
-        box->addWidget(pay);
+        trailing.append(pay);
     }
-    return row;
+    return erpRow(nullptr,
+                  erpTwoLines(inv.title(), inv.student().value_or(QString()) + kDot + inv.grade().value_or(QString()) +
+                                               kDot + formatUsdCents(inv.paidCents()) + QStringLiteral("/") +
+                                               formatUsdCents(inv.amountCents())),
+                  trailing);
 }
 
 void SchoolErpPage::payDialog(const InvoiceRec& inv) {

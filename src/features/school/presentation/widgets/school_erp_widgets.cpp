@@ -173,41 +173,35 @@ bool ErpTabRow::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- pills and discs ----
 
-ErpPill::ErpPill(const QString& text, const QColor& color, double fontSize, double alpha, QWidget* parent)
-    : QWidget(parent), color_(color), alpha_(alpha) {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(10, 4, 10, 4);
-    label_ = centred(dashLabel(text, dash::text(fontSize, 700, color), Label::Overflow::Clip, this));
-    row->addWidget(label_);
+ErpDisc::ErpDisc(const QString& text, int diameter, const QColor& color, double alpha, double fontSize, QWidget* parent)
+    : DashPill(text, dash::text(fontSize, 800), color, alpha, 20, QMargins(), parent) {
+    setFixedSize(diameter, diameter);
+    if (auto* label = findChild<Label*>()) label->setAlignment(Qt::AlignCenter);
 }
 
-QString ErpPill::text() const { return label_->text(); }
-
-void ErpPill::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    ui::paintRoundedRect(p, rect(), std::min(20.0, height() / 2.0), dash::withAlpha(color_, alpha_));
+DashPill* erpStatusPill(const QString& text, const QColor& color) {
+    return new DashPill(text, dash::text(11, 700), color, 0.13, 20, QMargins(10, 4, 10, 4));
 }
 
-ErpDisc::ErpDisc(const QString& text, double diameter, const QColor& color, double alpha, double fontSize,
-                 QWidget* parent)
-    : QWidget(parent), color_(color), alpha_(alpha) {
-    setFixedSize(int(diameter), int(diameter));
-    auto* box = new QVBoxLayout(this);
+QWidget* erpTwoLines(const QString& main, const QString& sub, int mainWeight) {
+    auto* col = new QWidget;
+    auto* box = new QVBoxLayout(col);
     box->setContentsMargins(0, 0, 0, 0);
-    label_ = centred(dashLabel(text, dash::text(fontSize, 800, color), Label::Overflow::Clip, this));
-    box->addWidget(label_);
+    box->setSpacing(2);
+    box->addWidget(dashLabel(main, dash::text(14.5, mainWeight), Label::Overflow::Ellipsis));
+    box->addWidget(dashLabel(sub, dash::text(12, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
+    return col;
 }
 
-QString ErpDisc::text() const { return label_->text(); }
-
-void ErpDisc::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dash::withAlpha(color_, alpha_));
-    p.drawEllipse(QRectF(rect()));
+QWidget* erpRow(QWidget* leading, QWidget* text, const QList<QWidget*>& trailing) {
+    auto* row = new QWidget;
+    auto* box = new QHBoxLayout(row);
+    box->setContentsMargins(0, 10, 0, 10);
+    box->setSpacing(12);
+    if (leading) box->addWidget(leading);
+    box->addWidget(text, 1);
+    for (QWidget* w : trailing) box->addWidget(w, 0, Qt::AlignVCenter);
+    return row;
 }
 
 // ---- attendance chip ----

@@ -2,6 +2,7 @@
 
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
+#include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
 #include <QColor>
 #include <QList>
@@ -45,40 +46,24 @@ private:
     double t_ = 0;
 };
 
-// A text pill: `text` in `color` on `color` at `alpha`, radius 20.
-class ErpPill : public QWidget {
+// The kit's pill as a circle `diameter` across (at most 40) with its text
+// centred (the student avatar, the letter grade).
+class ErpDisc : public DashPill {
     Q_OBJECT
 public:
-    ErpPill(const QString& text, const QColor& color, double fontSize, double alpha, QWidget* parent = nullptr);
-    QString text() const;
-    QColor color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    ui::Label* label_;
-    QColor color_;
-    double alpha_;
-};
-
-// A circle `diameter` across tinted with `color` at `alpha`, the text centred
-// in `color` (the student avatar, the letter grade).
-class ErpDisc : public QWidget {
-    Q_OBJECT
-public:
-    ErpDisc(const QString& text, double diameter, const QColor& color, double alpha, double fontSize,
+    ErpDisc(const QString& text, int diameter, const QColor& color, double alpha, double fontSize,
             QWidget* parent = nullptr);
-    QString text() const;
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
-private:
-    ui::Label* label_;
-    QColor color_;
-    double alpha_;
 };
+
+// A status pill of the rows: `text` (11, weight 700) in `color` on `color` at
+// 13 %, radius 20.
+DashPill* erpStatusPill(const QString& text, const QColor& color);
+
+// A record row: `leading` (or none), the text column taking the free width,
+// then `trailing` left to right, 12 apart.
+QWidget* erpRow(QWidget* leading, QWidget* text, const QList<QWidget*>& trailing);
+// A row's text column: `main` over a muted 12-px line `sub`, each on one line.
+QWidget* erpTwoLines(const QString& main, const QString& sub, int mainWeight = 700);
 
 // An attendance chip: filled with its colour and white text when it holds the
 // student's mark, else its colour at 12 % with text in the colour; radius 20.
