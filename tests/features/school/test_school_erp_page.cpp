@@ -218,6 +218,7 @@ private Q_SLOTS:
         h.backend.reply("GET", "/school/dashboard", Reply::json(SchoolData::sample().dashboard).after(150));
         QVERIFY(h.openTab("Students"));
         QVERIFY(h.screen->click(QAccessible::Button, "Enroll"));
+        QCOMPARE(h.screen->focused(), QStringLiteral("text field \"Full name\""));  // typing starts at once
         QVERIFY(h.screen->type(QAccessible::EditableText, "Full name", "Yaw Darko"));
         QVERIFY(h.screen->press(Qt::Key_Return));  // Enter saves
         QVERIFY(h.screen->waitForRequest("POST", "/school/students"));

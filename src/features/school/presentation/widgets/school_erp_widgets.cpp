@@ -7,6 +7,7 @@
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -361,8 +362,11 @@ void ErpDialog::open(QWidget* context, ErpDialog* dialog, std::function<void(con
         if (asker && done) done(answer);
     });
     // The first field takes the focus, so typing starts at once.
-    if (QWidget* first = dialog->body_->parentWidget()->nextInFocusChain(); first && dialog->isAncestorOf(first))
-        first->setFocus(Qt::OtherFocusReason);
+    for (QWidget* w : dialog->findChildren<QWidget*>())
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            break;
+        }
 }
 
 FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget* parent) : ErpDialog(title, parent) {
