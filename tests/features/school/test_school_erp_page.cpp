@@ -29,7 +29,7 @@ private Q_SLOTS:
         SchoolData data = SchoolData::sample();
         data.dashboard["by_grade"] = {{"B4", 12}, {"B5", 3}};
         ErpHarness h(data);
-        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard).after(150));
+        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard).after(400));
         SchoolErpPage* page = h.open();
         QVERIFY(page->isLoading());
         QVERIFY2(h.screen->has(QAccessible::ProgressBar, "Loading"), h.screen->why());
@@ -230,6 +230,7 @@ private Q_SLOTS:
             QCOMPARE(page->tab(), int(SchoolErpPage::Tab::students));
             QCOMPARE(h.loads(), 2);
         } else {
+            if (!snack.isEmpty()) QVERIFY(h.screen->waitFor([&] { return h.snack() == snack; }));
             QTest::qWait(250);
             QCOMPARE(h.snack(), snack);
             QVERIFY(!page->isLoading());
