@@ -1,9 +1,56 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "core/services/ordered_map.h"
+#include "features/admin/presentation/pages/admin_integrations_catalogue.h"
 
-// Stands in for the screen until it is built.
-class AdminIntegrationsPage : public PlaceholderPage {
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AdminScaffold;
+class QHBoxLayout;
+class QVBoxLayout;
+
+// The console's integrations: every catalogue row as a card, grouped by
+// category and filtered by a category chip, with the connection status the
+// server reports (loaded once; a failed load leaves the catalogue's
+// defaults), links to each provider's console and the configuration dialog.
+class AdminIntegrationsPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminIntegrationsPage();
+    explicit AdminIntegrationsPage(QWidget* parent = nullptr);
+
+    // Connected exactly when the status held for the row's key, else its
+    // default ("connected" or "not_set"), is "connected".
+    static bool isConnected(const integrations::Integ& row, const QHash<QString, QString>& statuses);
+
+    QString filter() const { return state_.filter; }
+    int connectedCount() const;
+    AdminScaffold* scaffold() const { return scaffold_; }
+    // The card of a row (hidden when the filter leaves it out).
+    QWidget* card(const QString& key) const;
+    // The category sections shown, in order.
+    QStringList shownSections() const;
+
+private:
+    class Card;
+    struct State {
+        QString filter = QStringLiteral("All");
+        QHash<QString, QString> statuses;
+    };
+
+    void loadStatuses();
+    void markSaved(const QString& key);
+    void apply();
+    QWidget* makeTiles();
+
+    State state_;
+    AdminScaffold* scaffold_;
+    QVBoxLayout* tilesBox_;
+    QWidget* tiles_ = nullptr;
+    int tilesFor_ = -1;
+    QList<QWidget*> chips_;
+    QHash<QString, QWidget*> sections_;
+    QHash<QString, Card*> cards_;
 };

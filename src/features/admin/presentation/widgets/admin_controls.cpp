@@ -290,8 +290,9 @@ AdminFittingScroll::AdminFittingScroll(QWidget* content, QWidget* parent) : QScr
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     setWidget(content);
+    // setWidget() turns the content's own fill on; the dialog shows through.
+    content->setAutoFillBackground(false);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
     setSizePolicy(sp);

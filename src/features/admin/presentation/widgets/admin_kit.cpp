@@ -229,6 +229,8 @@ AdminStatCard::AdminStatCard(Fields fields, QWidget* parent) : QWidget(parent), 
 
     auto* col = new QVBoxLayout;
     col->setSpacing(2);
+    // Label and value stay together, centred in a tile taller than they are.
+    col->addStretch(1);
     label_ = dashLabel(f_.label, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Ellipsis, this);
     col->addWidget(label_);
     auto* figure = new QHBoxLayout;
@@ -246,6 +248,7 @@ AdminStatCard::AdminStatCard(Fields fields, QWidget* parent) : QWidget(parent), 
     }
     figure->addStretch(0);
     col->addLayout(figure);
+    col->addStretch(1);
     row->addLayout(col, 1);
     if (f_.badge) {
         row->addSpacing(8);

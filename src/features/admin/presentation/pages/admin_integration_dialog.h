@@ -1,0 +1,98 @@
+#pragma once
+
+#include "core/services/admin_api.h"
+#include "features/admin/presentation/pages/admin_integrations_catalogue.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+
+#include <QColor>
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+
+class AdminButton;
+class AdminDropdown;
+class AdminTextField;
+
+namespace ui {
+class Label;
+}
+
+// A dot and "Connected" in green, or "Not set" in the secondary text
+// colour, on the colour at 13 %.
+class IntegrationStatusPill : public QWidget {
+    Q_OBJECT
+public:
+    explicit IntegrationStatusPill(bool connected, QWidget* parent = nullptr);
+    void setConnected(bool connected);
+    bool isConnected() const { return connected_; }
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QColor color() const;
+    bool connected_;
+    ui::Label* label_;
+};
+
+// The configuration dialog of one integration: an input per field (choices
+// start at their first option, texts empty; the SMS provider's sender starts
+// as the product name), the test panel of the SMS and e-mail providers, and
+// "Save", which sends the non-blank values in one PUT. Nothing saved is ever
+// read back: the server keeps the secrets.
+class IntegrationDialog : public AdminDialogBody {
+    Q_OBJECT
+public:
+    IntegrationDialog(const integrations::Integ& integration, bool connected, std::function<void()> onSaved,
+                      QWidget* parent = nullptr);
+
+    // Opens the dialog for `integration` over `context`'s window.
+    static IntegrationDialog* open(QWidget* context, const integrations::Integ& integration, bool connected,
+                                   std::function<void()> onSaved);
+
+    // The hint of a secret field on a row that was connected when opened.
+    static QString savedSecretHint();
+
+    // What a save sends for the inputs as they are.
+    IntegrationSettings settings() const;
+
+    bool isSaving() const { return saving_; }
+    bool isSmsSending() const { return smsSending_; }
+    bool isEmailSending() const { return emailSending_; }
+    AdminTextField* textField(int index) const { return texts_.value(index); }
+    AdminDropdown* choiceField(int index) const { return dropdowns_.value(index); }
+    bool isRevealed(int index) const { return revealed_.contains(index); }
+    AdminButton* saveButton() const { return save_; }
+
+private:
+    QWidget* fieldWidget(int index, const integrations::Field& field);
+    QWidget* testPanel(bool sms);
+    void toggleReveal(int index);
+    void save();
+    void sendTestSms();
+    void sendTestEmail();
+    void apply();
+
+    integrations::Integ integ_;
+    bool connected_;
+    std::function<void()> onSaved_;
+
+    QSet<int> revealed_;
+    QHash<int, AdminTextField*> texts_;
+    QHash<int, QString> choices_;
+    QHash<int, AdminDropdown*> dropdowns_;
+    QHash<int, ui::Tappable*> eyes_;
+    bool saving_ = false;
+    AdminTextField* smsTo_ = nullptr;
+    bool smsSending_ = false;
+    AdminTextField* emailTo_ = nullptr;
+    bool emailSending_ = false;
+
+    AdminButton* save_;
+    AdminButton* smsSend_ = nullptr;
+    AdminButton* emailSend_ = nullptr;
+};

@@ -1,0 +1,366 @@
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/admin/presentation/pages/admin_integration_dialog.h"
+#include "features/admin/presentation/pages/admin_integrations_page.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "support/backend_client.h"
+#include "support/page_window.h"
+#include "support/recording_url_launcher.h"
+#include "support/screen_driver.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+Q_DECLARE_METATYPE(quorvin::test::Reply)
+Q_DECLARE_METATYPE(quorvin::test::BackendJson)
+
+namespace {
+
+BackendJson statuses(std::initializer_list<std::pair<const char*, const char*>> items) {
+    BackendJson list = BackendJson::array();
+    for (const auto& [key, status] : items) list.push_back({{"key", key}, {"status", status}});
+    return {{"integrations", list}};
+}
+
+// The integrations screen against the test backend.
+struct Screen {
+    TestScope scope;
+    TestBackend backend;
+    std::unique_ptr<PageWindow> window;
+    AdminIntegrationsPage* page = nullptr;
+    std::unique_ptr<ScreenDriver> driver;
+
+    explicit Screen(std::optional<Reply> statusReply, int width = 1440) {
+        useBackend(scope, backend);
+        if (statusReply) backend.reply("GET", "/admin/integrations", *statusReply);
+        else backend.reply("GET", "/admin/integrations", Reply::message(500, QStringLiteral("Down")));
+        page = new AdminIntegrationsPage;
+        window = std::make_unique<PageWindow>(page, width);
+        driver = std::make_unique<ScreenDriver>(&window->window(), &backend);
+        backend.waitForRequest("GET", "/admin/integrations");
+        // The answer is applied on the next turns of the loop.
+        QTest::qWait(50);
+    }
+    ScreenDriver& screen() { return *driver; }
+    ui::OverlayHost* host() { return ui::OverlayHost::of(&window->window()); }
+
+    AdminStatCard* tile(const QString& label) const {
+        for (auto* c : page->findChildren<AdminStatCard*>())
+            if (c->fields().label == label && !c->isHidden()) return c;
+        return nullptr;
+    }
+    QString tileValue(const QString& label) const { return tile(label) ? tile(label)->fields().value : QString(); }
+    bool shownConnected(const QString& key) const {
+        return page->card(key)->findChild<IntegrationStatusPill*>()->isConnected();
+    }
+    IntegrationDialog* dialog() {
+        ui::Modal* m = host()->topModal();
+        return m ? qobject_cast<IntegrationDialog*>(m->content()) : nullptr;
+    }
+    bool openDialog(const QString& name) {
+        return screen().click(QAccessible::Button, QStringLiteral("Configure ") + name) &&
+               screen().waitFor([this] { return dialog() != nullptr; });
+    }
+    QString snack() { return host()->currentSnackText(); }
+    std::optional<QColor> snackColour() {
+        return host()->currentSnack() ? host()->currentSnack()->options().background : std::nullopt;
+    }
+    int snackMs() { return host()->currentSnack() ? host()->currentSnack()->options().durationMs : 0; }
+};
+
+}  // namespace
+
+class TestAdminIntegrationsPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The server's statuses override the defaults both ways; the counters
+    // cover all 47 rows.
+    void countersFollowTheStatuses_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<BackendJson>("reply");
+        QTest::addColumn<QString>("connected");
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("no answer: defaults") << false << BackendJson() << "24" << "23" << "ACTION";
+        QTest::newRow("nothing listed") << true << BackendJson::object() << "24" << "23" << "ACTION";
+        QTest::newRow("both ways") << true
+                                   << statuses({{"gemini", "not_set"}, {"anthropic", "connected"}, {"mapbox", "error"}})
+                                   << "24" << "23" << "ACTION";
+        BackendJson all = BackendJson::array();
+        for (const auto& row : integrations::catalogue()) all.push_back({{"key", row.key().toStdString()}, {"status", "connected"}});
+        QTest::newRow("all connected") << true << BackendJson{{"integrations", all}} << "47" << "0" << "OK";
+    }
+    void countersFollowTheStatuses() {
+        QFETCH(bool, answered);
+        QFETCH(BackendJson, reply);
+        QFETCH(QString, connected);
+        QFETCH(QString, missing);
+        QFETCH(QString, badge);
+        Screen s(answered ? std::optional<Reply>(Reply::json(reply)) : std::nullopt);
+        QVERIFY(s.screen().waitFor([&] { return s.tileValue("Connected") == connected; }));
+        QCOMPARE(s.tileValue("Integrations"), QStringLiteral("47"));
+        QCOMPARE(s.tileValue("Categories"), QStringLiteral("14"));
+        QCOMPARE(s.tileValue("Not configured"), missing);
+        AdminStatCard* notConfigured = s.tile("Not configured");
+        QCOMPARE(*notConfigured->fields().badge, badge);
+        QCOMPARE(notConfigured->badgeColor(), badge == "OK" ? QColor(0xFF00C853) : QColor(0xFFFFB300));
+        QCOMPARE(*s.tile("Connected")->fields().badge, QStringLiteral("OK"));
+        if (QTest::currentDataTag() == QByteArray("both ways")) {
+            QVERIFY(s.screen().waitFor([&] { return !s.shownConnected("gemini"); }));
+            QVERIFY(s.shownConnected("anthropic"));
+            QVERIFY(!s.shownConnected("mapbox"));
+            QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Not set")));
+        }
+        // No message about a failed load.
+        QCOMPARE(s.snack(), QString());
+    }
+
+    // A chip shows one category; "All" shows the fourteen in order. The
+    // counters stay; "Test All" does nothing.
+    void categoryChips() {
+        Screen s(Reply::json(statuses({})));
+        QCOMPARE(s.page->shownSections(), integrations::categories());
+        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Maps")), s.screen().why());
+        QCOMPARE(s.page->filter(), QStringLiteral("Maps"));
+        QCOMPARE(s.page->shownSections(), QStringList{QStringLiteral("Maps")});
+        QVERIFY(s.page->card("mapbox")->isVisibleTo(s.page) && s.page->card("google_maps")->isVisibleTo(s.page));
+        QVERIFY(!s.page->card("gemini")->isVisibleTo(s.page));
+        QCOMPARE(s.tileValue("Connected"), QStringLiteral("24"));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("All")));
+        QCOMPARE(s.page->shownSections().size(), 14);
+
+        const int before = int(s.backend.requests().size());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Test All")));
+        QTest::qWait(20);
+        QCOMPARE(int(s.backend.requests().size()), before);
+        QVERIFY(!s.host()->topModal());
+    }
+
+    // The name opens the provider's console in the browser.
+    void nameOpensTheConsole() {
+        Screen s(Reply::json(statuses({})));
+        QVERIFY2(s.screen().click(QAccessible::Link, QStringLiteral("Stripe")), s.screen().why());
+        QCOMPARE(openedUrls().size(), 1);
+        QCOMPARE(openedUrls().first(), QUrl(*integrations::consoleUrl(QStringLiteral("Stripe"))));
+    }
+
+    // What a save sends: trimmed non-blank texts, secrets apart, every choice.
+    void saveBody_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("typed");  // field label, text, ...
+        QTest::addColumn<BackendJson>("body");
+        QTest::newRow("blank connected row: the name only")
+            << "Sentry" << QStringList{}
+            << BackendJson{{"name", "Sentry"}, {"category", "Monitoring"}, {"provider", "sentry"}};
+        QTest::newRow("a padded secret and the first choice")
+            << "Stripe" << QStringList{"Secret Key", "  sk_live_1  ", "Publishable Key", "   "}
+            << BackendJson{{"name", "Stripe"}, {"category", "Payments"}, {"provider", "stripe"},
+                           {"secrets", {{"secret_key", "sk_live_1"}}}, {"config", {{"environment", "Live"}}}};
+        QTest::newRow("the sender starts as the product")
+            << "Arkesel" << QStringList{}
+            << BackendJson{{"name", "Arkesel"}, {"category", "Messaging"}, {"provider", "arkesel"},
+                           {"config", {{"sender_id", "Quorvin"}}}};
+        QTest::newRow("named key, plain texts in config")
+            << "Google Cloud Vision" << QStringList{"Project ID", " p-1 ", "API Key", "AIzaX"}
+            << BackendJson{{"name", "Google Cloud Vision"}, {"category", "OCR & Documents"}, {"provider", "google_vision"},
+                           {"secrets", {{"api_key", "AIzaX"}}}, {"config", {{"project_id", "p-1"}}}};
+    }
+    void saveBody() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, typed);
+        QFETCH(BackendJson, body);
+        Screen s(Reply::json(statuses({{"twilio", "not_set"}})));
+        s.backend.on("PUT", "/admin/integrations/{key}", [](const RecordedRequest&, const PathArgs&) {
+            return Reply::json({{"integration", {{"status", "connected"}}}});
+        });
+        QVERIFY(s.openDialog(name));
+        for (int i = 0; i + 1 < typed.size(); i += 2)
+            QVERIFY2(s.screen().type(QAccessible::EditableText, typed.at(i), typed.at(i + 1)), s.screen().why());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
+        auto req = s.screen().waitForRequest("PUT", QByteArray("/admin/integrations/") + body["provider"].get<std::string>().c_str());
+        QVERIFY(req);
+        QCOMPARE(req->json()->dump(), body.dump());
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
+        QCOMPARE(s.snack(), name + QStringLiteral(" saved"));
+        QVERIFY(!s.snackColour());
+    }
+
+    // A saved row becomes connected on the screen whatever the server says.
+    void saveMarksTheRowConnected() {
+        Screen s(Reply::json(statuses({})));
+        s.backend.reply("PUT", "/admin/integrations/twilio", Reply::json({{"integration", {{"status", "not_set"}}}}));
+        QVERIFY(!s.shownConnected("twilio"));
+        QVERIFY(s.openDialog("Twilio"));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
+        QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
+        QCOMPARE(s.tileValue("Connected"), QStringLiteral("25"));
+        QCOMPARE(s.tileValue("Not configured"), QStringLiteral("22"));
+        QCOMPARE(s.backend.requestsTo("GET", "/admin/integrations").size(), 1);
+    }
+
+    // Secret fields of a connected row say to leave them blank; the eye of
+    // one field shows that field alone.
+    void hintsAndReveal() {
+        Screen s(Reply::json(statuses({})));
+        QVERIFY(s.openDialog("Stripe"));
+        IntegrationDialog* d = s.dialog();
+        QCOMPARE(d->textField(0)->hint(), QStringLiteral("pk_live_\u2026"));
+        QCOMPARE(d->textField(1)->hint(), IntegrationDialog::savedSecretHint());
+        QCOMPARE(d->textField(2)->hint(), IntegrationDialog::savedSecretHint());
+        QVERIFY(d->textField(1)->isMasked() && d->textField(2)->isMasked() && !d->textField(0)->isMasked());
+        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Show Webhook Secret")), s.screen().why());
+        QVERIFY(!d->textField(2)->isMasked());
+        QVERIFY(d->textField(1)->isMasked());
+        QVERIFY(s.screen().has(QAccessible::Button, QStringLiteral("Hide Webhook Secret")));
+        // A choice rebuilds the dialog; the eye stays open.
+        AdminDropdown* env = d->choiceField(3);
+        env->setFocus();
+        QTest::keyClick(env, Qt::Key_Down);
+        QCOMPARE(d->settings().config["environment"].get<std::string>(), "Test");
+        QVERIFY(!d->textField(2)->isMasked());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
+        QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/stripe").size(), 0);
+
+        // A row that is not connected shows each field's own hint.
+        QVERIFY(s.openDialog("Mapbox"));
+        QCOMPARE(s.dialog()->textField(0)->hint(), QString());
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Not set")));
+    }
+
+    // Refused: red message, the dialog stays with what was typed, and Save
+    // sends again. While it runs Save reads "Saving…" and takes no tap.
+    void saveRefusedThenRetried() {
+        Screen s(Reply::json(statuses({})));
+        s.backend.reply("PUT", "/admin/integrations/deepl",
+                        Reply::message(422, QStringLiteral("The auth key looks wrong.")).after(150));
+        QVERIFY(s.openDialog("DeepL"));
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Auth Key"), QStringLiteral("abc")));
+        QVERIFY(s.screen().press(Qt::Key_Return));
+        QVERIFY(s.screen().waitFor([&] { return s.dialog()->isSaving(); }));
+        QCOMPARE(s.dialog()->saveButton()->label(), QStringLiteral("Saving\u2026"));
+        QTest::mouseClick(s.dialog()->saveButton(), Qt::LeftButton);
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog()->isSaving(); }));
+        QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/deepl").size(), 1);
+        QCOMPARE(s.snack(), QStringLiteral("The auth key looks wrong."));
+        QCOMPARE(*s.snackColour(), QColor(0xFFF44336));
+        QCOMPARE(s.dialog()->textField(0)->text(), QStringLiteral("abc"));
+        QCOMPARE(s.dialog()->saveButton()->label(), QStringLiteral("Save"));
+
+        s.backend.reply("PUT", "/admin/integrations/deepl", Reply::json({{"integration", {{"status", "connected"}}}}));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
+        QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/deepl").size(), 2);
+        QCOMPARE(s.snack(), QStringLiteral("DeepL saved"));
+    }
+
+    // Closed while the save runs: the answer is dropped.
+    void closedDuringSave() {
+        Screen s(Reply::json(statuses({})));
+        s.backend.reply("PUT", "/admin/integrations/twilio",
+                        Reply::json({{"integration", {{"status", "connected"}}}}).after(200));
+        QVERIFY(s.openDialog("Twilio"));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
+        QVERIFY(s.screen().waitForRequest("PUT", "/admin/integrations/twilio"));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
+        QTest::qWait(400);
+        QVERIFY(!s.dialog());
+        QVERIFY(!s.shownConnected("twilio"));
+        QCOMPARE(s.snack(), QString());
+    }
+
+    // Only the SMS and e-mail providers have a test panel.
+    void testPanelsOnlyWhereTheyBelong() {
+        Screen s(Reply::json(statuses({})));
+        QVERIFY(s.openDialog("Twilio"));
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Send test SMS")));
+        QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Send")));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
+        QVERIFY(s.openDialog("Brevo"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Send test email")));
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Send test SMS")));
+    }
+
+    // The verdict of a test send: text, colour and six seconds on screen.
+    void testSends_data() {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("ms");
+        const QColor green(0xFF00C853), amber(0xFFFFB300), red(0xFFF44336);
+        QTest::newRow("sms pending with status")
+            << "Arkesel" << Reply::json({{"ok", true}, {"pending_approval", true}, {"delivery_status", "PENDING APPROVAL"}})
+            << "Test SMS sent.  (PENDING APPROVAL)" << amber << 6000;
+        QTest::newRow("sms ok alone") << "Arkesel" << Reply::json({{"ok", true}}) << "Test SMS sent." << green << 6000;
+        QTest::newRow("sms refused with message")
+            << "Arkesel" << Reply::json({{"ok", false}, {"message", "Insufficient balance"}}) << "Insufficient balance"
+            << red << 6000;
+        QTest::newRow("sms ok as text") << "Arkesel" << Reply::json({{"ok", "true"}}) << "Failed." << red << 6000;
+        QTest::newRow("sms ok as number") << "Arkesel" << Reply::json({{"ok", 1}}) << "Failed." << red << 6000;
+        QTest::newRow("sms server error") << "Arkesel" << Reply::message(422, QStringLiteral("No key saved."))
+                                          << "No key saved." << red << 4000;
+        QTest::newRow("email blocked") << "Brevo" << Reply::json({{"ok", false}, {"ip_blocked", true}}) << "Failed."
+                                       << amber << 6000;
+        QTest::newRow("email ok though blocked")
+            << "Brevo" << Reply::json({{"ok", true}, {"ip_blocked", true}}) << "Test email sent." << green << 6000;
+        QTest::newRow("email refused") << "Brevo" << Reply::json({{"ok", false}}) << "Failed." << red << 6000;
+        QTest::newRow("email ok, server text")
+            << "Brevo" << Reply::json({{"ok", true}, {"message", "Queued"}, {"delivery_status", "x"}}) << "Queued" << green
+            << 6000;
+    }
+    void testSends() {
+        QFETCH(QString, provider);
+        QFETCH(Reply, reply);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(int, ms);
+        Screen s(Reply::json(statuses({})));
+        const bool sms = provider == QLatin1String("Arkesel");
+        const QByteArray path = sms ? "/admin/integrations/arkesel/test" : "/admin/integrations/brevo/test";
+        reply.after(120);
+        s.backend.reply("POST", QString::fromLatin1(path), reply);
+        QVERIFY(s.openDialog(provider));
+        const QString hint = sms ? QStringLiteral("+233 24 123 4567") : QStringLiteral("you@example.com");
+        const QString to = sms ? QStringLiteral("+233201234567") : QStringLiteral("admin@school.test");
+        QVERIFY2(s.screen().type(QAccessible::EditableText, hint, QStringLiteral("  ") + to), s.screen().why());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
+        QVERIFY(s.screen().waitFor([&] { return sms ? s.dialog()->isSmsSending() : s.dialog()->isEmailSending(); }));
+        // Busy: the button shows its ring and takes no tap.
+        auto* send = qobject_cast<AdminButton*>(s.screen().find(QAccessible::Button, QStringLiteral("Send")));
+        QVERIFY(send && send->isBusy() && !send->isReactive());
+        auto req = s.screen().waitForRequest("POST", path);
+        QVERIFY(req);
+        QCOMPARE(req->json()->dump(), (BackendJson{{"to", to.toStdString()}}).dump());
+        QVERIFY(s.screen().waitFor([&] { return !s.snack().isEmpty(); }));
+        QCOMPARE(s.snack(), text);
+        QCOMPARE(*s.snackColour(), colour);
+        QCOMPARE(s.snackMs(), ms);
+        // Ready again, the number still there.
+        QVERIFY(!send->isBusy() && send->isReactive());
+        QCOMPARE(s.dialog()->findChildren<QLineEdit*>().last()->text(), QStringLiteral("  ") + to);
+        QCOMPARE(int(s.backend.requestsTo("POST", path).size()), 1);
+    }
+
+    // A blank recipient sends nothing and says nothing.
+    void blankRecipient() {
+        Screen s(Reply::json(statuses({})));
+        QVERIFY(s.openDialog("Arkesel"));
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("+233 24 123 4567"), QStringLiteral("   ")));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
+        QTest::qWait(50);
+        QVERIFY(!s.dialog()->isSmsSending());
+        QCOMPARE(s.backend.requestsTo("POST", "/admin/integrations/arkesel/test").size(), 0);
+        QCOMPARE(s.snack(), QString());
+    }
+};
+
+QUORVIN_TEST(TestAdminIntegrationsPage)
+#include "test_admin_integrations_page.moc"
