@@ -1,9 +1,54 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "core/json/json.h"
 
-// Stands in for the screen until it is built.
-class AdminDashboardPage : public PlaceholderPage {
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AdminScaffold;
+class AdminTable;
+class QVBoxLayout;
+
+// The platform administrator's home: eight headline figures (three of them
+// from the server, loaded once; a failed load leaves zeros and says
+// nothing), the earnings by sales platform, the sign-ups chart, the newest
+// users and the recent wallet activity (always empty).
+class AdminDashboardPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminDashboardPage();
+    explicit AdminDashboardPage(QWidget* parent = nullptr);
+
+    // The line under a newest user's name: the role label and the country,
+    // those present and not blank, joined with " · ".
+    static QString newestUserLine(const Json& user);
+    // The user's "role": "teacher" Teacher, "student" Student, "parent"
+    // Parent, "school_admin" School, absent User, any other text with blanks for "_".
+    static QString roleLabel(const Json& user);
+    // The avatar colour of the row at `position`: five colours in turn.
+    static QColor avatarColor(int position);
+
+    AdminScaffold* scaffold() const { return scaffold_; }
+    AdminTable* activityTable() const { return activity_; }
+    QWidget* middleRow() const { return middle_; }
+
+private:
+    struct State {
+        qint64 totalUsers = 0;
+        qint64 schools = 0;
+        qint64 activeSubscriptions = 0;
+        QList<Json> newest;
+    };
+
+    void load();
+    void apply();
+
+    State state_;
+    AdminScaffold* scaffold_;
+    QVBoxLayout* statsBox_;
+    QWidget* stats_ = nullptr;
+    QVBoxLayout* newestBox_;
+    QWidget* newestRows_ = nullptr;
+    QWidget* middle_;
+    AdminTable* activity_;
 };

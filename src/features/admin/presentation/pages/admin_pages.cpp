@@ -1,0 +1,75 @@
+#include "features/admin/presentation/pages/admin_pages.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace admin {
+
+std::optional<QString> text(const Json& object, const char* key) {
+    if (!object.is_object()) return std::nullopt;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return std::nullopt;
+    return textOf(*it);
+}
+
+std::optional<QDateTime> parseMoment(const QString& raw) {
+    const QString t = raw.trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    if (dateOnly.match(t).hasMatch()) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (!d.isValid()) return std::nullopt;
+        return QDateTime(d, QTime(0, 0));
+    }
+    // "2026-03-05 14:05:00" reads like the "T" form; fractions beyond
+    // milliseconds (as Laravel sends them) are cut to milliseconds.
+    static const QRegularExpression shape(
+        QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[T ](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.(\\d+))?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
+    const QRegularExpressionMatch m = shape.match(t);
+    if (!m.hasMatch()) return std::nullopt;
+    QString normal = m.captured(1) + QLatin1Char('T') + m.captured(2);
+    if (m.capturedLength(3) > 0) normal += QLatin1Char('.') + m.captured(3).left(3).leftJustified(3, QLatin1Char('0'));
+    QString zone = m.captured(4);
+    if (zone.size() == 5) zone.insert(3, QLatin1Char(':'));  // +0100 -> +01:00
+    normal += zone;
+    const QDateTime dt = QDateTime::fromString(normal, m.capturedLength(3) > 0 ? Qt::ISODateWithMs : Qt::ISODate);
+    if (!dt.isValid()) return std::nullopt;
+    return dt.toLocalTime();
+}
+
+QString monthAbbreviation(int month) {
+    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+}
+
+QString joinedDate(const std::optional<QString>& stamp) {
+    const std::optional<QDateTime> dt = stamp ? parseMoment(*stamp) : std::nullopt;
+    if (!dt) return QStringLiteral("\u2014");
+    const QDate d = dt->date();
+    return monthAbbreviation(d.month()) + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ") +
+           QString::number(d.year());
+}
+
+QString roleLabel(const std::optional<QString>& role) {
+    if (!role) return QStringLiteral("\u2014");
+    static const std::pair<const char*, const char*> labels[] = {
+        {"teacher", "Teacher"},           {"student", "Student"},
+        {"parent", "Parent"},             {"school_admin", "School Admin"},
+        {"district_officer", "District Officer"}, {"gov_officer", "Gov Officer"},
+        {"curriculum_authority", "Curriculum Authority"}, {"seller", "Seller"},
+        {"buyer", "Buyer"},               {"admin", "Admin"}};
+    for (const auto& [key, label] : labels)
+        if (*role == QLatin1String(key)) return QString::fromLatin1(label);
+    return *role;
+}
+
+QColor statusColor(const std::optional<QString>& status) {
+    const QString s = status.value_or(QStringLiteral("active"));
+    if (s == QLatin1String("active")) return QColor(0xFF00C853);
+    if (s == QLatin1String("suspended")) return QColor(0xFFFFB300);
+    if (s == QLatin1String("banned")) return QColor(0xFFF44336);
+    return QColor(0xFF2D4FFF);
+}
+
+}  // namespace admin

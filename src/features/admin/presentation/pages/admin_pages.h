@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// What the administration list screens share: reading the server's texts
+// and time stamps the way the console shows them.
+namespace admin {
+
+// A member's text form; none when it is absent or null.
+std::optional<QString> text(const Json& object, const char* key);
+
+// An ISO 8601 date, with or without a time of day, as a local moment; none
+// for anything else. A date alone is that day's local midnight.
+std::optional<QDateTime> parseMoment(const QString& text);
+
+// "Mar 5, 2026" in local time; "—" for a missing, empty or unreadable stamp.
+QString joinedDate(const std::optional<QString>& stamp);
+
+// The server's role as the user list names it ("gov_officer" Gov Officer);
+// "—" without one, any unknown text unchanged.
+QString roleLabel(const std::optional<QString>& role);
+
+// "active" green, "suspended" amber, "banned" red (exact), else blue; an
+// absent status counts as "active".
+QColor statusColor(const std::optional<QString>& status);
+
+// The English abbreviation of a month, 1 to 12.
+QString monthAbbreviation(int month);
+
+}  // namespace admin

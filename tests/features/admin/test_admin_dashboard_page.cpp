@@ -1,0 +1,181 @@
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/admin/presentation/pages/admin_dashboard_page.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/admin/presentation/widgets/admin_table.h"
+#include "features/dashboard/presentation/widgets/dash_blocks.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "support/backend_client.h"
+#include "support/page_window.h"
+#include "support/screen_driver.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QtTest>
+
+using namespace quorvin::test;
+
+Q_DECLARE_METATYPE(quorvin::test::Reply)
+Q_DECLARE_METATYPE(quorvin::test::BackendJson)
+
+namespace {
+
+struct Screen {
+    TestScope scope;
+    TestBackend backend;
+    std::unique_ptr<PageWindow> window;
+    AdminDashboardPage* page = nullptr;
+    std::unique_ptr<ScreenDriver> driver;
+
+    explicit Screen(const Reply& reply, int width = 1440, int height = 900) {
+        useBackend(scope, backend);
+        backend.reply("GET", "/admin/overview", reply);
+        page = new AdminDashboardPage;
+        window = std::make_unique<PageWindow>(page, width, height);
+        driver = std::make_unique<ScreenDriver>(&window->window(), &backend);
+    }
+    ScreenDriver& screen() { return *driver; }
+    QList<AdminStatCard*> tiles() const {
+        QList<AdminStatCard*> out;
+        for (auto* c : page->findChildren<AdminStatCard*>())
+            if (!c->isHidden() && c->parentWidget() && !c->parentWidget()->isHidden()) out << c;
+        return out;
+    }
+    QString value(const QString& label) const {
+        for (AdminStatCard* c : tiles())
+            if (c->fields().label == label) return c->fields().value;
+        return QStringLiteral("(none)");
+    }
+    QList<DashPersonAvatar*> avatars() const {
+        QList<DashPersonAvatar*> out;
+        for (auto* a : page->findChildren<DashPersonAvatar*>())
+            if (a->isVisibleTo(page)) out << a;
+        return out;
+    }
+};
+
+BackendJson user(std::optional<std::string> name, std::optional<std::string> role, std::optional<std::string> country) {
+    BackendJson u = BackendJson::object();
+    if (name) u["name"] = *name;
+    if (role) u["role"] = *role;
+    if (country) u["country"] = *country;
+    return u;
+}
+
+}  // namespace
+
+class TestAdminDashboardPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void roleAndLine_data() {
+        QTest::addColumn<BackendJson>("user");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("school admin with a country") << user("Yaw", "school_admin", "Ghana") << "School \u00b7 Ghana";
+        QTest::newRow("blank country") << user("Yaw", "school_admin", "   ") << "School";
+        QTest::newRow("neither") << user(std::nullopt, std::nullopt, std::nullopt) << "User";
+        QTest::newRow("teacher") << user("A", "teacher", "Kenya") << "Teacher \u00b7 Kenya";
+        QTest::newRow("other roles keep their text") << user("A", "district_officer", std::nullopt) << "district officer";
+        QTest::newRow("admin stays admin") << user("A", "admin", std::nullopt) << "admin";
+    }
+    void roleAndLine() {
+        QFETCH(BackendJson, user);
+        QFETCH(QString, line);
+        QCOMPARE(AdminDashboardPage::newestUserLine(user), line);
+    }
+
+    // Until an answer arrives, and for good after a failed or unreadable one:
+    // zeros and "No users yet", no error anywhere.
+    void startValuesStay_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::newRow("server error") << Reply::message(500, QStringLiteral("Down"));
+        QTest::newRow("counter as text") << Reply::json({{"stats", {{"total_users", "12"}}}, {"newest_users", BackendJson::array()}});
+        QTest::newRow("user not an object") << Reply::json({{"stats", {{"total_users", 5}}}, {"newest_users", {1}}});
+        QTest::newRow("not yet") << Reply::json({{"stats", {{"total_users", 5}}}}).after(3000);
+    }
+    void startValuesStay() {
+        QFETCH(Reply, reply);
+        Screen s(reply);
+        QVERIFY(s.screen().waitForRequest("GET", "/admin/overview"));
+        QTest::qWait(150);
+        QCOMPARE(s.value("Total Users"), QStringLiteral("0"));
+        QCOMPARE(s.value("Active Subscriptions"), QStringLiteral("0"));
+        QCOMPARE(s.value("Schools"), QStringLiteral("0"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
+        QCOMPARE(ui::OverlayHost::of(&s.window->window())->currentSnackText(), QString());
+    }
+
+    // The three live figures in plain digits, the fixed five, every card with
+    // the empty up-arrow pill; the newest users in the reply's order.
+    void loaded() {
+        BackendJson newest = BackendJson::array();
+        newest.push_back(user("Ama Mensah", "teacher", "Ghana"));
+        for (int i = 2; i <= 6; ++i) newest.push_back(user("User " + std::to_string(i), "student", std::nullopt));
+        Screen s(Reply::json({{"stats", {{"total_users", 1234}, {"schools", 3}, {"active_subscriptions", 7}}},
+                              {"newest_users", newest}}));
+        QVERIFY(s.screen().waitFor([&] { return s.value("Total Users") == QLatin1String("1234"); }));
+        const QStringList labels{"Total Users", "Active Subscriptions", "Monthly Revenue", "AI Generations",
+                                 "Marketplace Sales", "Lessons Created", "Schools", "Ad Revenue"};
+        const QStringList values{"1234", "7", "$0", "0", "$0", "0", "3", "$0"};
+        const QList<AdminStatCard*> tiles = s.tiles();
+        QCOMPARE(tiles.size(), 8);
+        for (int i = 0; i < 8; ++i) {
+            QCOMPARE(tiles.at(i)->fields().label, labels.at(i));
+            QCOMPARE(tiles.at(i)->fields().value, values.at(i));
+            QVERIFY(tiles.at(i)->deltaPill());
+            QCOMPARE(*tiles.at(i)->fields().delta, QString());
+            QVERIFY(!tiles.at(i)->badgePill());
+        }
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Ama Mensah")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Teacher \u00b7 Ghana")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("User 6")));
+        const QList<DashPersonAvatar*> avatars = s.avatars();
+        QCOMPARE(avatars.size(), 6);
+        QCOMPARE(AdminDashboardPage::avatarColor(5), AdminDashboardPage::avatarColor(0));
+        QVERIFY(AdminDashboardPage::avatarColor(1) != AdminDashboardPage::avatarColor(0));
+    }
+
+    // The activity table is always empty; the header buttons and "View all"
+    // do nothing.
+    void fixedParts() {
+        Screen s(Reply::json({{"stats", BackendJson::object()}}));
+        QVERIFY(s.screen().waitForRequest("GET", "/admin/overview"));
+        AdminTable* table = s.page->activityTable();
+        QCOMPARE(table->fields().columns, (QStringList{"ID", "User", "Type", "Amount", "Platform", "When"}));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No results")));
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search activity..."), QStringLiteral("x")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No results")));
+        QCOMPARE(table->footerLabel()->text(), QStringLiteral("No entries"));
+        for (const QString& name : {QStringLiteral("Export Report"), QStringLiteral("Live")}) {
+            QWidget* b = s.screen().find(QAccessible::Button, name);
+            QVERIFY2(b, qPrintable(name));
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QTest::qWait(30);
+        QCOMPARE(s.backend.requests().size(), 1);
+        QVERIFY(!ui::OverlayHost::of(&s.window->window())->topModal());
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Earnings by Platform")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Signups \u2014 last 14 days")));
+    }
+
+    // The chart and the newest users stand side by side from 900 of the
+    // row's own width on (a page of 956 with its 28 + 28 padding), else stacked.
+    void middleRowBreaks_data() {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("row 900") << 956 << true;
+        QTest::newRow("row 899") << 955 << false;
+    }
+    void middleRowBreaks() {
+        QFETCH(int, window);
+        QFETCH(bool, sideBySide);
+        // Tall enough that no scroll bar takes width.
+        Screen s(Reply::json(BackendJson::object()), window, 4000);
+        QCOMPARE(s.page->middleRow()->width(), window - 56);
+        QCOMPARE(static_cast<DashBreakpointRow*>(s.page->middleRow())->isSideBySide(), sideBySide);
+    }
+};
+
+QUORVIN_TEST(TestAdminDashboardPage)
+#include "test_admin_dashboard_page.moc"
