@@ -1,6 +1,7 @@
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
 
 #include "core/ui/icons.h"
+#include "features/admin/presentation/pages/admin_pages.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
@@ -75,17 +76,6 @@ AdminButton::Look dialogButtonLook(bool primary) {
 bool isTrue(const Json& reply, const char* key) {
     auto it = reply.find(key);
     return it != reply.end() && it->is_boolean() && it->get<bool>();
-}
-
-QString textMember(const Json& reply, const char* key) {
-    auto it = reply.find(key);
-    if (it == reply.end() || it->is_null()) return {};
-    return textOf(*it);
-}
-
-bool hasMember(const Json& reply, const char* key) {
-    auto it = reply.find(key);
-    return it != reply.end() && !it->is_null();
 }
 
 }  // namespace
@@ -347,9 +337,8 @@ void IntegrationDialog::sendTestSms() {
         const Json& reply = r.value();
         const bool ok = isTrue(reply, "ok");
         const bool pending = isTrue(reply, "pending_approval");
-        const QString status = textMember(reply, "delivery_status");
-        QString text = hasMember(reply, "message") ? textMember(reply, "message")
-                                                   : (ok ? QStringLiteral("Test SMS sent.") : QStringLiteral("Failed."));
+        const QString status = admin::text(reply, "delivery_status").value_or(QString());
+        QString text = admin::text(reply, "message").value_or(ok ? QStringLiteral("Test SMS sent.") : QStringLiteral("Failed."));
         if (!status.isEmpty()) text += QStringLiteral("  (") + status + QLatin1Char(')');
         const QColor colour = !ok ? dash::red : pending ? dash::amber : dash::green;
         host->showSnack(text, {colour, kSnackTestMs});
@@ -374,9 +363,8 @@ void IntegrationDialog::sendTestEmail() {
         const Json& reply = r.value();
         const bool ok = isTrue(reply, "ok");
         const bool blocked = isTrue(reply, "ip_blocked");
-        const QString text = hasMember(reply, "message")
-                                 ? textMember(reply, "message")
-                                 : (ok ? QStringLiteral("Test email sent.") : QStringLiteral("Failed."));
+        const QString text =
+            admin::text(reply, "message").value_or(ok ? QStringLiteral("Test email sent.") : QStringLiteral("Failed."));
         const QColor colour = ok ? dash::green : blocked ? dash::amber : dash::red;
         host->showSnack(text, {colour, kSnackTestMs});
     });

@@ -1,3 +1,276 @@
 #include "features/admin/presentation/pages/admin_users_page.h"
 
-AdminUsersPage::AdminUsersPage() : PlaceholderPage(QStringLiteral("Admin Users"), QStringLiteral("/admin/users")) {}
+#include "core/services/admin_api.h"
+#include "core/ui/accessible.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/admin/presentation/pages/admin_pages.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using ui::Label;
+using ui::Tappable;
+
+namespace {
+
+// The status values of the edit dialog and how it shows them.
+const QStringList kStatuses{QStringLiteral("active"), QStringLiteral("suspended"), QStringLiteral("banned")};
+const QStringList kStatusLabels{QStringLiteral("Active"), QStringLiteral("Suspended"), QStringLiteral("Banned")};
+
+// The account's name and status; "Save changes" sends both, and a refusal
+// keeps the dialog open with its message. Closes with true once saved.
+class EditUserDialog : public AdminDialogBody {
+public:
+    EditUserDialog(qint64 id, const Json& user) : AdminDialogBody(420), id_(id) {
+        status_ = admin::text(user, "status").value_or(QStringLiteral("active"));
+        QVBoxLayout* col = column();
+        col->setContentsMargins(24, 20, 20, 22);
+        auto* head = new QHBoxLayout;
+        head->addWidget(dashLabel(QStringLiteral("Edit user"), dash::text(18, 800), Label::Overflow::Ellipsis, this), 1,
+                        Qt::AlignVCenter);
+        AdminButton::Look closeLook = AdminButton::text(dash::muted(currentTheme()));
+        closeLook.labelColor = dash::mutedColor();
+        closeLook.padding = QMargins(6, 6, 6, 6);
+        closeLook.iconSize = 20;
+        close_ = new AdminButton(QString(), QStringLiteral("close_rounded"), closeLook, {}, this);
+        close_->setAccessibleName(QStringLiteral("Close"));
+        close_->setOnTap([this] { ui::Modal::closeWith(this, false); });
+        head->addWidget(close_, 0, Qt::AlignVCenter);
+        col->addLayout(head);
+        col->addSpacing(2);
+        col->addWidget(dashLabel(admin::text(user, "email").value_or(QString()), dash::text(13, 500, dash::mutedColor()),
+                                 Label::Overflow::Ellipsis, this));
+        col->addSpacing(18);
+        col->addWidget(caption(QStringLiteral("Full name")));
+        col->addSpacing(6);
+        name_ = new AdminTextField(QString(), QStringLiteral("Full name"), this);
+        name_->setText(admin::text(user, "name").value_or(QString()));
+        connect(name_->input(), &QLineEdit::returnPressed, this, [this] { save(); });
+        col->addWidget(name_);
+        col->addSpacing(14);
+        col->addWidget(caption(QStringLiteral("Status")));
+        col->addSpacing(6);
+        // A status outside the three shows as it is and goes back unchanged.
+        QStringList labels = kStatusLabels;
+        values_ = kStatuses;
+        if (!values_.contains(status_)) {
+            values_.prepend(status_);
+            labels.prepend(status_);
+        }
+        menu_ = new AdminDropdown(labels, QStringLiteral("Status"), this);
+        menu_->setCurrentIndex(int(values_.indexOf(status_)));
+        connect(menu_, &QComboBox::activated, this, [this](int index) {
+            if (index >= 0 && index < values_.size()) status_ = values_.at(index);
+        });
+        col->addWidget(menu_);
+        error_ = dashLabel(QString(), dash::text(13, 600, dash::red), Label::Overflow::Wrap, this);
+        ui::setAccessibleRole(error_, QAccessible::AlertMessage);
+        col->addSpacing(12);
+        col->addWidget(error_);
+        col->addSpacing(10);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(12);
+        AdminButton::Look cancelLook = AdminButton::outlined();
+        cancelLook.expand = true;
+        cancel_ = new AdminButton(QStringLiteral("Cancel"), QString(), cancelLook,
+                                  [this] { ui::Modal::closeWith(this, false); }, this);
+        AdminButton::Look saveLook = AdminButton::filled(dash::accent);
+        saveLook.expand = true;
+        save_ = new AdminButton(QStringLiteral("Save changes"), QString(), saveLook, [this] { save(); }, this);
+        buttons->addWidget(cancel_, 1);
+        buttons->addWidget(save_, 1);
+        col->addLayout(buttons);
+        apply();
+    }
+
+private:
+    QWidget* caption(const QString& text) {
+        return dashLabel(text, dash::text(12.5, 700, dash::mutedColor()), Label::Overflow::Ellipsis, this);
+    }
+
+    void apply() {
+        error_->setText(errorText_);
+        error_->setVisible(!errorText_.isEmpty());
+        save_->setBusy(saving_);
+        save_->setEnabled(!saving_);
+        cancel_->setEnabled(!saving_);
+    }
+
+    void save() {
+        if (saving_) return;
+        saving_ = true;
+        errorText_.clear();
+        apply();
+        AdminApi().updateUser(id_, name_->text().trimmed(), status_, this, [this](Result<Json> r) {
+            if (!isInOpenDialog(this)) return;
+            if (r.ok()) {
+                ui::Modal::closeWith(this, true);
+                return;
+            }
+            saving_ = false;
+            if (r.apiError()) errorText_ = r.apiError()->message;
+            apply();
+        });
+    }
+
+    qint64 id_;
+    QString status_;
+    QStringList values_;
+    bool saving_ = false;
+    QString errorText_;
+    AdminTextField* name_;
+    AdminDropdown* menu_;
+    Label* error_;
+    AdminButton* close_;
+    AdminButton* cancel_;
+    AdminButton* save_;
+};
+
+std::optional<qint64> integerId(const Json& raw) {
+    auto it = raw.find("id");
+    if (it == raw.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<qint64>();
+}
+
+QString statusText(const std::optional<QString>& status) {
+    const QString s = status.value_or(QStringLiteral("active"));
+    // An empty status has no first letter to raise; it shows as a dash.
+    if (s.isEmpty()) return QStringLiteral("\u2014");
+    return s.left(1).toUpper() + s.mid(1);
+}
+
+}  // namespace
+
+AdminUsersPage::AdminUsersPage(QWidget* parent) : QWidget(parent) {
+    scaffold_ = new AdminScaffold(QStringLiteral("Users"), QStringLiteral("Every account on the platform."),
+                                  {new AdminActionButton(QStringLiteral("refresh_rounded"), QStringLiteral("Refresh"), true,
+                                                         [this] { load(); })},
+                                  {}, this);
+    auto* holder = new QWidget;
+    content_ = new QVBoxLayout(holder);
+    content_->setContentsMargins(0, 0, 0, 0);
+    scaffold_->column()->insertWidget(scaffold_->column()->count() - 1, holder);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold_);
+    load();
+}
+
+QString AdminUsersPage::positionId(int position) {
+    return QStringLiteral("U-") + QString::number(position).rightJustified(2, QLatin1Char('0'));
+}
+
+QList<AdminRow> AdminUsersPage::rowsFor(const QList<Json>& users) {
+    QList<AdminRow> rows;
+    for (int i = 0; i < users.size(); ++i) {
+        const Json& u = users.at(i);
+        const std::optional<QString> status = admin::text(u, "status");
+        rows << adminRow({AdminCell::identifier(positionId(i + 1)),
+                          AdminCell::name(admin::text(u, "name").value_or(QStringLiteral("\u2014"))),
+                          AdminCell::plain(admin::text(u, "email").value_or(QStringLiteral("\u2014"))),
+                          AdminCell::plain(admin::roleLabel(admin::text(u, "role"))),
+                          AdminCell::pill(statusText(status), admin::statusColor(status)),
+                          AdminCell::plain(admin::joinedDate(admin::text(u, "created_at")))},
+                         u);
+    }
+    return rows;
+}
+
+void AdminUsersPage::load() {
+    state_.loading = true;
+    state_.error.reset();
+    apply();
+    const int generation = ++generation_;
+    AdminApi().listUsers(this, [this, generation](Result<AdminUsers> r) {
+        // A newer load's answer wins.
+        if (generation != generation_) return;
+        state_.loading = false;
+        if (r.ok()) {
+            state_.users = r.value().users();
+            state_.counts = r.value().counts();
+        } else {
+            state_.error = r.apiError() ? r.apiError()->message : QStringLiteral("Something went wrong on our end. Please try again shortly.");
+        }
+        apply();
+    });
+}
+
+void AdminUsersPage::editUser(const AdminRow& row) {
+    const std::optional<qint64> id = integerId(row->raw());
+    if (!id) return;
+    auto* dialog = new EditUserDialog(*id, row->raw());
+    AdminDialogOptions o;
+    o.maxWidth = 420;
+    o.radius = 24;
+    o.accessibleName = QStringLiteral("Edit user");
+    QPointer<AdminUsersPage> self(this);
+    showAdminDialog(this, dialog, o, [self](const QVariant& answer) {
+        if (self && answer.typeId() == QMetaType::Bool && answer.toBool()) self->load();
+    });
+}
+
+void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
+    const std::optional<qint64> id = integerId(row->raw());
+    if (!id) {
+        done(false);
+        return;
+    }
+    AdminApi().deleteUser(*id, this, [this, done](Result<Json> r) {
+        if (!r.ok()) {
+            done(r.failureAs<bool>());
+            return;
+        }
+        load();
+        done(true);
+    });
+}
+
+void AdminUsersPage::apply() {
+    if (shown_) {
+        shown_->hide();
+        shown_->deleteLater();
+        shown_ = nullptr;
+        table_ = nullptr;
+    }
+    if (state_.loading) {
+        shown_ = adminLoadingBlock();
+    } else if (state_.error) {
+        auto* card = new AdminErrorCard([this] { load(); });
+        card->setMessage(*state_.error);
+        shown_ = card;
+    } else {
+        const auto count = [this](const char* key) { return QString::number(state_.counts.value(QString::fromLatin1(key))); };
+        QWidget* stats = adminStatGrid({
+            new AdminStatCard({QStringLiteral("groups_rounded"), dash::accent, QStringLiteral("Total Users"), count("total"),
+                               std::nullopt, std::nullopt, std::nullopt}),
+            new AdminStatCard({QStringLiteral("check_circle_rounded"), dash::green, QStringLiteral("Active"),
+                               count("active"), std::nullopt, std::nullopt, std::nullopt}),
+            new AdminStatCard({QStringLiteral("pause_circle_rounded"), dash::amber, QStringLiteral("Suspended"),
+                               count("suspended"), std::nullopt, std::nullopt, std::nullopt}),
+            new AdminStatCard({QStringLiteral("block_rounded"), dash::red, QStringLiteral("Banned"), count("banned"),
+                               std::nullopt, std::nullopt, std::nullopt}),
+        });
+        AdminTable::Fields f;
+        f.title = QStringLiteral("All Users");
+        f.columns = {QStringLiteral("ID"),   QStringLiteral("Name"),   QStringLiteral("Email"),
+                     QStringLiteral("Role"), QStringLiteral("Status"), QStringLiteral("Joined")};
+        f.rows = rowsFor(state_.users);
+        f.flex = {2, 3, 4, 2, 2, 2};
+        f.filters = {QStringLiteral("All roles"), QStringLiteral("Teacher"),      QStringLiteral("Student"),
+                     QStringLiteral("Parent"),    QStringLiteral("School Admin"), QStringLiteral("Admin")};
+        f.searchHint = QStringLiteral("Search name, email...");
+        f.entityNoun = QStringLiteral("user");
+        f.onEdit = [this](const AdminRow& row) { editUser(row); };
+        f.onDelete = [this](const AdminRow& row, Callback<bool> done) { deleteUser(row, std::move(done)); };
+        table_ = new AdminTable(std::move(f));
+        shown_ = dashColumn({stats, dashGap(20), table_});
+    }
+    content_->addWidget(shown_);
+    shown_->show();
+}

@@ -1,0 +1,318 @@
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/admin/presentation/pages/admin_pages.h"
+#include "features/admin/presentation/pages/admin_users_page.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/admin/presentation/widgets/admin_table.h"
+#include "support/backend_client.h"
+#include "support/page_window.h"
+#include "support/screen_driver.h"
+#include "support/test_backend.h"
+#include "support/test_registry.h"
+#include "support/test_scope.h"
+
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+BackendJson account(int id, const std::string& name, const std::string& role, const std::string& status = "active") {
+    return {{"id", id}, {"name", name}, {"email", name + "@quorvin.test"}, {"role", role}, {"status", status},
+            {"created_at", "2026-03-05T14:05:00.000000Z"}};
+}
+
+BackendJson usersReply(BackendJson users, std::optional<BackendJson> counts = BackendJson{{"total", 40}, {"active", 30}, {"suspended", 6}, {"banned", 4}}) {
+    BackendJson r{{"users", std::move(users)}};
+    if (counts) r["counts"] = *counts;
+    return r;
+}
+
+BackendJson threeUsers() {
+    return BackendJson::array({account(11, "Ama", "teacher"), account(12, "Kofi", "admin", "suspended"),
+                               account(13, "Esi", "school_admin", "banned")});
+}
+
+struct Screen {
+    TestScope scope;
+    TestBackend backend;
+    std::unique_ptr<PageWindow> window;
+    AdminUsersPage* page = nullptr;
+    std::unique_ptr<ScreenDriver> driver;
+
+    explicit Screen(const Reply& reply) {
+        useBackend(scope, backend);
+        backend.reply("GET", "/admin/users", reply);
+        page = new AdminUsersPage;
+        window = std::make_unique<PageWindow>(page, 1440);
+        driver = std::make_unique<ScreenDriver>(&window->window(), &backend);
+    }
+    ScreenDriver& screen() { return *driver; }
+    bool loaded() { return screen().waitFor([this] { return !page->isLoading(); }); }
+    int loads() const { return int(backend.requestsTo("GET", "/admin/users").size()); }
+    QString value(const QString& label) const {
+        for (auto* c : page->findChildren<AdminStatCard*>())
+            if (c->fields().label == label && c->isVisibleTo(page)) return c->fields().value;
+        return QStringLiteral("(none)");
+    }
+    ui::Modal* modal() { return ui::OverlayHost::of(&window->window())->topModal(); }
+    QString snack() { return ui::OverlayHost::of(&window->window())->currentSnackText(); }
+    // A button of the open dialog.
+    ui::Tappable* dialogButton(const QString& name) {
+        if (!modal()) return nullptr;
+        for (auto* t : modal()->findChildren<ui::Tappable*>())
+            if (t->accessibleName() == name && t->isVisible()) return t;
+        return nullptr;
+    }
+    bool clickInDialog(const QString& name) {
+        ui::Tappable* t = dialogButton(name);
+        if (!t) return false;
+        QTest::mouseClick(t, Qt::LeftButton);
+        return true;
+    }
+};
+
+}  // namespace
+
+class TestAdminUsersPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Joined dates in local time (the tests run in Los Angeles).
+    void joinedDate_data() {
+        QTest::addColumn<QString>("stamp");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("absent") << QString() << "\u2014";
+        QTest::newRow("empty") << "" << "\u2014";
+        QTest::newRow("not a date") << "yesterday" << "\u2014";
+        QTest::newRow("impossible day") << "2026-02-30" << "\u2014";
+        QTest::newRow("utc afternoon") << "2026-03-05T22:05:00Z" << "Mar 5, 2026";
+        QTest::newRow("utc early morning is the day before") << "2026-03-06T03:00:00Z" << "Mar 5, 2026";
+        QTest::newRow("microseconds") << "2026-12-01T20:00:00.000000Z" << "Dec 1, 2026";
+        QTest::newRow("offset") << "2026-01-09T23:30:00+01:00" << "Jan 9, 2026";
+        QTest::newRow("date alone") << "2026-01-09" << "Jan 9, 2026";
+        QTest::newRow("blank between date and time") << "2026-07-04 12:00:00" << "Jul 4, 2026";
+    }
+    void joinedDate() {
+        QFETCH(QString, stamp);
+        QFETCH(QString, shown);
+        QCOMPARE(admin::joinedDate(stamp.isNull() ? std::nullopt : std::optional<QString>(stamp)), shown);
+    }
+
+    void labelsAndColours() {
+        QCOMPARE(admin::roleLabel(QStringLiteral("gov_officer")), QStringLiteral("Gov Officer"));
+        QCOMPARE(admin::roleLabel(QStringLiteral("school_admin")), QStringLiteral("School Admin"));
+        QCOMPARE(admin::roleLabel(QStringLiteral("wizard")), QStringLiteral("wizard"));
+        QCOMPARE(admin::roleLabel(std::nullopt), QStringLiteral("\u2014"));
+        QCOMPARE(admin::statusColor(std::nullopt), QColor(0xFF00C853));
+        QCOMPARE(admin::statusColor(QStringLiteral("suspended")), QColor(0xFFFFB300));
+        QCOMPARE(admin::statusColor(QStringLiteral("banned")), QColor(0xFFF44336));
+        QCOMPARE(admin::statusColor(QStringLiteral("Active")), QColor(0xFF2D4FFF));
+        QCOMPARE(AdminUsersPage::positionId(1), QStringLiteral("U-01"));
+        QCOMPARE(AdminUsersPage::positionId(10), QStringLiteral("U-10"));
+        QCOMPARE(AdminUsersPage::positionId(100), QStringLiteral("U-100"));
+    }
+
+    // The cells of one account: position id, dashes for what is missing,
+    // the status raised at its first letter in its colour.
+    void rowCells() {
+        QList<Json> users{Json{{"id", 1}},
+                          Json{{"id", 2}, {"name", "Ama"}, {"status", "pending"}, {"role", "gov_officer"}},
+                          Json{{"id", 3}, {"status", "ACTIVE"}}};
+        const QList<AdminRow> rows = AdminUsersPage::rowsFor(users);
+        auto texts = [&](int i) {
+            QStringList out;
+            for (const AdminCell& c : rows.at(i)->cells()) out << c.text;
+            return out;
+        };
+        QCOMPARE(texts(0), (QStringList{"U-01", "\u2014", "\u2014", "\u2014", "Active", "\u2014"}));
+        QCOMPARE(*rows.at(0)->cells().at(4).pillColor, QColor(0xFF00C853));
+        QCOMPARE(texts(1), (QStringList{"U-02", "Ama", "\u2014", "Gov Officer", "Pending", "\u2014"}));
+        QCOMPARE(*rows.at(1)->cells().at(4).pillColor, QColor(0xFF2D4FFF));
+        QCOMPARE(texts(2).at(4), QStringLiteral("ACTIVE"));
+        QCOMPARE(*rows.at(2)->cells().at(4).pillColor, QColor(0xFF2D4FFF));
+        QVERIFY(rows.at(1)->cells().at(1).primary && rows.at(1)->cells().at(0).mono);
+        QCOMPARE(rows.at(1)->raw(), users.at(1));
+    }
+
+    // Counters and rows; the role filters match the labels.
+    void loadsCountersAndRows() {
+        Screen s(Reply::json(usersReply(threeUsers())));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.value("Total Users"), QStringLiteral("40"));
+        QCOMPARE(s.value("Active"), QStringLiteral("30"));
+        QCOMPARE(s.value("Suspended"), QStringLiteral("6"));
+        QCOMPARE(s.value("Banned"), QStringLiteral("4"));
+        AdminTable* t = s.page->table();
+        QVERIFY(t);
+        QCOMPARE(t->filtered().size(), 3);
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Mar 5, 2026")));
+        t->filterMenu()->setFocus();
+        QTest::keyClick(t->filterMenu(), Qt::Key_End);
+        QCOMPARE(t->filter(), QStringLiteral("Admin"));
+        QCOMPARE(t->filtered().size(), 1);
+        QCOMPARE(AdminTable::primaryText(*t->filtered().first()), QStringLiteral("Kofi"));
+        QTest::keyClick(t->filterMenu(), Qt::Key_Up);
+        QCOMPARE(t->filter(), QStringLiteral("School Admin"));
+        QCOMPARE(AdminTable::primaryText(*t->filtered().first()), QStringLiteral("Esi"));
+    }
+
+    // Without counts the total is the number of accounts.
+    void noCounts() {
+        Screen s(Reply::json(usersReply(threeUsers(), std::nullopt)));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.value("Total Users"), QStringLiteral("3"));
+        QCOMPARE(s.value("Banned"), QStringLiteral("0"));
+    }
+
+    // A failed load shows the message and "Retry"; while loading only the
+    // progress shows; each load brings a fresh table.
+    void errorRetryAndFreshTable() {
+        Screen s(Reply::message(500, QString()));
+        QVERIFY(s.loaded());
+        QCOMPARE(*s.page->error(), QStringLiteral("Something went wrong on our end. Please try again shortly."));
+        QVERIFY(s.screen().has(QAccessible::StaticText, *s.page->error()));
+        QVERIFY(!s.page->table());
+        QVERIFY(s.value("Total Users") == QLatin1String("(none)"));
+
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(threeUsers())).after(200));
+        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Retry")), s.screen().why());
+        QVERIFY(s.page->isLoading());
+        QVERIFY(!s.page->table());
+        QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(s.loaded());
+        QVERIFY(s.page->table());
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("ama")));
+        QCOMPARE(s.page->table()->filtered().size(), 1);
+
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Refresh")));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.loads(), 3);
+        QCOMPARE(s.page->table()->query(), QString());
+        QCOMPARE(s.page->table()->filtered().size(), 3);
+    }
+
+    // Two loads at once: the newer answer wins.
+    void newerLoadWins() {
+        Screen s(Reply::json(usersReply(threeUsers())).after(400));
+        QVERIFY(s.screen().waitForRequest("GET", "/admin/users"));
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(BackendJson::array({account(1, "Yaw", "parent")}))));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Refresh")));
+        QVERIFY(s.loaded());
+        QTest::qWait(500);
+        QCOMPARE(s.page->table()->filtered().size(), 1);
+    }
+
+    // Edit: the trimmed name and the chosen status in one PUT, then a reload;
+    // a refusal keeps the dialog with its message until a save succeeds.
+    void editSavesAndReloads() {
+        Screen s(Reply::json(usersReply(threeUsers())));
+        QVERIFY(s.loaded());
+        s.backend.reply("PUT", "/admin/users/11", Reply::message(422, QStringLiteral("The name is too short.")));
+        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Edit Ama")), s.screen().why());
+        QVERIFY(s.screen().waitFor([&] { return s.modal() != nullptr; }));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Ama@quorvin.test")));
+        auto* name = qobject_cast<QLineEdit*>(s.screen().find(QAccessible::EditableText, QStringLiteral("Full name")));
+        QVERIFY(name);
+        QCOMPARE(name->text(), QStringLiteral("Ama"));
+        name->clear();
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Full name"), QStringLiteral("  Ama Mensah ")));
+        auto* status = s.modal()->findChild<AdminDropdown*>();
+        QVERIFY(status);
+        QCOMPARE(status->accessibleName(), QStringLiteral("Status"));
+        QCOMPARE(status->currentText(), QStringLiteral("Active"));
+        status->setFocus();
+        QTest::keyClick(status, Qt::Key_Down);
+        QCOMPARE(status->currentText(), QStringLiteral("Suspended"));
+        QVERIFY(s.clickInDialog(QStringLiteral("Save changes")));
+        QVERIFY(s.screen().waitFor(QAccessible::AlertMessage, QStringLiteral("The name is too short.")));
+        QVERIFY(s.modal());
+        QCOMPARE(s.loads(), 1);
+        auto put = s.backend.requestsTo("PUT", "/admin/users/11");
+        QCOMPARE(put.size(), 1);
+        QCOMPARE(QString::fromStdString(put.first().json()->dump()), QString::fromStdString((BackendJson{{"name", "Ama Mensah"}, {"status", "suspended"}}).dump()));
+
+        s.backend.reply("PUT", "/admin/users/11", Reply::json({{"user", {{"id", 11}}}}));
+        QVERIFY(s.clickInDialog(QStringLiteral("Save changes")));
+        QVERIFY(s.screen().waitFor([&] { return !s.modal(); }));
+        QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.snack(), QString());
+    }
+
+    // Cancel, the close button, or closing during a save: nothing reloads.
+    void editClosedWithoutSaving_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancel") << "Cancel";
+        QTest::newRow("close") << "Close";
+        QTest::newRow("close while saving") << "saving";
+    }
+    void editClosedWithoutSaving() {
+        QFETCH(QString, how);
+        Screen s(Reply::json(usersReply(threeUsers())));
+        QVERIFY(s.loaded());
+        s.backend.reply("PUT", "/admin/users/12", Reply::json({{"user", {{"id", 12}}}}).after(200));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Edit Kofi")));
+        QVERIFY(s.screen().waitFor([&] { return s.modal() != nullptr; }));
+        if (how == QLatin1String("saving")) {
+            // A blank name goes as the empty text.
+            auto* name = qobject_cast<QLineEdit*>(s.screen().find(QAccessible::EditableText, QStringLiteral("Full name")));
+            name->clear();
+            QVERIFY(s.clickInDialog(QStringLiteral("Save changes")));
+            auto put = s.screen().waitForRequest("PUT", "/admin/users/12");
+            QVERIFY(put);
+            QCOMPARE(put->json()->dump(), (BackendJson{{"name", ""}, {"status", "suspended"}}).dump());
+            QVERIFY(!s.dialogButton(QStringLiteral("Cancel"))->isEnabled());
+            QVERIFY(s.clickInDialog(QStringLiteral("Close")));
+        } else {
+            QVERIFY(s.clickInDialog(how));
+        }
+        QVERIFY(s.screen().waitFor([&] { return !s.modal(); }));
+        QTest::qWait(400);
+        QCOMPARE(s.loads(), 1);
+        if (how != QLatin1String("saving")) QCOMPARE(s.backend.requestsTo("PUT", "/admin/users/12").size(), 0);
+    }
+
+    // Delete after the table's confirmation: DELETE, a reload, and no
+    // message (the table has left the screen); a failure says so and keeps the list.
+    void deleteUser() {
+        Screen s(Reply::json(usersReply(threeUsers())));
+        QVERIFY(s.loaded());
+        s.backend.reply("DELETE", "/admin/users/13", Reply::message(500, QStringLiteral("Boom")));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Delete Esi")));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Delete this user?")));
+        QVERIFY(s.clickInDialog(QStringLiteral("Delete")));
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == QLatin1String("Could not delete. Please try again."); }));
+        QCOMPARE(s.loads(), 1);
+        QVERIFY(s.page->table());
+
+        s.backend.reply("DELETE", "/admin/users/13", Reply::json({{"deleted", true}}));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Delete Esi")));
+        QVERIFY(s.screen().waitFor([&] { return s.modal() != nullptr; }));
+        QVERIFY(s.clickInDialog(QStringLiteral("Delete")));
+        auto del = s.screen().waitForRequest("DELETE", "/admin/users/13");
+        QVERIFY(del);
+        QVERIFY(del->body.isEmpty());
+        QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
+        QVERIFY(s.loaded());
+        QVERIFY(s.snack() != QLatin1String("Deleted."));
+    }
+
+    // An account whose id is not a whole number can be neither edited nor deleted.
+    void idNotAnInteger() {
+        Screen s(Reply::json(usersReply(BackendJson::array({{{"id", "7"}, {"name", "Odd"}}}))));
+        QVERIFY(s.loaded());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Edit Odd")));
+        QTest::qWait(30);
+        QVERIFY(!s.modal());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Delete Odd")));
+        QVERIFY(s.clickInDialog(QStringLiteral("Delete")));
+        QTest::qWait(50);
+        QCOMPARE(s.backend.requests().size(), 1);
+        QCOMPARE(s.snack(), QString());
+    }
+};
+
+QUORVIN_TEST(TestAdminUsersPage)
+#include "test_admin_users_page.moc"
