@@ -1,3 +1,238 @@
 #include "features/admin/presentation/pages/admin_devices_page.h"
 
-AdminDevicesPage::AdminDevicesPage() : PlaceholderPage(QStringLiteral("Admin Devices"), QStringLiteral("/admin/devices")) {}
+#include "core/services/admin_api.h"
+#include "core/ui/icons.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/admin/presentation/pages/admin_pages.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSet>
+#include <QVBoxLayout>
+
+using ui::Label;
+
+namespace {
+
+const QString kReleased = QStringLiteral("Device released \u2014 the account can now be used on a new device.");
+
+Json userOf(const Json& device) {
+    auto it = device.find("user");
+    return it != device.end() && it->is_object() ? *it : Json::object();
+}
+
+QString platformOf(const Json& device) { return admin::text(device, "platform").value_or(QStringLiteral("Unknown")); }
+
+// The account's name, else its e-mail, else `fallback`.
+QString accountName(const Json& device, const QString& fallback) {
+    const Json user = userOf(device);
+    if (auto name = admin::text(user, "name")) return *name;
+    if (auto email = admin::text(user, "email")) return *email;
+    return fallback;
+}
+
+// One bound device: the platform's icon, the account, the line of e-mail,
+// platform and place, the last activity and "Release".
+QWidget* deviceTile(const Json& device, std::function<void()> onRelease) {
+    auto* tile = new QWidget;
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 10, 0, 10);
+    row->setSpacing(14);
+    const QString platform = platformOf(device);
+    row->addWidget(new DashIconTile(AdminDevicesPage::platformIcon(platform), 42, 12, 21, dash::accent, 0.12, tile), 0,
+                   Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    const QString title = accountName(device, QStringLiteral("Unknown account"));
+    texts->addWidget(dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis, tile));
+    QStringList parts;
+    for (const QString& part : {admin::text(userOf(device), "email").value_or(QString()), platform,
+                                admin::text(device, "last_location").value_or(QString())})
+        if (!part.isEmpty()) parts << part;
+    texts->addWidget(dashLabel(parts.join(QStringLiteral(" \u00b7 ")), dash::text(12.5, 500, dash::mutedColor()),
+                               Label::Overflow::Ellipsis, tile));
+    const QString seen = AdminDevicesPage::lastSeen(admin::text(device, "last_seen_at"));
+    if (!seen.isEmpty())
+        texts->addWidget(dashLabel(QStringLiteral("Last active ") + seen, dash::text(11.5, 500, dash::mutedColor()),
+                                   Label::Overflow::Ellipsis, tile));
+    row->addLayout(texts, 1);
+    AdminButton::Look look;
+    look.border = dash::withAlpha(dash::red, 0.5);
+    look.labelColor = dash::red;
+    look.radius = 10;
+    look.padding = QMargins(12, 8, 14, 8);
+    look.fontSize = 13;
+    look.iconSize = 17;
+    auto* button = new AdminButton(QStringLiteral("Release"), QStringLiteral("lock_open_rounded"), look,
+                                   std::move(onRelease), tile);
+    // Screen readers hear whose device it releases.
+    button->setAccessibleName(QStringLiteral("Release ") + title);
+    row->addWidget(button, 0, Qt::AlignVCenter);
+    return tile;
+}
+
+}  // namespace
+
+AdminDevicesPage::AdminDevicesPage(QWidget* parent) : QWidget(parent) {
+    scaffold_ = new AdminScaffold(
+        QStringLiteral("Authorized Devices"),
+        QStringLiteral("Strict one-account-per-device. Release a device when a user changes or replaces theirs."),
+        {new AdminActionButton(QStringLiteral("refresh_rounded"), QStringLiteral("Refresh"), true, [this] { load(); })},
+        {}, this);
+    auto* holder = new QWidget;
+    content_ = new QVBoxLayout(holder);
+    content_->setContentsMargins(0, 0, 0, 0);
+    scaffold_->column()->insertWidget(scaffold_->column()->count() - 1, holder);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold_);
+    load();
+}
+
+QString AdminDevicesPage::platformIcon(const QString& platform) {
+    const QString p = platform.toLower();
+    if (p == QLatin1String("android")) return QStringLiteral("android_rounded");
+    if (p == QLatin1String("ios")) return QStringLiteral("phone_iphone_rounded");
+    if (p == QLatin1String("windows")) return QStringLiteral("desktop_windows_rounded");
+    if (p == QLatin1String("macos")) return QStringLiteral("laptop_mac_rounded");
+    if (p == QLatin1String("web")) return QStringLiteral("language_rounded");
+    return QStringLiteral("devices_other_rounded");
+}
+
+QString AdminDevicesPage::lastSeen(const std::optional<QString>& stamp) {
+    const std::optional<QDateTime> dt = stamp ? admin::parseMoment(*stamp) : std::nullopt;
+    if (!dt) return {};
+    const QDate d = dt->date();
+    const QTime t = dt->time();
+    const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+    return admin::monthAbbreviation(d.month()) + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ") +
+           QString::number(d.year()) + QStringLiteral(" \u00b7 ") + QString::number(hour12) + QLatin1Char(':') +
+           QString::number(t.minute()).rightJustified(2, QLatin1Char('0')) +
+           (t.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
+}
+
+int AdminDevicesPage::platformCount(const QList<Json>& devices) {
+    QSet<QString> seen;
+    for (const Json& d : devices) seen.insert(platformOf(d));
+    return int(seen.size());
+}
+
+QString AdminDevicesPage::releaseQuestion(const Json& device) {
+    return QStringLiteral("Release this ") + admin::text(device, "platform").value_or(QStringLiteral("device")) +
+           QStringLiteral(" from ") + accountName(device, QStringLiteral("this account")) +
+           QStringLiteral("? They will be able to sign in / register on a new device. This cannot be undone.");
+}
+
+void AdminDevicesPage::load() {
+    state_.loading = true;
+    state_.error.reset();
+    apply();
+    const int generation = ++generation_;
+    AdminApi().listDevices(this, [this, generation](Result<QList<Json>> r) {
+        // A newer load's answer wins.
+        if (generation != generation_) return;
+        state_.loading = false;
+        if (r.ok()) state_.devices = r.value();
+        else
+            state_.error = r.apiError() ? r.apiError()->message
+                                        : QStringLiteral("Something went wrong on our end. Please try again shortly.");
+        apply();
+    });
+}
+
+void AdminDevicesPage::release(const Json& device) {
+    auto* body = new AdminDialogBody(400);
+    QVBoxLayout* col = body->column();
+    col->setContentsMargins(24, 22, 20, 16);
+    col->addWidget(dashLabel(QStringLiteral("Authorize a new device?"), dash::text(18, 800), Label::Overflow::Wrap, body));
+    col->addSpacing(12);
+    col->addWidget(dashLabel(releaseQuestion(device), dash::text(14, 400), Label::Overflow::Wrap, body));
+    col->addSpacing(20);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    auto* cancel = new AdminButton(QStringLiteral("Cancel"), QString(), AdminButton::text(dash::accent), {}, body);
+    cancel->setOnTap([cancel] { ui::Modal::closeWith(cancel, false); });
+    AdminButton::Look filled = AdminButton::filled(dash::accent);
+    filled.radius = 20;
+    filled.padding = QMargins(18, 10, 18, 10);
+    auto* confirm = new AdminButton(QStringLiteral("Release device"), QString(), filled, {}, body);
+    confirm->setOnTap([confirm] { ui::Modal::closeWith(confirm, true); });
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    col->addLayout(buttons);
+    AdminDialogOptions o;
+    o.maxWidth = 400;
+    o.radius = 28;
+    o.insetH = 40;
+    o.barrierAlpha = 0.54;
+    o.accessibleName = QStringLiteral("Authorize a new device?");
+    QPointer<AdminDevicesPage> self(this);
+    showAdminDialog(this, body, o, [self, device](const QVariant& answer) {
+        if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
+        auto id = device.find("id");
+        // Without a whole-number id there is nothing to name in the request.
+        if (id == device.end() || !id->is_number_integer()) return;
+        AdminApi().releaseDevice(id->get<qint64>(), self, [self](Result<Json> r) {
+            ui::OverlayHost* host = ui::OverlayHost::of(self);
+            if (!host) return;
+            if (r.ok()) {
+                host->enqueueSnack(kReleased, {dash::green, 4000});
+                self->load();
+            } else if (r.apiError()) {
+                host->showSnack(r.apiError()->message, {dash::red});
+            }
+        });
+    });
+}
+
+void AdminDevicesPage::apply() {
+    if (shown_) {
+        shown_->hide();
+        shown_->deleteLater();
+        shown_ = nullptr;
+    }
+    if (state_.loading) {
+        shown_ = adminLoadingBlock();
+    } else if (state_.error) {
+        auto* card = new AdminErrorCard([this] { load(); });
+        card->setMessage(*state_.error);
+        shown_ = card;
+    } else {
+        QWidget* stats = adminStatGrid({
+            new AdminStatCard({QStringLiteral("devices_rounded"), dash::accent, QStringLiteral("Bound Devices"),
+                               QString::number(state_.devices.size()), std::nullopt, std::nullopt, std::nullopt}),
+            new AdminStatCard({QStringLiteral("category_rounded"), dash::teal, QStringLiteral("Platforms"),
+                               QString::number(platformCount(state_.devices)), std::nullopt, std::nullopt, std::nullopt}),
+        });
+        QWidget* body;
+        if (state_.devices.isEmpty()) {
+            auto* empty = new QWidget;
+            auto* col = new QVBoxLayout(empty);
+            col->setContentsMargins(0, 12, 0, 12);
+            col->setSpacing(10);
+            col->addWidget(new ui::Icon(QStringLiteral("devices_rounded"), 40, dash::mutedColor(), empty), 0, Qt::AlignHCenter);
+            auto* text = dashLabel(QStringLiteral("No devices bound yet"), dash::text(14, 600, dash::mutedColor()),
+                                   Label::Overflow::Wrap, empty);
+            text->setAlignment(Qt::AlignCenter);
+            col->addWidget(text);
+            body = new DashCard(empty);
+        } else {
+            auto* list = new QWidget;
+            auto* col = new QVBoxLayout(list);
+            col->setContentsMargins(0, 0, 0, 0);
+            col->setSpacing(0);
+            col->addWidget(new DashSectionHeader(QStringLiteral("Bound devices")));
+            col->addSpacing(8);
+            for (const Json& device : state_.devices) col->addWidget(deviceTile(device, [this, device] { release(device); }));
+            body = new DashCard(list);
+        }
+        shown_ = dashColumn({stats, dashGap(20), body});
+    }
+    content_->addWidget(shown_);
+    shown_->show();
+}

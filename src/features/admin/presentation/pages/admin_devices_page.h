@@ -1,9 +1,52 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "core/json/json.h"
 
-// Stands in for the screen until it is built.
-class AdminDevicesPage : public PlaceholderPage {
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AdminScaffold;
+class QVBoxLayout;
+
+// The bound devices (one account per device): two counters and a tile per
+// device whose "Release" frees the account to sign in on a new device,
+// after a confirmation; a release that succeeds loads the list again.
+class AdminDevicesPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminDevicesPage();
+    explicit AdminDevicesPage(QWidget* parent = nullptr);
+
+    // The icon of a platform text (compared lower-cased).
+    static QString platformIcon(const QString& platform);
+    // "Mar 5, 2026 · 2:05 PM" in local time; empty for a missing, empty or
+    // unreadable stamp.
+    static QString lastSeen(const std::optional<QString>& stamp);
+    // The number of distinct platform texts ("Unknown" when absent), case included.
+    static int platformCount(const QList<Json>& devices);
+    // The confirmation's text for a device.
+    static QString releaseQuestion(const Json& device);
+
+    bool isLoading() const { return state_.loading; }
+    std::optional<QString> error() const { return state_.error; }
+    AdminScaffold* scaffold() const { return scaffold_; }
+
+private:
+    struct State {
+        bool loading = true;
+        std::optional<QString> error;
+        QList<Json> devices;
+    };
+
+    void load();
+    void release(const Json& device);
+    void apply();
+
+    State state_;
+    int generation_ = 0;
+    AdminScaffold* scaffold_;
+    QVBoxLayout* content_;
+    QWidget* shown_ = nullptr;
 };
