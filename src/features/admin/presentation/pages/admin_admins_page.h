@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminAdminsPage : public PlaceholderPage {
+// "Admins & Roles": its header, zero counters and an empty table; no data behind it yet.
+class AdminAdminsPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminAdminsPage();
+    explicit AdminAdminsPage(QWidget* parent = nullptr);
 };

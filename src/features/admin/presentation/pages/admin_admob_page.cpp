@@ -1,3 +1,23 @@
 #include "features/admin/presentation/pages/admin_admob_page.h"
 
-AdminAdmobPage::AdminAdmobPage() : PlaceholderPage(QStringLiteral("Admin Admob"), QStringLiteral("/admin/admob")) {}
+#include "features/admin/presentation/pages/admin_pages.h"
+
+AdminAdmobPage::AdminAdmobPage(QWidget* parent) : QWidget(parent) {
+    admin::PlaceholderScreen s;
+    s.title = "AdMob & Ads";
+    s.subtitle = "Ad units, fill rate, eCPM and reward verification.";
+    s.actionLabel = "New Ad Unit";
+    s.actionIcon = "add_rounded";
+    s.actionOutlined = false;
+    s.stats = {
+        {"Ad Revenue (mo)", "ads_click_rounded", 0xFF00C853, "$0"},
+        {"Impressions", "visibility_rounded", 0xFF2D4FFF, "0"},
+        {"Fill Rate", "percent_rounded", 0xFF6D3DF5, "\u2014"},
+        {"eCPM", "attach_money_rounded", 0xFFFFB300, "$0"},
+    };
+    s.tableTitle = "Ad Units";
+    s.columns = {{"Unit ID", 3}, {"Name", 3}, {"Format", 2}, {"Platform", 2}, {"Impressions", 2}, {"Revenue", 2}, {"Status", 2}};
+    s.filters = {QStringLiteral("All formats"), QStringLiteral("Banner"), QStringLiteral("Interstitial"), QStringLiteral("Rewarded"), QStringLiteral("Native")};
+    s.searchHint = "Search ad unit...";
+    admin::buildPlaceholderScreen(this, s);
+}

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminAdmobPage : public PlaceholderPage {
+// "AdMob & Ads": its header, zero counters and an empty table; no data behind it yet.
+class AdminAdmobPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminAdmobPage();
+    explicit AdminAdmobPage(QWidget* parent = nullptr);
 };

@@ -1,3 +1,23 @@
 #include "features/admin/presentation/pages/admin_api_keys_page.h"
 
-AdminApiKeysPage::AdminApiKeysPage() : PlaceholderPage(QStringLiteral("Admin Api Keys"), QStringLiteral("/admin/api-keys")) {}
+#include "features/admin/presentation/pages/admin_pages.h"
+
+AdminApiKeysPage::AdminApiKeysPage(QWidget* parent) : QWidget(parent) {
+    admin::PlaceholderScreen s;
+    s.title = "API Keys";
+    s.subtitle = "Issue and revoke programmatic access keys.";
+    s.actionLabel = "Generate Key";
+    s.actionIcon = "vpn_key_rounded";
+    s.actionOutlined = false;
+    s.stats = {
+        {"Active Keys", "vpn_key_rounded", 0xFF2D4FFF, "0"},
+        {"Requests (24h)", "sync_rounded", 0xFF00C853, "0"},
+        {"Rate-limited", "speed_rounded", 0xFFFFB300, "0"},
+        {"Revoked", "block_rounded", 0xFFF44336, "0"},
+    };
+    s.tableTitle = "Keys";
+    s.columns = {{"Key", 3}, {"Label", 3}, {"Owner", 3}, {"Scope", 2}, {"Last used", 2}, {"Status", 2}};
+    s.filters = {QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Revoked"), QStringLiteral("Expiring")};
+    s.searchHint = "Search label or owner...";
+    admin::buildPlaceholderScreen(this, s);
+}

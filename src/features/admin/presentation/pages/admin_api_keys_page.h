@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminApiKeysPage : public PlaceholderPage {
+// "API Keys": its header, zero counters and an empty table; no data behind it yet.
+class AdminApiKeysPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminApiKeysPage();
+    explicit AdminApiKeysPage(QWidget* parent = nullptr);
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminContentPage : public PlaceholderPage {
+// "Pages & Content": its header, zero counters and an empty table; no data behind it yet.
+class AdminContentPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminContentPage();
+    explicit AdminContentPage(QWidget* parent = nullptr);
 };

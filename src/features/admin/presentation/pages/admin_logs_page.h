@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminLogsPage : public PlaceholderPage {
+// "Audit Logs": its header, zero counters and an empty table; no data behind it yet.
+class AdminLogsPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminLogsPage();
+    explicit AdminLogsPage(QWidget* parent = nullptr);
 };

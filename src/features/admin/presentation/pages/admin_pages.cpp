@@ -73,3 +73,42 @@ QColor statusColor(const std::optional<QString>& status) {
 }
 
 }  // namespace admin
+
+#include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/admin/presentation/widgets/admin_table.h"
+
+#include <QVBoxLayout>
+
+namespace admin {
+
+void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen) {
+    QList<QWidget*> actions;
+    if (screen.actionLabel)
+        actions << new AdminActionButton(QString::fromLatin1(screen.actionIcon), QString::fromUtf8(screen.actionLabel),
+                                         screen.actionOutlined);
+    QList<QWidget*> children;
+    if (!screen.stats.isEmpty()) {
+        QList<QWidget*> cards;
+        for (const ZeroStat& s : screen.stats)
+            cards << new AdminStatCard({QString::fromLatin1(s.icon), QColor::fromRgba(s.color), QString::fromUtf8(s.label),
+                                        QString::fromUtf8(s.value), std::nullopt, std::nullopt, std::nullopt});
+        children << adminStatGrid(cards) << dashGap(20);
+    }
+    AdminTable::Fields f;
+    f.title = QString::fromUtf8(screen.tableTitle);
+    for (const Column& c : screen.columns) {
+        f.columns << QString::fromUtf8(c.title);
+        f.flex << c.flex;
+    }
+    f.filters = screen.filters;
+    f.searchHint = QString::fromUtf8(screen.searchHint);
+    f.entityNoun = QStringLiteral("record");
+    children << new AdminTable(std::move(f));
+    auto* scaffold = new AdminScaffold(QString::fromUtf8(screen.title), QString::fromUtf8(screen.subtitle), actions,
+                                       children, page);
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(scaffold);
+}
+
+}  // namespace admin

@@ -4,7 +4,9 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -32,5 +34,42 @@ QColor statusColor(const std::optional<QString>& status);
 
 // The English abbreviation of a month, 1 to 12.
 QString monthAbbreviation(int month);
+
+}  // namespace admin
+
+class QWidget;
+
+// The administration screens without data behind them yet: a header (with
+// at most one button, which does nothing), counter tiles that all read zero
+// or a dash, and an empty table with its columns, filters and search hint.
+namespace admin {
+
+struct ZeroStat {
+    const char* label;
+    const char* icon;
+    QRgb color;
+    const char* value;
+};
+
+struct Column {
+    const char* title;
+    int flex;
+};
+
+struct PlaceholderScreen {
+    const char* title;
+    const char* subtitle;
+    const char* actionLabel = nullptr;  // none: no header button
+    const char* actionIcon = nullptr;
+    bool actionOutlined = false;
+    QList<ZeroStat> stats;               // may be empty: the table follows the header
+    const char* tableTitle;
+    QList<Column> columns;
+    QStringList filters;
+    const char* searchHint;
+};
+
+// Lays the screen out in `page`.
+void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen);
 
 }  // namespace admin

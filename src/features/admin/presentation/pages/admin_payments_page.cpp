@@ -1,3 +1,23 @@
 #include "features/admin/presentation/pages/admin_payments_page.h"
 
-AdminPaymentsPage::AdminPaymentsPage() : PlaceholderPage(QStringLiteral("Admin Payments"), QStringLiteral("/admin/payments")) {}
+#include "features/admin/presentation/pages/admin_pages.h"
+
+AdminPaymentsPage::AdminPaymentsPage(QWidget* parent) : QWidget(parent) {
+    admin::PlaceholderScreen s;
+    s.title = "Payments";
+    s.subtitle = "Transactions across App Store, Play Store, Web and Desktop.";
+    s.actionLabel = "Export";
+    s.actionIcon = "file_download_outlined";
+    s.actionOutlined = true;
+    s.stats = {
+        {"Revenue (mo)", "payments_rounded", 0xFF00C853, "$0"},
+        {"Transactions", "receipt_long_rounded", 0xFF2D4FFF, "0"},
+        {"Refunds", "replay_rounded", 0xFFF44336, "$0"},
+        {"Pending Payouts", "hourglass_bottom_rounded", 0xFFFFB300, "$0"},
+    };
+    s.tableTitle = "Transactions";
+    s.columns = {{"Txn ID", 2}, {"User", 3}, {"Type", 2}, {"Platform", 3}, {"Amount", 2}, {"Status", 2}, {"Date", 2}};
+    s.filters = {QStringLiteral("All platforms"), QStringLiteral("Apple App Store"), QStringLiteral("Google Play"), QStringLiteral("Web (Stripe)"), QStringLiteral("Desktop")};
+    s.searchHint = "Search user, txn id...";
+    admin::buildPlaceholderScreen(this, s);
+}

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminPaymentsPage : public PlaceholderPage {
+// "Payments": its header, zero counters and an empty table; no data behind it yet.
+class AdminPaymentsPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminPaymentsPage();
+    explicit AdminPaymentsPage(QWidget* parent = nullptr);
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminSubscriptionsPage : public PlaceholderPage {
+// "Subscriptions": its header, zero counters and an empty table; no data behind it yet.
+class AdminSubscriptionsPage : public QWidget {
+    Q_OBJECT
 public:
-    AdminSubscriptionsPage();
+    explicit AdminSubscriptionsPage(QWidget* parent = nullptr);
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class AdminUsagePage : public PlaceholderPage {
+// "App Usage": its header, zero counters and an empty table; no data behind it yet.
+class AdminUsagePage : public QWidget {
+    Q_OBJECT
 public:
-    AdminUsagePage();
+    explicit AdminUsagePage(QWidget* parent = nullptr);
 };
