@@ -128,18 +128,11 @@ QString AdminDevicesPage::releaseQuestion(const Json& device) {
 }
 
 void AdminDevicesPage::load() {
-    state_.loading = true;
-    state_.error.reset();
+    const int number = state_.load.begin();
     apply();
-    const int generation = ++generation_;
-    AdminApi().listDevices(this, [this, generation](Result<QList<Json>> r) {
-        // A newer load's answer wins.
-        if (generation != generation_) return;
-        state_.loading = false;
+    AdminApi().listDevices(this, [this, number](Result<QList<Json>> r) {
+        if (!state_.load.finish(number, r)) return;
         if (r.ok()) state_.devices = r.value();
-        else
-            state_.error = r.apiError() ? r.apiError()->message
-                                        : QStringLiteral("Something went wrong on our end. Please try again shortly.");
         apply();
     });
 }
@@ -191,18 +184,7 @@ void AdminDevicesPage::release(const Json& device) {
 }
 
 void AdminDevicesPage::apply() {
-    if (shown_) {
-        shown_->hide();
-        shown_->deleteLater();
-        shown_ = nullptr;
-    }
-    if (state_.loading) {
-        shown_ = adminLoadingBlock();
-    } else if (state_.error) {
-        auto* card = new AdminErrorCard([this] { load(); });
-        card->setMessage(*state_.error);
-        shown_ = card;
-    } else {
+    admin::replaceContent(content_, shown_, state_.load.content([this] { load(); }, [this]() -> QWidget* {
         QWidget* stats = adminStatGrid({
             new AdminStatCard({QStringLiteral("devices_rounded"), dash::accent, QStringLiteral("Bound Devices"),
                                QString::number(state_.devices.size()), std::nullopt, std::nullopt, std::nullopt}),
@@ -231,8 +213,6 @@ void AdminDevicesPage::apply() {
             for (const Json& device : state_.devices) col->addWidget(deviceTile(device, [this, device] { release(device); }));
             body = new DashCard(list);
         }
-        shown_ = dashColumn({stats, dashGap(20), body});
-    }
-    content_->addWidget(shown_);
-    shown_->show();
+        return dashColumn({stats, dashGap(20), body});
+    }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "features/admin/presentation/pages/admin_pages.h"
 
 #include <QList>
 #include <QString>
@@ -29,14 +30,13 @@ public:
     // The confirmation's text for a device.
     static QString releaseQuestion(const Json& device);
 
-    bool isLoading() const { return state_.loading; }
-    std::optional<QString> error() const { return state_.error; }
+    bool isLoading() const { return state_.load.isLoading(); }
+    std::optional<QString> error() const { return state_.load.error(); }
     AdminScaffold* scaffold() const { return scaffold_; }
 
 private:
     struct State {
-        bool loading = true;
-        std::optional<QString> error;
+        admin::ListLoad load;
         QList<Json> devices;
     };
 
@@ -45,7 +45,6 @@ private:
     void apply();
 
     State state_;
-    int generation_ = 0;
     AdminScaffold* scaffold_;
     QVBoxLayout* content_;
     QWidget* shown_ = nullptr;

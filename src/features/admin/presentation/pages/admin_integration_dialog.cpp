@@ -246,13 +246,13 @@ QWidget* IntegrationDialog::testPanel(bool sms) {
     if (sms) {
         smsTo_ = to;
         smsSend_ = send;
-        send->setOnTap([this] { sendTestSms(); });
-        connect(to->input(), &QLineEdit::returnPressed, this, [this] { if (!smsSending_) sendTestSms(); });
+        send->setOnTap([this] { sendTest(true); });
+        connect(to->input(), &QLineEdit::returnPressed, this, [this] { sendTest(true); });
     } else {
         emailTo_ = to;
         emailSend_ = send;
-        send->setOnTap([this] { sendTestEmail(); });
-        connect(to->input(), &QLineEdit::returnPressed, this, [this] { if (!emailSending_) sendTestEmail(); });
+        send->setOnTap([this] { sendTest(false); });
+        connect(to->input(), &QLineEdit::returnPressed, this, [this] { sendTest(false); });
     }
     return box;
 }
@@ -319,14 +319,15 @@ void IntegrationDialog::save() {
     });
 }
 
-void IntegrationDialog::sendTestSms() {
-    const QString to = smsTo_->text().trimmed();
-    if (to.isEmpty() || smsSending_) return;
-    smsSending_ = true;
+void IntegrationDialog::sendTest(bool sms) {
+    const QString to = (sms ? smsTo_ : emailTo_)->text().trimmed();
+    bool& busy = sms ? smsSending_ : emailSending_;
+    if (to.isEmpty() || busy) return;
+    busy = true;
     apply();
-    AdminApi().testSms(to, this, [this](Result<Json> r) {
+    Callback<Json> done = [this, sms](Result<Json> r) {
         if (!isInOpenDialog(this)) return;
-        smsSending_ = false;
+        (sms ? smsSending_ : emailSending_) = false;
         apply();
         ui::OverlayHost* host = ui::OverlayHost::of(this);
         if (!host) return;
@@ -334,38 +335,25 @@ void IntegrationDialog::sendTestSms() {
             if (r.apiError()) host->showSnack(r.apiError()->message, {dash::red});
             return;
         }
-        const Json& reply = r.value();
-        const bool ok = isTrue(reply, "ok");
-        const bool pending = isTrue(reply, "pending_approval");
-        const QString status = admin::text(reply, "delivery_status").value_or(QString());
-        QString text = admin::text(reply, "message").value_or(ok ? QStringLiteral("Test SMS sent.") : QStringLiteral("Failed."));
-        if (!status.isEmpty()) text += QStringLiteral("  (") + status + QLatin1Char(')');
-        const QColor colour = !ok ? dash::red : pending ? dash::amber : dash::green;
-        host->showSnack(text, {colour, kSnackTestMs});
-    });
+        const Verdict v = sms ? smsVerdict(r.value()) : emailVerdict(r.value());
+        host->showSnack(v.text, {v.colour, kSnackTestMs});
+    };
+    if (sms) AdminApi().testSms(to, this, std::move(done));
+    else AdminApi().testEmail(to, this, std::move(done));
 }
 
-void IntegrationDialog::sendTestEmail() {
-    const QString to = emailTo_->text().trimmed();
-    if (to.isEmpty() || emailSending_) return;
-    emailSending_ = true;
-    apply();
-    AdminApi().testEmail(to, this, [this](Result<Json> r) {
-        if (!isInOpenDialog(this)) return;
-        emailSending_ = false;
-        apply();
-        ui::OverlayHost* host = ui::OverlayHost::of(this);
-        if (!host) return;
-        if (!r.ok()) {
-            if (r.apiError()) host->showSnack(r.apiError()->message, {dash::red});
-            return;
-        }
-        const Json& reply = r.value();
-        const bool ok = isTrue(reply, "ok");
-        const bool blocked = isTrue(reply, "ip_blocked");
-        const QString text =
-            admin::text(reply, "message").value_or(ok ? QStringLiteral("Test email sent.") : QStringLiteral("Failed."));
-        const QColor colour = ok ? dash::green : blocked ? dash::amber : dash::red;
-        host->showSnack(text, {colour, kSnackTestMs});
-    });
+IntegrationDialog::Verdict IntegrationDialog::smsVerdict(const Json& reply) {
+    const bool ok = isTrue(reply, "ok");
+    const bool pending = isTrue(reply, "pending_approval");
+    const QString status = admin::text(reply, "delivery_status").value_or(QString());
+    QString text = admin::text(reply, "message").value_or(ok ? QStringLiteral("Test SMS sent.") : QStringLiteral("Failed."));
+    if (!status.isEmpty()) text += QStringLiteral("  (") + status + QLatin1Char(')');
+    return {text, !ok ? dash::red : pending ? dash::amber : dash::green};
+}
+
+IntegrationDialog::Verdict IntegrationDialog::emailVerdict(const Json& reply) {
+    const bool ok = isTrue(reply, "ok");
+    const bool blocked = isTrue(reply, "ip_blocked");
+    return {admin::text(reply, "message").value_or(ok ? QStringLiteral("Test email sent.") : QStringLiteral("Failed.")),
+            ok ? dash::green : blocked ? dash::amber : dash::red};
 }

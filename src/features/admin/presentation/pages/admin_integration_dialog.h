@@ -57,6 +57,14 @@ public:
     // The hint of a secret field on a row that was connected when opened.
     static QString savedSecretHint();
 
+    // The message of a test send's reply and its colour.
+    struct Verdict {
+        QString text;
+        QColor colour;
+    };
+    static Verdict smsVerdict(const Json& reply);
+    static Verdict emailVerdict(const Json& reply);
+
     // What a save sends for the inputs as they are.
     IntegrationSettings settings() const;
 
@@ -73,8 +81,8 @@ private:
     QWidget* testPanel(bool sms);
     void toggleReveal(int index);
     void save();
-    void sendTestSms();
-    void sendTestEmail();
+    // The SMS or the e-mail test to the recipient typed in its panel.
+    void sendTest(bool sms);
     void apply();
 
     integrations::Integ integ_;

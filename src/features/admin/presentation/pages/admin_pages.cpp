@@ -74,6 +74,7 @@ QColor statusColor(const std::optional<QString>& status) {
 
 }  // namespace admin
 
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
 
@@ -109,6 +110,41 @@ void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen) {
     auto* root = new QVBoxLayout(page);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold);
+}
+
+}  // namespace admin
+
+namespace admin {
+
+int ListLoad::begin() {
+    loading_ = true;
+    error_.reset();
+    return ++generation_;
+}
+
+QString ListLoad::failureText(const ApiException* e) {
+    // A reply of another shape has no message of its own.
+    return e ? e->message : QStringLiteral("Something went wrong on our end. Please try again shortly.");
+}
+
+QWidget* ListLoad::content(std::function<void()> retry, const std::function<QWidget*()>& loaded) const {
+    if (loading_) return adminLoadingBlock();
+    if (error_) {
+        auto* card = new AdminErrorCard(std::move(retry));
+        card->setMessage(*error_);
+        return card;
+    }
+    return loaded();
+}
+
+void replaceContent(QVBoxLayout* box, QWidget*& shown, QWidget* next) {
+    if (shown) {
+        shown->hide();
+        shown->deleteLater();
+    }
+    shown = next;
+    box->addWidget(next);
+    next->show();
 }
 
 }  // namespace admin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/api_result.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What the administration list screens share: reading the server's texts
@@ -71,5 +73,45 @@ struct PlaceholderScreen {
 
 // Lays the screen out in `page`.
 void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen);
+
+}  // namespace admin
+
+class QVBoxLayout;
+
+namespace admin {
+
+// The course of a list screen's load: loading, failed with a message, or
+// loaded. Loads may overlap; only the answer to the newest one counts.
+class ListLoad {
+public:
+    bool isLoading() const { return loading_; }
+    const std::optional<QString>& error() const { return error_; }
+
+    // Loading again, no error; the number of this load.
+    int begin();
+    // The answer of load `number`: false when a newer load has begun (drop
+    // it), else the state follows the answer and true.
+    template <class T>
+    bool finish(int number, const Result<T>& r) {
+        if (number != generation_) return false;
+        loading_ = false;
+        if (!r.ok()) error_ = failureText(r.apiError());
+        return true;
+    }
+
+    // The screen's content for the state: the progress block, the error card
+    // whose "Retry" runs `retry`, or what `loaded` makes.
+    QWidget* content(std::function<void()> retry, const std::function<QWidget*()>& loaded) const;
+
+private:
+    static QString failureText(const ApiException* e);
+
+    bool loading_ = true;
+    std::optional<QString> error_;
+    int generation_ = 0;
+};
+
+// Puts `next` in `box` in the place of `shown`, which goes.
+void replaceContent(QVBoxLayout* box, QWidget*& shown, QWidget* next);
 
 }  // namespace admin

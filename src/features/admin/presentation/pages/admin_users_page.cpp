@@ -183,19 +183,13 @@ QList<AdminRow> AdminUsersPage::rowsFor(const QList<Json>& users) {
 }
 
 void AdminUsersPage::load() {
-    state_.loading = true;
-    state_.error.reset();
+    const int number = state_.load.begin();
     apply();
-    const int generation = ++generation_;
-    AdminApi().listUsers(this, [this, generation](Result<AdminUsers> r) {
-        // A newer load's answer wins.
-        if (generation != generation_) return;
-        state_.loading = false;
+    AdminApi().listUsers(this, [this, number](Result<AdminUsers> r) {
+        if (!state_.load.finish(number, r)) return;
         if (r.ok()) {
             state_.users = r.value().users();
             state_.counts = r.value().counts();
-        } else {
-            state_.error = r.apiError() ? r.apiError()->message : QStringLiteral("Something went wrong on our end. Please try again shortly.");
         }
         apply();
     });
@@ -232,19 +226,8 @@ void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
 }
 
 void AdminUsersPage::apply() {
-    if (shown_) {
-        shown_->hide();
-        shown_->deleteLater();
-        shown_ = nullptr;
-        table_ = nullptr;
-    }
-    if (state_.loading) {
-        shown_ = adminLoadingBlock();
-    } else if (state_.error) {
-        auto* card = new AdminErrorCard([this] { load(); });
-        card->setMessage(*state_.error);
-        shown_ = card;
-    } else {
+    table_ = nullptr;
+    admin::replaceContent(content_, shown_, state_.load.content([this] { load(); }, [this] {
         const auto count = [this](const char* key) { return QString::number(state_.counts.value(QString::fromLatin1(key))); };
         QWidget* stats = adminStatGrid({
             new AdminStatCard({QStringLiteral("groups_rounded"), dash::accent, QStringLiteral("Total Users"), count("total"),
@@ -269,8 +252,6 @@ void AdminUsersPage::apply() {
         f.onEdit = [this](const AdminRow& row) { editUser(row); };
         f.onDelete = [this](const AdminRow& row, Callback<bool> done) { deleteUser(row, std::move(done)); };
         table_ = new AdminTable(std::move(f));
-        shown_ = dashColumn({stats, dashGap(20), table_});
-    }
-    content_->addWidget(shown_);
-    shown_->show();
+        return dashColumn({stats, dashGap(20), table_});
+    }));
 }

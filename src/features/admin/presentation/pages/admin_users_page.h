@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/services/ordered_map.h"
+#include "features/admin/presentation/pages/admin_pages.h"
 #include "features/admin/presentation/widgets/admin_table.h"
 
 #include <QList>
@@ -28,16 +29,15 @@ public:
     // "U-01" for the first account, "U-100" for the hundredth.
     static QString positionId(int position);
 
-    bool isLoading() const { return state_.loading; }
-    std::optional<QString> error() const { return state_.error; }
+    bool isLoading() const { return state_.load.isLoading(); }
+    std::optional<QString> error() const { return state_.load.error(); }
     // Null while loading or after a failed load.
     AdminTable* table() const { return table_; }
     AdminScaffold* scaffold() const { return scaffold_; }
 
 private:
     struct State {
-        bool loading = true;
-        std::optional<QString> error;
+        admin::ListLoad load;
         QList<Json> users;
         OrderedMap<qint64> counts{{QStringLiteral("total"), 0}, {QStringLiteral("active"), 0},
                                   {QStringLiteral("suspended"), 0}, {QStringLiteral("banned"), 0}};
@@ -49,7 +49,6 @@ private:
     void apply();
 
     State state_;
-    int generation_ = 0;
     AdminScaffold* scaffold_;
     QVBoxLayout* content_;
     QWidget* shown_ = nullptr;
