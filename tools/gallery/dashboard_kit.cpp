@@ -69,7 +69,7 @@ QWidget* heroCompact() {
 QWidget* pills() {
     auto* w = dashColumn({row({new DashStatusChip(QStringLiteral("JHS 2 Science"), dash::accent),
                                new DashStatusChip(QStringLiteral("Overdue & late"), dash::red),
-                               new DashPersonAvatar(QStringLiteral("Kwame Asante"), 56, dash::accent),
+                               new DashPersonAvatar(QStringLiteral("Kwame Ofori"), 56, dash::accent),
                                new DashPersonAvatar(QStringLiteral("ama"), 40, dash::teal),
                                new DashPersonAvatar(QStringLiteral("  "), 38, dash::violet)}),
                           new DashFilterChips({QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Graded"),

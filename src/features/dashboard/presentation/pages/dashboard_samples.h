@@ -11,9 +11,9 @@ namespace dashboard_samples {
 
 // The sample teachers: one per row of the student's schedule; the first two
 // also write to the parent.
-inline const QString teacher1 = QStringLiteral("Mr. Boateng");
-inline const QString teacher2 = QStringLiteral("Mrs. Owusu");
-inline const QString teacher3 = QStringLiteral("Ms. Adjei");
+inline const QString teacher1 = QStringLiteral("Mr. Adomako");
+inline const QString teacher2 = QStringLiteral("Mrs. Quaye");
+inline const QString teacher3 = QStringLiteral("Ms. Darko");
 
 // A statistic card of a fixed table.
 struct StatRow {

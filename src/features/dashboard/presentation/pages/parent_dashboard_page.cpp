@@ -10,7 +10,7 @@
 using dashboard_samples::StatRow;
 using ui::Label;
 
-const QString ParentDashboardPage::childName = QStringLiteral("Kwame Asante");
+const QString ParentDashboardPage::childName = QStringLiteral("Kwame Ofori");
 const QString ParentDashboardPage::childFirstName = QStringLiteral("Kwame");
 
 namespace {

@@ -128,16 +128,36 @@ private:
     bool pending_ = false;
 };
 
-// Deletes the shadow with its widget.
+// Deletes the shadow with its widget, and makes it anew when the surface it
+// was painted on goes while the widget stays (a kept widget moved out of a
+// column that is rebuilt).
 class ShadowOwner : public QObject {
 public:
-    ShadowOwner(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius) : QObject(target) {
-        shadow_ = new DashShadow(target, std::move(shadows), radius);
+    ShadowOwner(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius)
+        : QObject(target), target_(target), shadows_(std::move(shadows)), radius_(radius) {
+        make();
     }
-    ~ShadowOwner() override { delete shadow_.data(); }
+    ~ShadowOwner() override {
+        dying_ = true;
+        delete shadow_.data();
+    }
 
 private:
+    void make() {
+        shadow_ = new DashShadow(target_, shadows_, radius_);
+        connect(shadow_, &QObject::destroyed, this, [this] {
+            if (dying_) return;
+            QMetaObject::invokeMethod(this, [this] {
+                if (!dying_ && !shadow_) make();
+            }, Qt::QueuedConnection);
+        });
+    }
+
+    QWidget* target_;
+    std::vector<ui::BoxShadow> shadows_;
+    double radius_;
     QPointer<DashShadow> shadow_;
+    bool dying_ = false;
 };
 
 }  // namespace
