@@ -117,6 +117,12 @@ constexpr const char* kIdentifiers[] = {
     "insights_outlined", "light_mode_outlined", "meeting_room_outlined", "menu_book_outlined",
     "notifications_none_outlined", "notifications_outlined", "person_outlined", "quiz_outlined",
     "shield_outlined", "visibility_outlined", "workspace_premium_outlined",
+    // account screens
+    "abc_rounded", "accessibility_rounded", "animation_rounded", "brightness_auto_rounded", "contrast_rounded",
+    "favorite_rounded", "format_size_rounded", "info_outline_rounded", "mail_outline_rounded",
+    "new_releases_rounded", "policy_rounded", "privacy_tip_rounded", "tune_rounded", "verified_user_rounded",
+    "location_on_rounded", "military_tech_rounded", "phone_rounded", "photo_camera_rounded", "play_circle_rounded",
+    "track_changes_rounded", "expand_less_rounded",
 };
 
 // Identifiers that no font has, drawn as the icon of the same meaning.
