@@ -655,3 +655,21 @@ MiniStatCard::MiniStatCard(const QString& value, const QString& label, const QSt
 MiniStatCard* miniStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color) {
     return new MiniStatCard(value, label, icon, color);
 }
+
+// ---- divider and hero gradient ----
+
+DashDivider::DashDivider(double alpha, QWidget* parent) : QWidget(parent), alpha_(alpha) {
+    setFixedHeight(1);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    dash::followTheme(this);
+}
+
+void DashDivider::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), dash::withAlpha(dash::divider(currentTheme()), alpha_));
+}
+
+QLinearGradient dashHeroGradient(const QRectF& rect) {
+    QLinearGradient g = ui::linearGradient(rect, QColor(0xFF4B36E6), QColor(0xFF8A4FFF), ui::topLeft, ui::bottomRight);
+    g.setColorAt(0.5, QColor(0xFF6D3DF5));
+    return g;
+}

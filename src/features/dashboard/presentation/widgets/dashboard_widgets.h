@@ -393,3 +393,21 @@ private:
 };
 
 MiniStatCard* miniStatCard(const QString& value, const QString& label, const QString& icon, const QColor& color);
+
+// A 1-pixel line across its width in the divider colour at `alpha` (rows of
+// a card, the rule under a card's header).
+class DashDivider : public QWidget {
+    Q_OBJECT
+public:
+    explicit DashDivider(double alpha = 0.7, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    double alpha_;
+};
+
+// The hero gradient of the banner cards (wallet balance, referral invite):
+// 0xFF4B36E6, 0xFF6D3DF5 and 0xFF8A4FFF from the top left to the bottom right.
+QLinearGradient dashHeroGradient(const QRectF& rect);

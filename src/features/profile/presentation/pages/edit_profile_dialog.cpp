@@ -1,0 +1,235 @@
+#include "features/profile/presentation/pages/edit_profile_dialog.h"
+
+#include "core/services/auth_service.h"
+#include "core/session/session_cubit.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/accessible.h"
+#include "core/ui/icons.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "core/ui/tappable.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+using ui::Label;
+
+namespace {
+
+// A bad reply to the save (no user in it, or a user that could not be stored).
+const QString kSaveFailed = QStringLiteral("Something went wrong on our end. Please try again shortly.");
+
+// The filled, borderless one-line field; a primary edge while it has focus.
+class NameField : public QWidget {
+public:
+    explicit NameField(const QString& text) {
+        setFixedHeight(48);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 0, 14, 0);
+        edit_ = new QLineEdit(text, this);
+        edit_->setFrame(false);
+        edit_->setAccessibleName(QStringLiteral("Full name"));
+        QPalette pal = edit_->palette();
+        pal.setBrush(QPalette::Base, Qt::transparent);
+        edit_->setPalette(pal);
+        edit_->installEventFilter(this);
+        row->addWidget(edit_);
+        setFocusProxy(edit_);
+        applyFont();
+        dash::followTheme(this);
+        connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, [this] { applyFont(); });
+    }
+    QLineEdit* edit() const { return edit_; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == edit_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const ThemeData& t = currentTheme();
+        const QColor fill = t.input.fill.isValid() ? t.input.fill : dash::highest(t);
+        ui::paintRoundedRect(p, rect(), 12, fill);
+        if (edit_->hasFocus())
+            ui::paintRoundedRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), 11, Qt::NoBrush, dash::accent, 2);
+    }
+
+private:
+    void applyFont() { edit_->setFont(dash::text(15, 500).resolve().font(currentTextScale())); }
+    QLineEdit* edit_;
+};
+
+// "Cancel" (outlined) and "Save changes" (filled, a ring while saving).
+class DialogButton : public ui::Tappable {
+public:
+    DialogButton(const QString& label, bool filled, Action onTap) : Tappable(nullptr, QAccessible::Button), filled_(filled) {
+        setCornerRadius(12);
+        setAccessibleName(label);
+        setMinimumHeight(46);
+        if (filled_) {
+            setFeedbackColor(Qt::white);
+            setHoverTint(false);
+        }
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 0, 12, 0);
+        text_ = dashLabel(label, dash::text(14.5, 700, filled_ ? ui::ThemeColor(Qt::white) : ui::ThemeColor(dash::accent)),
+                          Label::Overflow::Ellipsis);
+        text_->setAlignment(Qt::AlignCenter);
+        row->addWidget(text_);
+        if (filled_) {
+            spinner_ = new AuthSpinner(18, 2, Qt::white, this);
+            spinner_->hide();
+            row->addWidget(spinner_, 0, Qt::AlignCenter);
+        }
+        setOnTap(std::move(onTap));
+    }
+    void setBusy(bool busy) {
+        setEnabled(!busy);
+        if (!spinner_) return;
+        text_->setVisible(!busy);
+        spinner_->setVisible(busy);
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QColor c = dash::accent;
+        if (!isEnabled()) c.setAlphaF(0.6f);
+        if (filled_) ui::paintRoundedRect(p, r, 12, c);
+        else ui::paintRoundedRect(p, r, 12, Qt::NoBrush, c, 1);
+    }
+
+private:
+    bool filled_;
+    Label* text_;
+    AuthSpinner* spinner_ = nullptr;
+};
+
+class CloseButton : public ui::Tappable {
+public:
+    explicit CloseButton(Action onTap) : Tappable(nullptr, QAccessible::Button) {
+        setCircular(true);
+        setFixedSize(36, 36);
+        setAccessibleName(QStringLiteral("Close"));
+        setOnTap(std::move(onTap));
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        ui::paintIcon(p, rect(), u"close_rounded", 22, dash::muted(currentTheme()));
+    }
+};
+
+class EditProfileDialog : public QWidget {
+public:
+    EditProfileDialog(SessionCubit& session, std::shared_ptr<const AppUser> user)
+        : session_(&session), user_(std::move(user)) {
+        setMinimumWidth(300);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(24, 20, 24, 24);
+        col->setSpacing(0);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(8);
+        head->addWidget(dashLabel(QStringLiteral("Edit profile"), dash::text(19, 800), Label::Overflow::Ellipsis), 1,
+                        Qt::AlignVCenter);
+        head->addWidget(new CloseButton([this] { ui::Modal::closeWith(this); }), 0, Qt::AlignVCenter);
+        col->addLayout(head);
+        col->addSpacing(2);
+        col->addWidget(dashLabel(user_->email(), dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
+        col->addSpacing(18);
+        col->addWidget(dashLabel(QStringLiteral("Full name"), dash::text(13, 700), Label::Overflow::Ellipsis));
+        col->addSpacing(8);
+        field_ = new NameField(user_->name());
+        connect(field_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
+        col->addWidget(field_);
+        error_ = dashLabel(QString(), dash::text(12.5, 500, dash::red));
+        ui::setAccessibleRole(error_, QAccessible::AlertMessage);
+        error_->hide();
+        col->addSpacing(6);
+        col->addWidget(error_);
+        col->addSpacing(18);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(12);
+        cancel_ = new DialogButton(QStringLiteral("Cancel"), false, [this] { ui::Modal::closeWith(this); });
+        save_ = new DialogButton(QStringLiteral("Save changes"), true, [this] { save(); });
+        buttons->addWidget(cancel_, 1);
+        buttons->addWidget(save_, 1);
+        col->addLayout(buttons);
+        setFocusProxy(field_);
+    }
+
+    QLineEdit* edit() const { return field_->edit(); }
+
+private:
+    void apply() {
+        cancel_->setBusy(saving_);
+        save_->setBusy(saving_);
+        error_->setText(error_text_);
+        error_->setVisible(!error_text_.isEmpty());
+        if (!error_text_.isEmpty()) ui::announce(error_);
+    }
+
+    void save() {
+        if (saving_) return;
+        const QString name = field_->edit()->text().trimmed();
+        if (name.isEmpty()) {
+            error_text_ = QStringLiteral("Please enter your name.");
+            apply();
+            return;
+        }
+        saving_ = true;
+        error_text_.clear();
+        apply();
+        // The holder is the context: a reply that comes after the dialog has
+        // closed is still published; the dialog is touched only while it exists.
+        QPointer<EditProfileDialog> self(this);
+        SessionCubit* session = session_;
+        AuthService().updateProfile(Json{{"name", sstr(name)}}, session, [self, session](Result<AppUser> r) {
+            if (r.ok()) {
+                session->emit(std::make_shared<const AppUser>(std::move(r.value())));
+                if (self) ui::Modal::closeWith(self);
+                return;
+            }
+            if (!self) return;
+            self->saving_ = false;
+            self->error_text_ = r.apiError() ? r.apiError()->message : kSaveFailed;
+            self->apply();
+        });
+    }
+
+    SessionCubit* session_;
+    std::shared_ptr<const AppUser> user_;
+    NameField* field_;
+    Label* error_;
+    DialogButton* cancel_;
+    DialogButton* save_;
+    bool saving_ = false;
+    QString error_text_;
+};
+
+}  // namespace
+
+ui::Modal* showEditProfile(QWidget* context, std::function<void()> closed) {
+    ui::OverlayHost* host = ui::OverlayHost::of(context);
+    if (!host) return nullptr;
+    SessionCubit& session = SessionCubit::instance();
+    auto* dialog = new EditProfileDialog(session, session.statePtr());
+    ui::DialogOptions options;
+    options.maxWidth = 420;
+    options.accessibleName = QStringLiteral("Edit profile");
+    ui::Modal* modal = host->showDialog(dialog, options, [closed = std::move(closed)](const QVariant&) {
+        if (closed) closed();
+    });
+    dialog->edit()->setFocus();
+    dialog->edit()->selectAll();
+    return modal;
+}
