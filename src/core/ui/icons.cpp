@@ -123,6 +123,8 @@ constexpr const char* kIdentifiers[] = {
     "new_releases_rounded", "policy_rounded", "privacy_tip_rounded", "tune_rounded", "verified_user_rounded",
     "location_on_rounded", "military_tech_rounded", "phone_rounded", "photo_camera_rounded", "play_circle_rounded",
     "track_changes_rounded", "expand_less_rounded",
+    "content_copy_rounded", "group_add_rounded", "how_to_reg_rounded", "savings_rounded", "celebration_rounded",
+    "star_outline_rounded", "done_all_rounded", "north_east_rounded", "south_west_rounded", "event_repeat_rounded",
 };
 
 // Identifiers that no font has, drawn as the icon of the same meaning.

@@ -1,9 +1,15 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QString>
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class ReferralPage : public PlaceholderPage {
+// The referral screen at "/referral": the invite card with a fixed sample
+// code, three sample figures and the three steps. "Copy" and "Share" show
+// a snack bar only: nothing reaches the clipboard or a share dialog.
+class ReferralPage : public QWidget {
+    Q_OBJECT
 public:
-    ReferralPage();
+    static const QString referralCode;
+
+    explicit ReferralPage(QWidget* parent = nullptr);
 };

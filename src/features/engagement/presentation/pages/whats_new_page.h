@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class WhatsNewPage : public PlaceholderPage {
+// The release notes at "/whats-new": the last two versions, fixed content.
+class WhatsNewPage : public QWidget {
+    Q_OBJECT
 public:
-    WhatsNewPage();
+    explicit WhatsNewPage(QWidget* parent = nullptr);
 };

@@ -1,9 +1,23 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include <QString>
+#include <QWidget>
 
-// Stands in for the screen until it is built.
-class HelpSupportPage : public PlaceholderPage {
+class DashAutoGrid;
+
+// The help screen at "/help": a search field that nothing reads, four
+// support channels (not links) and five questions whose answers open and
+// close in place, several at a time. Fixed content; no server call.
+class HelpSupportPage : public QWidget {
+    Q_OBJECT
 public:
-    HelpSupportPage();
+    // The "Email Support" channel's subtitle: shown as text, not a link.
+    static const QString supportEmail;
+
+    explicit HelpSupportPage(QWidget* parent = nullptr);
+
+    DashAutoGrid* channelGrid() const { return grid_; }
+
+private:
+    DashAutoGrid* grid_;
 };
