@@ -78,18 +78,9 @@ QWidget* deviceTile(const Json& device, std::function<void()> onRelease) {
 }  // namespace
 
 AdminDevicesPage::AdminDevicesPage(QWidget* parent) : QWidget(parent) {
-    scaffold_ = new AdminScaffold(
-        QStringLiteral("Authorized Devices"),
-        QStringLiteral("Strict one-account-per-device. Release a device when a user changes or replaces theirs."),
-        {new AdminActionButton(QStringLiteral("refresh_rounded"), QStringLiteral("Refresh"), true, [this] { load(); })},
-        {}, this);
-    auto* holder = new QWidget;
-    content_ = new QVBoxLayout(holder);
-    content_->setContentsMargins(0, 0, 0, 0);
-    scaffold_->column()->insertWidget(scaffold_->column()->count() - 1, holder);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scaffold_);
+    content_ = admin::listScreenFrame(this, QStringLiteral("Authorized Devices"),
+                                      QStringLiteral("Strict one-account-per-device. Release a device when a user changes or replaces theirs."),
+                                      [this] { load(); }, &scaffold_);
     load();
 }
 

@@ -137,6 +137,24 @@ QWidget* ListLoad::content(std::function<void()> retry, const std::function<QWid
     return loaded();
 }
 
+QVBoxLayout* listScreenFrame(QWidget* page, const QString& title, const QString& subtitle, std::function<void()> refresh,
+                             AdminScaffold** scaffold) {
+    auto* frame = new AdminScaffold(
+        title, subtitle,
+        {new AdminActionButton(QStringLiteral("refresh_rounded"), QStringLiteral("Refresh"), true, std::move(refresh))}, {},
+        page);
+    auto* holder = new QWidget;
+    auto* box = new QVBoxLayout(holder);
+    box->setContentsMargins(0, 0, 0, 0);
+    // Above the frame's closing stretch.
+    frame->column()->insertWidget(frame->column()->count() - 1, holder);
+    auto* root = new QVBoxLayout(page);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(frame);
+    if (scaffold) *scaffold = frame;
+    return box;
+}
+
 void replaceContent(QVBoxLayout* box, QWidget*& shown, QWidget* next) {
     if (shown) {
         shown->hide();

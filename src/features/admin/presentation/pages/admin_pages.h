@@ -76,6 +76,7 @@ void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen);
 
 }  // namespace admin
 
+class AdminScaffold;
 class QVBoxLayout;
 
 namespace admin {
@@ -110,6 +111,11 @@ private:
     std::optional<QString> error_;
     int generation_ = 0;
 };
+
+// A list screen's frame filling `page`: the header with its "Refresh"
+// button running `refresh`, and the box below the header for the content.
+QVBoxLayout* listScreenFrame(QWidget* page, const QString& title, const QString& subtitle, std::function<void()> refresh,
+                             AdminScaffold** scaffold);
 
 // Puts `next` in `box` in the place of `shown`, which goes.
 void replaceContent(QVBoxLayout* box, QWidget*& shown, QWidget* next);

@@ -148,17 +148,9 @@ QString statusText(const std::optional<QString>& status) {
 }  // namespace
 
 AdminUsersPage::AdminUsersPage(QWidget* parent) : QWidget(parent) {
-    scaffold_ = new AdminScaffold(QStringLiteral("Users"), QStringLiteral("Every account on the platform."),
-                                  {new AdminActionButton(QStringLiteral("refresh_rounded"), QStringLiteral("Refresh"), true,
-                                                         [this] { load(); })},
-                                  {}, this);
-    auto* holder = new QWidget;
-    content_ = new QVBoxLayout(holder);
-    content_->setContentsMargins(0, 0, 0, 0);
-    scaffold_->column()->insertWidget(scaffold_->column()->count() - 1, holder);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scaffold_);
+    content_ = admin::listScreenFrame(this, QStringLiteral("Users"),
+                                      QStringLiteral("Every account on the platform."),
+                                      [this] { load(); }, &scaffold_);
     load();
 }
 
