@@ -44,6 +44,11 @@ void AppWindow::resize(int width, int height) {
     QApplication::processEvents();
 }
 
+ApiClient::Options timeoutsFor(int status) {
+    if (status) return {};
+    return {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300};
+}
+
 bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text) {
     QWidget* field = screen.find(QAccessible::EditableText, name);
     if (!field) return screen.click(QAccessible::EditableText, name);  // fails, with the reason

@@ -44,6 +44,11 @@ struct AppWindow {
     void resize(int width, int height = 860);
 };
 
+// Client options for a test row whose server answers `status` (0: never):
+// a short receive time-out only for the silent server, so that a slow machine
+// does not turn a late answer into none.
+ApiClient::Options timeoutsFor(int status);
+
 // Pastes `text` into the text field named `name` (focus, clipboard, Ctrl+V).
 bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text);
 // Replaces the text of the field named `name` as a user would: select all, type.

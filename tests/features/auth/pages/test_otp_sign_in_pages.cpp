@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, banner);
         const Screen& s = screenNamed(screen);
-        CodeApp app(1280, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        CodeApp app(1280, timeoutsFor(status));
         app.backend.reply("POST", QString::fromLatin1(s.request), status ? Reply::message(status, banner) : Reply::silence());
         app.go(s.route);
         ScreenDriver driver(&app.window, &app.backend);
@@ -200,7 +200,7 @@ private Q_SLOTS:
     void verifyFailuresStayOnTheCodeStep() {
         QFETCH(int, status);
         QFETCH(QString, banner);
-        CodeApp app(1280, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        CodeApp app(1280, timeoutsFor(status));
         app.backend.reply("POST", "/auth/login/phone/request", Reply::json({{"message", "sent"}}));
         app.backend.reply("POST", "/auth/login/phone/verify", status ? Reply::message(status, banner) : Reply::silence());
         app.go(kPhone.route);

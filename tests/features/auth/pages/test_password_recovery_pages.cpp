@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
     void forgotGoesOnWhateverTheAnswer() {
         QFETCH(int, status);
-        AppWindow app(420, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(420, 860, timeoutsFor(status));
         app.backend.reply("POST", "/auth/password/forgot",
                           status ? Reply::message(status, "We can't find a user with that email address.")
                                  : Reply::silence());
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(bool, storeFails);
         QFETCH(QString, lands);
         QFETCH(QString, banner);
-        AppWindow app(1280, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(1280, 860, timeoutsFor(status));
         memoryCredentials().failWrites = storeFails;
         Reply reply = status == 0     ? Reply::silence()
                       : status == 200 ? Reply::json(signedInReply(userJson("teacher"), "tok-r"))

@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, banner);
-        AppWindow app(1280, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(1280, 860, timeoutsFor(status));
         app.backend.reply("POST", "/auth/login", status ? Reply::raw(status, "application/json", body) : Reply::silence());
         app.go(QStringLiteral("/sign-in"));
         ScreenDriver screen(&app.window, &app.backend);

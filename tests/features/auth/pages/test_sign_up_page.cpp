@@ -223,7 +223,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(bool, storeFails);
         QFETCH(QString, banner);
-        AppWindow app(420, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(420, 860, timeoutsFor(status));
         memoryCredentials().failWrites = storeFails;
         Reply reply = status == 0     ? Reply::silence()
                       : status == 200 ? Reply::json(signedInReply(userJson("teacher", false, false)))

@@ -96,7 +96,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, verify);
         QFETCH(int, status);
         QFETCH(QString, banner);
-        AppWindow app(1280, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(1280, 860, timeoutsFor(status));
         app.backend.reply("POST", QString::fromLatin1(verify), status ? Reply::message(status, banner) : Reply::silence());
         app.signIn(userJson("teacher", route == "/verify-phone", false));
         app.go(route);
@@ -206,7 +206,7 @@ private Q_SLOTS:
     void phoneEntryFailures() {
         QFETCH(int, status);
         QFETCH(QString, banner);
-        AppWindow app(420, 860, {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300});
+        AppWindow app(420, 860, timeoutsFor(status));
         app.backend.reply("POST", "/auth/phone/send-otp", status ? Reply::message(status, banner) : Reply::silence());
         app.signIn(userJson("parent", true, false, QString()));
         app.go(QStringLiteral("/verify-phone"));

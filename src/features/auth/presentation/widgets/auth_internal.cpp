@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace authkit::detail {
@@ -73,6 +75,8 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setFocusPolicy(Qt::NoFocus);
+    // These pages keep their light colours in the dark theme: so does the bar.
+    scroll->verticalScrollBar()->setPalette(scroll->style()->standardPalette());
 
     auto* body = new QWidget;
     body->setAutoFillBackground(false);

@@ -71,7 +71,10 @@ BrandPanel::BrandPanel(GradientHeadline* headline, const QString& subtitle, QWid
 
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(detail::scrollView(column, QMargins(64, 56, 56, 0), 0, false));
+    QScrollArea* scroll = detail::scrollView(column, QMargins(64, 56, 56, 0), 0, false);
+    // A bar in the middle of the window would split the two panes; the wheel still scrolls.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fill->addWidget(scroll);
 }
 
 SimpleBrandPanel::SimpleBrandPanel(const QString& title, const QString& highlight, const QList<QWidget*>& body,
