@@ -1,7 +1,9 @@
 #include "support/screen_driver.h"
 
 #include <QAccessibleInterface>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -24,6 +26,14 @@ void walk(QAccessibleInterface* iface, const std::function<bool(QAccessibleInter
 
 QWidget* widgetOf(QAccessibleInterface* iface) { return iface ? qobject_cast<QWidget*>(iface->object()) : nullptr; }
 
+// On Linux Qt names a drop-down list after its current entry and leaves the
+// label to relations; elsewhere (and for Windows screen readers) its name is
+// the accessible name it was given.
+bool comboNamed(QAccessibleInterface* iface, const QString& name) {
+    QWidget* w = iface->role() == QAccessible::ComboBox ? widgetOf(iface) : nullptr;
+    return w && w->accessibleName() == name;
+}
+
 }  // namespace
 
 QString roleName(QAccessible::Role role) {
@@ -40,6 +50,8 @@ QString roleName(QAccessible::Role role) {
     case QAccessible::Link: return QStringLiteral("link");
     case QAccessible::Graphic: return QStringLiteral("graphic");
     case QAccessible::MenuItem: return QStringLiteral("menu item");
+    case QAccessible::ComboBox: return QStringLiteral("drop-down list");
+    case QAccessible::ProgressBar: return QStringLiteral("progress indicator");
     default: return QStringLiteral("role 0x%1").arg(int(role), 0, 16);
     }
 }
@@ -59,7 +71,7 @@ QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
     if (!window_) return nullptr;
     walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
         if (found) return false;
-        if (i->role() == role && i->text(QAccessible::Name) == name) found = widgetOf(i);
+        if (i->role() == role && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
         return !found;
     });
     return found;
@@ -128,6 +140,30 @@ bool ScreenDriver::type(QAccessible::Role role, const QString& name, const QStri
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
     if (QApplication::focusWidget() != w) w->setFocus(Qt::MouseFocusReason);
     QTest::keyClicks(w, text);
+    return true;
+}
+
+bool ScreenDriver::choose(const QString& name, const QString& item) {
+    auto* combo = qobject_cast<QComboBox*>(find(QAccessible::ComboBox, name));
+    if (!combo) return fail(QStringLiteral("no drop-down list named \"%1\"").arg(name));
+    if (!click(QAccessible::ComboBox, name)) return false;
+    QAbstractItemView* list = combo->view();
+    if (!waitFor([&] { return list->isVisible(); }, 2000))
+        return fail(QStringLiteral("the list of \"%1\" did not open").arg(name));
+    const int row = combo->findText(item, Qt::MatchExactly);
+    if (row < 0) {
+        combo->hidePopup();
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        return fail(QStringLiteral("\"%1\" has no entry \"%2\" (entries: %3)").arg(name, item, items.join(QStringLiteral(", "))));
+    }
+    // Picked with the keys, as a mouse release right after the opening press
+    // is dropped by the list: to the top, down to the entry, Enter.
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < row; ++i) QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    if (!waitFor([&] { return !list->isVisible(); }, 2000))
+        return fail(QStringLiteral("the list of \"%1\" stayed open").arg(name));
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
     bool activate(QAccessible::Role role, const QString& name);
     // Focuses the control with the mouse and types `text` key by key.
     bool type(QAccessible::Role role, const QString& name, const QString& text);
+    // Opens the drop-down list named `name` with a click and picks the
+    // entry shown as `item` in its list with the arrow keys and Enter.
+    bool choose(const QString& name, const QString& item);
     // Presses a key on whatever has the focus (the window if nothing does).
     bool press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Presses Tab until the control has the focus (at most `limit` times):

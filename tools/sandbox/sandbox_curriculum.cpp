@@ -49,6 +49,12 @@ const std::vector<Curriculum>& curricula() {
 
 const std::vector<Standard>& standards() {
     static const std::vector<Standard> list = {
+        {"gh-nacca", "KG 1", "Mathematics", "KG1.1.1.1", "Number", "Count objects up to 20 and say how many there are.",
+         "Critical thinking", "Remember"},
+        {"gh-nacca", "KG 1", "Mathematics", "KG1.2.1.1", "Patterns",
+         "Copy and extend simple patterns of shapes and colours.", "Creativity and innovation", "Apply"},
+        {"gh-nacca", "KG 1", "Mathematics", "", "Measurement", "Compare two objects by length: longer or shorter.", "",
+         ""},
         {"gh-nacca", "B4", "Mathematics", "B4.1.1.1", "Number", "Count, read and write numbers up to 10 000.",
          "Critical thinking", "Remember"},
         {"gh-nacca", "B4", "Mathematics", "B4.1.3.1", "Number", "Find equivalent fractions and compare them.",

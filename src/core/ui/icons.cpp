@@ -57,6 +57,12 @@ constexpr const char* kIdentifiers[] = {
     "trending_up_rounded", "upload_file_rounded", "video_camera_front_rounded", "videocam_rounded",
     "visibility_off_rounded", "visibility_rounded", "vpn_key_rounded", "warning_amber_rounded", "web_rounded",
     "workspace_premium_rounded",
+    // the teaching tools
+    "layers_rounded",
+    "inbox_rounded",
+    "upload_rounded",
+    "insert_drive_file_rounded",
+    "attach_file_rounded",
     "download_rounded",
     "flag_rounded",
     "login_rounded",

@@ -9,6 +9,12 @@
 
 namespace dash {
 
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 QColor withAlpha(const QColor& color, double alpha) {
     QColor c = color;
     c.setAlphaF(float(color.alphaF() * alpha));

@@ -32,6 +32,8 @@ inline const QColor grey{0xFF9E9E9E};
 
 // `color` at `alpha` (0..1) times its own opacity.
 QColor withAlpha(const QColor& color, double alpha);
+// `a` blended toward `b` by `t` (0..1), alpha included.
+QColor mix(const QColor& a, const QColor& b, double t);
 
 // Theme colours the kit reads.
 QColor surface(const ThemeData& t);

@@ -27,11 +27,6 @@ using ui::ThemeColor;
 
 namespace {
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 
 Label* makeLabel(const QString& text, const ui::ThemeTextStyle& style, Label::Overflow overflow, QWidget* parent,
                  int maxLines = 0) {
@@ -57,65 +52,6 @@ public:
 
 protected:
     void paintContent(QPainter& p) override { ui::paintRoundedRect(p, rect(), 14, QColor(Qt::white)); }
-};
-
-// A chip of DashFilterChips; its look blends between plain and selected.
-class FilterChip : public ui::Tappable {
-public:
-    FilterChip(const QString& label, QWidget* parent) : Tappable(parent, QAccessible::RadioButton) {
-        setCornerRadius(20);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 9, 16, 9);
-        caption_ = makeLabel(label, dash::text(13, 700), Label::Overflow::Clip, this);
-        caption_->setColor(ThemeColor::from([this](const ThemeData& t) { return mix(dash::muted(t), Qt::white, t_); }));
-        row->addWidget(caption_);
-        anim_ = new QVariantAnimation(this);
-        anim_->setDuration(180);
-        connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            t_ = v.toDouble();
-            update();
-            caption_->update();
-        });
-    }
-
-    void setOn(bool on, bool animate) {
-        setChecked(on);
-        const double target = on ? 1.0 : 0.0;
-        anim_->stop();
-        if (!animate || !isVisible()) {
-            t_ = target;
-            update();
-            caption_->update();
-            return;
-        }
-        anim_->setStartValue(t_);
-        anim_->setEndValue(target);
-        anim_->start();
-    }
-    double blend() const { return t_; }
-
-protected:
-    void paintContent(QPainter& p) override {
-        const ThemeData& t = currentTheme();
-        const QRectF r = rect();
-        const double radius = std::min(20.0, r.height() / 2);
-        if (t_ < 1) {
-            dash::paintBox(p, r, radius, dash::withAlpha(dash::surface(t), 1 - t_),
-                           dash::withAlpha(dash::divider(t), 0.7 * (1 - t_)));
-        }
-        if (t_ > 0) {
-            p.save();
-            p.setOpacity(t_);
-            ui::paintRoundedRect(p, r, radius, ui::brandGradient(r));
-            p.restore();
-        }
-    }
-
-private:
-    Label* caption_;
-    QVariantAnimation* anim_;
-    double t_ = 0;
 };
 
 // The circle of the empty state: the accent at 10 % with the icon.
@@ -544,7 +480,7 @@ DashFilterChips::DashFilterChips(const QStringList& labels, QWidget* parent) : Q
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int i = 0; i < labels_.size(); ++i) {
-        auto* chip = new FilterChip(labels_.at(i), content);
+        auto* chip = new DashChoiceChip(labels_.at(i), {}, content);
         chip->setOnTap([this, i] { select(i); });
         chip->installEventFilter(this);
         chips_.append(chip);
@@ -565,7 +501,7 @@ DashFilterChips::DashFilterChips(const QStringList& labels, QWidget* parent) : Q
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll_);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    for (int i = 0; i < chips_.size(); ++i) static_cast<FilterChip*>(chips_.at(i))->setOn(i == selected_, false);
+    for (int i = 0; i < chips_.size(); ++i) static_cast<DashChoiceChip*>(chips_.at(i))->setOn(i == selected_, false);
     dash::followTheme(this);
 }
 
@@ -579,7 +515,7 @@ QSize DashFilterChips::minimumSizeHint() const { return {0, sizeHint().height()}
 void DashFilterChips::select(int index) {
     if (index < 0 || index >= chips_.size()) return;
     selected_ = index;
-    for (int i = 0; i < chips_.size(); ++i) static_cast<FilterChip*>(chips_.at(i))->setOn(i == selected_, true);
+    for (int i = 0; i < chips_.size(); ++i) static_cast<DashChoiceChip*>(chips_.at(i))->setOn(i == selected_, true);
 }
 
 bool DashFilterChips::eventFilter(QObject* watched, QEvent* e) {
@@ -672,4 +608,52 @@ QLinearGradient dashHeroGradient(const QRectF& rect) {
     QLinearGradient g = ui::linearGradient(rect, QColor(0xFF4B36E6), QColor(0xFF8A4FFF), ui::topLeft, ui::bottomRight);
     g.setColorAt(0.5, QColor(0xFF6D3DF5));
     return g;
+}
+
+DashChoiceChip::DashChoiceChip(const QString& label, Look look, QWidget* parent) : Tappable(parent, look.role) {
+    setCornerRadius(20);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(look.padding);
+    caption_ = makeLabel(label, dash::text(look.textSize, 700), Label::Overflow::Clip, this);
+    caption_->setColor(ThemeColor::from([this](const ThemeData& t) { return dash::mix(dash::muted(t), Qt::white, t_); }));
+    row->addWidget(caption_);
+    anim_ = new QVariantAnimation(this);
+    anim_->setDuration(look.durationMs);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        t_ = v.toDouble();
+        update();
+        caption_->update();
+    });
+}
+
+void DashChoiceChip::setOn(bool on, bool animate) {
+    setChecked(on);
+    const double target = on ? 1.0 : 0.0;
+    anim_->stop();
+    if (!animate || !isVisible()) {
+        t_ = target;
+        update();
+        caption_->update();
+        return;
+    }
+    anim_->setStartValue(t_);
+    anim_->setEndValue(target);
+    anim_->start();
+}
+
+void DashChoiceChip::paintContent(QPainter& p) {
+    const ThemeData& t = currentTheme();
+    const QRectF r = rect();
+    const double radius = std::min(20.0, r.height() / 2);
+    if (t_ < 1) {
+        dash::paintBox(p, r, radius, dash::withAlpha(dash::surface(t), 1 - t_),
+                       dash::withAlpha(dash::divider(t), 0.7 * (1 - t_)));
+    }
+    if (t_ > 0) {
+        p.save();
+        p.setOpacity(t_);
+        ui::paintRoundedRect(p, r, radius, ui::brandGradient(r));
+        p.restore();
+    }
 }

@@ -326,6 +326,33 @@ private:
     QColor color_;
 };
 
+// A pill chip (radius 20) whose look blends between plain (the surface
+// colour, a border in the divider colour at 70 %, a muted label) and chosen
+// (the brand gradient, a white bold label).
+class DashChoiceChip : public ui::Tappable {
+    Q_OBJECT
+public:
+    struct Look {
+        double textSize = 13;
+        QMargins padding{16, 9, 16, 9};
+        int durationMs = 180;
+        QAccessible::Role role = QAccessible::RadioButton;
+    };
+    DashChoiceChip(const QString& label, Look look, QWidget* parent = nullptr);
+
+    // Chosen or not; `animate` blends the look over the duration.
+    void setOn(bool on, bool animate);
+    double blend() const { return t_; }
+
+protected:
+    void paintContent(QPainter& p) override;
+
+private:
+    ui::Label* caption_;
+    QVariantAnimation* anim_;
+    double t_ = 0;
+};
+
 // A sideways-scrolling row of single-choice chips; the first is selected when
 // the row is made, a tap selects the tapped one (brand gradient, white
 // caption). The choice is reported to nobody.

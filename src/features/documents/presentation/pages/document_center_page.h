@@ -1,9 +1,22 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
-// Stands in for the screen until it is built.
-class DocumentCenterPage : public PlaceholderPage {
+#include <QString>
+
+// The document centre at "/documents": nine document tools and the fixed
+// list of recent files. "Document Scanner", "OCR", "Text Extractor" and
+// "Handwriting Recognition" open the text-recognition dialog (a picture
+// from the user's files, its text from the server); the other tools are
+// announced as coming soon. Its grid follows the width the page is given.
+class DocumentCenterPage : public DashScaffold {
+    Q_OBJECT
 public:
-    DocumentCenterPage();
+    explicit DocumentCenterPage(QWidget* parent = nullptr);
+
+    // True for the four tools that recognise text.
+    static bool recognisesText(const QString& tool);
+
+private:
+    void onTool(const QString& label);
 };
