@@ -152,6 +152,10 @@ void Router::push(const QString& location, std::any extra) {
     run([this, location, extra = std::move(extra)]() mutable { doPush(resolve(location), std::move(extra)); });
 }
 
+void Router::pushPage(PageBuilder build) {
+    run([this, build = std::move(build)] { doPushPage(build); });
+}
+
 void Router::pop() {
     run([this] { doPop(); });
 }
@@ -320,6 +324,33 @@ void Router::doPush(const Resolved& target, std::any extra) {
     QWidget* w = entry.widget();
     stack_.push_back(std::move(entry));
     root->present(w, PageTransition::zoom, false, {});
+}
+
+void Router::doPushPage(const PageBuilder& builder) {
+    const RouteState* below = topState();
+    if (!below) return;
+    NavigatorView* root = rootView();
+    root->finishTransition();
+    RouteState state = *below;
+    state.extra = {};
+    state.pageKey = QStringLiteral("#page") + QString::number(++pushCounter_);
+    const RouteState* outer = building_;
+    building_ = &state;
+    QWidget* page = builder ? builder() : nullptr;
+    building_ = outer;
+    if (!page) page = new QWidget;
+    if (stack_.back().isShell) {
+        RootEntry& entry = stack_.back();
+        entry.children.push_back(PageEntry{std::move(state), page});
+        entry.nested->finishTransition();
+        entry.nested->present(page, PageTransition::fade, false, {});
+        return;
+    }
+    RootEntry entry;
+    entry.key = state.pageKey;
+    entry.page = PageEntry{std::move(state), page};
+    stack_.push_back(std::move(entry));
+    root->present(page, PageTransition::zoom, false, {});
 }
 
 void Router::doPop() {

@@ -74,6 +74,12 @@ public:
     // Puts `location` on top of the current page (inside the shell when both are
     // shell routes).
     void push(const QString& location, std::any extra = {});
+    // Puts a page that has no route of its own (a screen's own full page,
+    // such as a conversation) on top of the current page, inside the shell
+    // when a shell route is shown. It keeps the location of the page it
+    // covers; pop() removes it like any pushed page. Nothing when no page is
+    // shown yet.
+    void pushPage(PageBuilder build);
     // Removes the top page; nothing when there is only one.
     void pop();
     bool canPop() const;
@@ -127,6 +133,7 @@ private:
     void run(std::function<void()> op);
     void doGo(const Resolved& target, std::any extra);
     void doPush(const Resolved& target, std::any extra);
+    void doPushPage(const PageBuilder& build);
     void doPop();
     QWidget* build(const Resolved& target, RouteState& state);
     NavigatorView* rootView();

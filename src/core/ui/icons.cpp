@@ -37,7 +37,7 @@ constexpr const char* kIdentifiers[] = {
     "bar_chart_rounded", "block_rounded", "bolt_rounded", "calculate_rounded", "calendar_month_rounded",
     "calendar_today_rounded", "campaign_rounded", "cast_for_education_rounded", "category_rounded",
     "chat_bubble_rounded", "check_circle_rounded", "check_rounded", "chevron_left_rounded",
-    "chevron_right_rounded", "close_rounded", "collections_bookmark_rounded", "dashboard_rounded",
+    "chevron_right_rounded", "close_rounded", "cloud_off_rounded", "collections_bookmark_rounded", "dashboard_rounded",
     "delete_outline_rounded", "description_rounded", "desktop_windows_rounded", "devices_other_rounded",
     "devices_rounded", "edit_note_rounded", "emoji_events_rounded", "error_outline_rounded",
     "escalator_warning_rounded", "event_note_rounded", "expand_more_rounded", "fact_check_rounded",

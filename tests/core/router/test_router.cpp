@@ -4,6 +4,7 @@
 #include "support/test_scope.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -135,6 +136,54 @@ private Q_SLOTS:
         router->go(QStringLiteral("/x"));
         QCOMPARE(router->shell(), shell);
         QVERIFY(!router->canPop());
+    }
+
+    // A page without a route covers the shown one where it stands, keeps its
+    // location and goes with pop() or any later go.
+    void aPageWithoutARouteIsPushedOverTheShownOne() {
+        Table t;
+        auto router = t.make();
+        router->setTransitionsEnabled(false);
+        router->pushPage([] { return new QLabel(QStringLiteral("too early")); });
+        QVERIFY(!router->currentPage());
+        QPointer<QWidget> own;
+        auto ownPage = [&own] {
+            auto* w = new QLabel(QStringLiteral("own"));
+            w->setObjectName(QStringLiteral("own"));
+            own = w;
+            return static_cast<QWidget*>(w);
+        };
+
+        router->go(QStringLiteral("/x?tab=1"));
+        QWidget* x = router->currentPage();
+        QWidget* shell = router->shell();
+        router->pushPage(ownPage);
+        QCOMPARE(shownName(*router), QStringLiteral("own"));
+        QCOMPARE(router->location(), QStringLiteral("/x?tab=1"));
+        QCOMPARE(router->matchedLocation(), QStringLiteral("/x"));
+        QCOMPARE(router->shell(), shell);
+        QVERIFY(shell->isAncestorOf(own));
+        QVERIFY(router->canPop());
+        router->refresh();
+        QCOMPARE(router->currentPage(), own.data());
+        router->pop();
+        QCOMPARE(router->currentPage(), x);
+        QTRY_VERIFY(!own);
+
+        router->pushPage(ownPage);
+        router->go(QStringLiteral("/y"));
+        QTRY_VERIFY(!own);
+        QCOMPARE(t.shells, 1);
+
+        router->go(QStringLiteral("/a"));
+        QWidget* a = router->currentPage();
+        router->pushPage(ownPage);
+        QCOMPARE(shownName(*router), QStringLiteral("own"));
+        QCOMPARE(router->location(), QStringLiteral("/a"));
+        router->pop();
+        QCOMPARE(router->currentPage(), a);
+        QTRY_VERIFY(!own);
+        QCOMPARE(t.built[QStringLiteral("/a")], 1);
     }
 
     void thePageReadsItsExtraWhileBeingBuilt() {

@@ -1,3 +1,254 @@
 #include "features/billing/presentation/pages/my_classes_page.h"
 
-MyClassesPage::MyClassesPage() : PlaceholderPage(QStringLiteral("My Classes"), QStringLiteral("/my-classes")) {}
+#include "core/ui/icons.h"
+#include "core/ui/label.h"
+#include "core/ui/ui_helpers.h"
+#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/billing/presentation/widgets/upgrade_sheet.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// A class the user teaches: a gradient pill with the code and a close icon;
+// only the icon reacts.
+class OwnedChip final : public QWidget {
+public:
+    OwnedChip(const QString& code, ui::Tappable::Action onRemove, QWidget* parent = nullptr) : QWidget(parent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 6, 8, 6);
+        row->setSpacing(6);
+        row->addWidget(dashLabel(code, dash::text(13.5, 700, ui::ThemeColor(Qt::white)), ui::Label::Overflow::Clip));
+        close_ = new ui::Tappable(this);
+        close_->setCircular(true);
+        close_->setFeedbackColor(Qt::white);
+        close_->setFixedSize(22, 22);
+        close_->setAccessibleName(QStringLiteral("Remove ") + code);
+        auto* icon = new ui::Icon(QStringLiteral("close_rounded"), 16, ui::ThemeColor(Qt::white), close_);
+        icon->move(3, 3);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        close_->setOnTap(std::move(onRemove));
+        row->addWidget(close_);
+    }
+    ui::Tappable* closeButton() const { return close_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        ui::paintPill(p, r, ui::brandGradient(r));
+    }
+
+private:
+    ui::Tappable* close_;
+};
+
+// A class that can be added: an outlined pill on the surface colour, a lock
+// or a plus, and the code in the muted colour. The whole chip reacts.
+class AddChip final : public ui::Tappable {
+public:
+    AddChip(const QString& code, bool locked, Action onTap, QWidget* parent = nullptr) : ui::Tappable(parent) {
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setCornerRadius(17);
+        setAccessibleName(code);
+        if (locked) setAccessibleDescription(QStringLiteral("Needs an upgrade"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 7, 14, 7);
+        row->setSpacing(6);
+        row->addWidget(new ui::Icon(locked ? QStringLiteral("lock_rounded") : QStringLiteral("add_rounded"), 16,
+                                    dash::mutedColor(), this));
+        row->addWidget(dashLabel(code, dash::text(13.5, 600, dash::mutedColor()), ui::Label::Overflow::Clip, this));
+        setOnTap(std::move(onTap));
+        dash::followTheme(this);
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        const ThemeData& t = currentTheme();
+        ui::paintPill(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), dash::surface(t), dash::divider(t), 1);
+    }
+};
+
+QWidget* flowBox() {
+    auto* w = new QWidget;
+    auto* flow = new DashFlowLayout(10, 10, w);
+    flow->setContentsMargins(0, 0, 0, 0);
+    return w;
+}
+
+void clearBox(QWidget* box) {
+    while (QLayoutItem* item = box->layout()->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// The plan's tile: a 46-pixel square in the brand gradient with a badge.
+class PlanTile final : public QWidget {
+public:
+    PlanTile() {
+        setFixedSize(46, 46);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        ui::paintRoundedRect(p, r, 14, ui::brandGradient(r, ui::topLeft, ui::bottomRight));
+        ui::paintIcon(p, r, u"workspace_premium_rounded", 24, Qt::white);
+    }
+};
+
+}  // namespace
+
+const QStringList& MyClassesPage::catalogue() {
+    static const QStringList codes{
+        QStringLiteral("KG 1"),  QStringLiteral("KG 2"),  QStringLiteral("B1"),    QStringLiteral("B2"),
+        QStringLiteral("B3"),    QStringLiteral("B4"),    QStringLiteral("B5"),    QStringLiteral("B6"),
+        QStringLiteral("JHS 1"), QStringLiteral("JHS 2"), QStringLiteral("JHS 3"), QStringLiteral("SHS 1"),
+        QStringLiteral("SHS 2"), QStringLiteral("SHS 3"),
+    };
+    return codes;
+}
+
+MyClassesPage::MyClassesPage(QWidget* parent) : QWidget(parent) {
+    progress_ = account::progressBlock(60, 60);
+    failed_ = new DashEmptyState(QStringLiteral("cloud_off_rounded"), QStringLiteral("Couldn\u2019t load"),
+                                 QStringLiteral("Check your connection and try again."));
+    cards_ = dashColumn({planCard(), classesCard(), addCard()}, 20);
+    auto* scaffold = new DashScaffold({progress_, failed_, cards_});
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(scaffold);
+    apply();
+    load();
+}
+
+QWidget* MyClassesPage::planCard() {
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    row->addWidget(new PlanTile);
+    planName_ = dashLabel(QString(), dash::text(17, 800));
+    allowance_ = dashLabel(QString(), dash::text(13.5, 400, dash::mutedColor()));
+    row->addWidget(dashColumn({planName_, allowance_}, 4), 1);
+    upgrade_ = new account::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
+    row->addWidget(upgrade_);
+    return new DashCard(content);
+}
+
+QWidget* MyClassesPage::classesCard() {
+    noClasses_ = dashLabel(QStringLiteral("No classes yet."), dash::text(13.5, 400, dash::mutedColor()));
+    owned_ = flowBox();
+    return new DashCard(
+        dashColumn({dashLabel(QStringLiteral("Your classes"), dash::text(16, 800)), dashGap(14), noClasses_, owned_}));
+}
+
+QWidget* MyClassesPage::addCard() {
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(dashLabel(QStringLiteral("Add a class"), dash::text(16, 800)), 1);
+    badge_ = new DashStatusChip(QStringLiteral("UPGRADE TO ADD"), dash::amber);
+    row->addWidget(badge_);
+    addable_ = flowBox();
+    return new DashCard(dashColumn({header, dashGap(14), addable_}));
+}
+
+void MyClassesPage::apply() {
+    const State& s = state_;
+    progress_->setVisible(s.loading);
+    failed_->setVisible(!s.loading && !s.entitlements);
+    cards_->setVisible(!s.loading && s.entitlements);
+    if (!s.entitlements) return;
+    const Entitlements& e = *s.entitlements;
+    planName_->setText(e.name() + QStringLiteral(" plan"));
+    allowance_->setText(QStringLiteral("Classes: ") + e.allowanceLabel());
+    upgrade_->setVisible(e.slug() == QLatin1String("free"));
+    noClasses_->setVisible(e.grades().isEmpty());
+    owned_->setVisible(!e.grades().isEmpty());
+    badge_->setVisible(!e.canAddGrade());
+    fillOwned();
+    fillAddable();
+    chainTabOrder();
+}
+
+void MyClassesPage::fillOwned() {
+    clearBox(owned_);
+    for (const QString& code : state_.entitlements->grades()) {
+        auto* chip = new OwnedChip(code, [this, code] { remove(code); }, owned_);
+        owned_->layout()->addWidget(chip);
+        chip->show();
+    }
+}
+
+void MyClassesPage::fillAddable() {
+    clearBox(addable_);
+    const Entitlements& e = *state_.entitlements;
+    for (const QString& code : catalogue()) {
+        if (e.grades().contains(code)) continue;
+        // While its request runs the chip stays live but sends nothing more.
+        ui::Tappable::Action tap = state_.adding.contains(code) ? ui::Tappable::doNothing
+                                                                : ui::Tappable::Action([this, code] { add(code); });
+        auto* chip = new AddChip(code, !e.canAddGrade(), std::move(tap), addable_);
+        addable_->layout()->addWidget(chip);
+        chip->show();
+    }
+}
+
+// Chips made again go to the end of the focus chain; put them back in reading order.
+void MyClassesPage::chainTabOrder() {
+    QList<QWidget*> order{upgrade_};
+    for (int i = 0; i < owned_->layout()->count(); ++i)
+        if (auto* chip = dynamic_cast<OwnedChip*>(owned_->layout()->itemAt(i)->widget())) order << chip->closeButton();
+    for (int i = 0; i < addable_->layout()->count(); ++i) order << addable_->layout()->itemAt(i)->widget();
+    for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void MyClassesPage::load() {
+    service_.me(this, [this](Result<Entitlements> r) {
+        state_.loading = false;
+        if (r.ok()) state_.entitlements = r.value();
+        apply();
+    });
+}
+
+void MyClassesPage::add(const QString& code) {
+    if (state_.adding.contains(code)) return;
+    state_.adding.insert(code);
+    apply();
+    service_.addGrade(code, this, [this, code](Result<Entitlements> r) {
+        state_.adding.remove(code);
+        if (r.ok()) {
+            state_.entitlements = r.value();
+        } else if (const ApiException* e = r.apiError()) {
+            if (e->statusCode == 402) showUpgrade();
+            else showSnack(this, e->message);
+        }
+        apply();
+    });
+}
+
+void MyClassesPage::remove(const QString& code) {
+    service_.removeGrade(code, this, [this](Result<Entitlements> r) {
+        if (r.ok()) {
+            state_.entitlements = r.value();
+            apply();
+        } else if (const ApiException* e = r.apiError()) {
+            showSnack(this, e->message);
+        }
+    });
+}
+
+void MyClassesPage::showUpgrade() { showUpgradeSheet(this, service_); }

@@ -1,9 +1,67 @@
 #pragma once
 
-#include "core/router/placeholder_page.h"
+#include "core/services/billing_service.h"
 
-// Stands in for the screen until it is built.
-class MyClassesPage : public PlaceholderPage {
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class DashStatusChip;
+class DashEmptyState;
+class QVBoxLayout;
+
+namespace account {
+class TextButton;
+}  // namespace account
+namespace ui {
+class Label;
+}  // namespace ui
+
+// "/my-classes": the user's class plan and the classes (grades) taught under
+// it. The server alone decides how many classes a plan holds; a refused
+// addition (402) opens the upgrade sheet. No breakpoint of its own: the page
+// frame pads by the width it is given and the chips wrap.
+class MyClassesPage : public QWidget {
+    Q_OBJECT
 public:
-    MyClassesPage();
+    explicit MyClassesPage(QWidget* parent = nullptr);
+
+    // The classes that can be added, in the order shown.
+    static const QStringList& catalogue();
+
+private:
+    struct State {
+        bool loading = true;
+        std::optional<Entitlements> entitlements;
+        QSet<QString> adding;  // codes whose addition is on its way (no second tap)
+    };
+
+    void load();
+    void add(const QString& code);
+    void remove(const QString& code);
+    void showUpgrade();
+    void apply();
+    QWidget* planCard();
+    QWidget* classesCard();
+    QWidget* addCard();
+    void fillOwned();
+    void fillAddable();
+    void chainTabOrder();
+
+    BillingService service_;
+    State state_;
+
+    QWidget* progress_;
+    DashEmptyState* failed_;
+    QWidget* cards_;
+    ui::Label* planName_ = nullptr;
+    ui::Label* allowance_ = nullptr;
+    account::TextButton* upgrade_ = nullptr;
+    ui::Label* noClasses_ = nullptr;
+    QWidget* owned_ = nullptr;
+    DashStatusChip* badge_ = nullptr;
+    QWidget* addable_ = nullptr;
 };

@@ -1,3 +1,287 @@
 #include "features/marketplace/presentation/pages/marketplace_page.h"
 
-MarketplacePage::MarketplacePage() : PlaceholderPage(QStringLiteral("Marketplace"), QStringLiteral("/marketplace")) {}
+#include "core/ui/icons.h"
+#include "core/ui/label.h"
+#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+#include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
+#include "features/marketplace/presentation/widgets/earnings_sheet.h"
+#include "features/marketplace/presentation/widgets/resource_detail_sheet.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// A filter: a pill, the selected one in the brand gradient with white text.
+class FilterChip final : public ui::Tappable {
+public:
+    FilterChip(const QString& label, Action onTap, QWidget* parent = nullptr) : ui::Tappable(parent) {
+        setCornerRadius(18);
+        setAccessibleName(label);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(18, 9, 18, 9);
+        text_ = dashLabel(label, dash::text(13.5, 700), ui::Label::Overflow::Clip, this);
+        row->addWidget(text_);
+        setOnTap(std::move(onTap));
+        dash::followTheme(this);
+    }
+    void setChosen(bool chosen) {
+        setSelected(chosen);
+        setFeedbackColor(chosen ? QColor(Qt::white) : QColor());
+        text_->setColor(chosen ? ui::ThemeColor(Qt::white) : dash::mutedColor());
+        update();
+    }
+
+protected:
+    void paintContent(QPainter& p) override {
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const ThemeData& t = currentTheme();
+        if (isSelected()) ui::paintPill(p, r, ui::brandGradient(r));
+        else ui::paintPill(p, r, dash::surface(t), dash::withAlpha(dash::divider(t), 0.7), 1);
+    }
+
+private:
+    ui::Label* text_;
+};
+
+// The featured banner: fixed words on a violet gradient, no action.
+class FeaturedBanner final : public QWidget {
+public:
+    FeaturedBanner() {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(26, 24, 26, 24);
+        row->setSpacing(16);
+        row->addWidget(dashColumn({dashLabel(QStringLiteral("Sell your resources, keep 80%"),
+                                             dash::text(20, 800, ui::ThemeColor(Qt::white))),
+                                   dashLabel(QStringLiteral("Join thousands of educators earning from their best work."),
+                                             dash::text(13.5, 400, ui::ThemeColor(dash::withAlpha(Qt::white, 0.85))))},
+                                  6),
+                       1);
+        row->addSpacing(72);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QLinearGradient g(r.topLeft(), r.bottomRight());
+        g.setColorAt(0, QColor(0xFF4B36E6));
+        g.setColorAt(0.5, QColor(0xFF6D3DF5));
+        g.setColorAt(1, QColor(0xFF8A4FFF));
+        ui::paintRoundedRect(p, r, 24, g);
+        const QRectF icon(r.right() - 110, r.center().y() - 40, 80, 80);
+        ui::paintIcon(p, icon, u"storefront_rounded", 76, dash::withAlpha(Qt::white, 0.18));
+    }
+};
+
+QString ratingText(const MarketResource& r) {
+    return r.ratingCount() < 1 ? QStringLiteral("\u2014") : textOf(Json(r.ratingAvg()));
+}
+
+// The price pill at the top right of a card's band.
+class PricePill final : public QWidget {
+public:
+    explicit PricePill(const MarketResource& r, QWidget* parent) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 4, 10, 4);
+        label_ = dashLabel(r.priceLabel(), dash::text(12.5, 800, ui::ThemeColor(r.isFree() ? dash::green : dash::accent)),
+                           ui::Label::Overflow::Clip, this);
+        row->addWidget(label_);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    ui::Label* label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        ui::paintPill(p, rect(), Qt::white);
+    }
+
+private:
+    ui::Label* label_;
+};
+
+// One resource: a card that reacts to a tap anywhere.
+class ResourceCard final : public ui::Tappable {
+public:
+    static constexpr int band = 92;
+
+    ResourceCard(const MarketResource& r, const QColor& accent, Action onTap) : accent_(accent) {
+        setCornerRadius(20);
+        setAccessibleName(r.title());
+        castDashCardShadow(this);
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(16, band + 14, 16, 14);
+        col->setSpacing(0);
+        col->addWidget(dashLabel(r.title(), dash::text(15, 800), ui::Label::Overflow::Wrap, this, 2));
+        col->addSpacing(4);
+        col->addWidget(dashLabel(QStringLiteral("by ") + r.seller().value_or(QStringLiteral("Creator")),
+                                 dash::text(12.5, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis, this));
+        col->addStretch(1);
+        auto* meta = new QHBoxLayout;
+        meta->setSpacing(4);
+        meta->addWidget(new ui::Icon(QStringLiteral("star_rounded"), 16, ui::ThemeColor(dash::amber), this));
+        meta->addWidget(dashLabel(ratingText(r), dash::text(12.5, 700), ui::Label::Overflow::Clip, this));
+        meta->addSpacing(12);
+        meta->addWidget(new ui::Icon(QStringLiteral("file_download_outlined"), 16, dash::mutedColor(), this));
+        meta->addWidget(dashLabel(QString::number(r.salesCount()), dash::text(12.5, 600, dash::mutedColor()),
+                                  ui::Label::Overflow::Clip, this));
+        meta->addStretch(1);
+        col->addLayout(meta);
+        price_ = new PricePill(r, this);
+        setOnTap(std::move(onTap));
+        dash::followTheme(this);
+    }
+    QColor accent() const { return accent_; }
+    PricePill* price() const { return price_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const QSize s = price_->sizeHint();
+        price_->setGeometry(width() - 10 - s.width(), 10, s.width(), s.height());
+    }
+    void paintContent(QPainter& p) override {
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        dashCardDecoration().paint(p, r);
+        QPainterPath top = ui::roundedPath(QRectF(r.left(), r.top(), r.width(), band + 20), 20);
+        QPainterPath clip;
+        clip.addRect(QRectF(r.left(), r.top(), r.width(), band));
+        const QRectF bandRect(r.left(), r.top(), r.width(), band);
+        QColor dark = accent_;
+        dark.setRgbF(dark.redF() * 0.8f, dark.greenF() * 0.8f, dark.blueF() * 0.8f);
+        p.save();
+        p.setClipPath(top.intersected(clip));
+        p.fillRect(bandRect, ui::linearGradient(bandRect, dash::withAlpha(accent_, 0.85), dark, ui::topLeft,
+                                                ui::bottomRight));
+        p.restore();
+        ui::paintIcon(p, bandRect, u"collections_bookmark_rounded", 38, dash::withAlpha(Qt::white, 0.9));
+    }
+
+private:
+    QColor accent_;
+    PricePill* price_;
+};
+
+}  // namespace
+
+const QList<MarketplacePage::Filter>& MarketplacePage::filters() {
+    static const QList<Filter> table{
+        {QStringLiteral("All"), std::nullopt, QStringLiteral("popular"), false},
+        {QStringLiteral("Worksheets"), QStringLiteral("worksheet"), QStringLiteral("popular"), false},
+        {QStringLiteral("Slides"), QStringLiteral("slides"), QStringLiteral("popular"), false},
+        {QStringLiteral("Quizzes"), QStringLiteral("quiz"), QStringLiteral("popular"), false},
+        {QStringLiteral("Posters"), QStringLiteral("poster"), QStringLiteral("popular"), false},
+        {QStringLiteral("Free"), std::nullopt, QStringLiteral("price_low"), true},
+    };
+    return table;
+}
+
+QColor MarketplacePage::accentAt(int position) {
+    static const QColor palette[] = {QColor(0xFF16C784), QColor(0xFF2D4FFF), QColor(0xFF3A7BFF),
+                                     QColor(0xFF6D3DF5), QColor(0xFFFFB300), QColor(0xFFF44336)};
+    return palette[((position % 6) + 6) % 6];
+}
+
+MarketplacePage::MarketplacePage(QWidget* parent) : QWidget(parent) {
+    progress_ = account::progressBlock(60, 60);
+    empty_ = new DashEmptyState(QStringLiteral("storefront_rounded"), QStringLiteral("No resources"),
+                                QStringLiteral("Nothing here yet \u2014 check back soon."));
+    auto* slot = new QWidget;
+    gridSlot_ = new QVBoxLayout(slot);
+    gridSlot_->setContentsMargins(0, 0, 0, 0);
+    auto* earnings = new DashActionButton(QStringLiteral("account_balance_wallet_rounded"), QStringLiteral("Earnings"),
+                                          [this] { openEarnings(); });
+    auto* scaffold = new DashScaffold({new FeaturedBanner, dashGap(20), new LiveDashboardStats, chipRow(), dashGap(20),
+                                       progress_, empty_, slot},
+                                      earnings);
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(scaffold);
+    load();
+}
+
+QWidget* MarketplacePage::chipRow() {
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(0);
+    for (const Filter& f : filters()) {
+        auto* chip = new FilterChip(f.label, [this, label = f.label] { select(label); }, strip);
+        chips_ << chip;
+        row->addWidget(chip);
+        row->addSpacing(10);
+    }
+    row->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(strip);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
+    scroll->setFixedHeight(strip->sizeHint().height());
+    return scroll;
+}
+
+void MarketplacePage::select(const QString& label) {
+    state_.filter = label;
+    load();
+}
+
+void MarketplacePage::load() {
+    state_.loading = true;
+    const int generation = ++state_.generation;
+    apply();
+    Filter filter = filters().first();
+    for (const Filter& f : filters())
+        if (f.label == state_.filter) filter = f;
+    service_.browse(filter.sort, filter.type, this, [this, generation, filter](Result<QList<MarketResource>> r) {
+        if (generation != state_.generation) return;
+        state_.loading = false;
+        if (r.ok()) {
+            state_.items.clear();
+            for (const MarketResource& m : r.value())
+                if (!filter.freeOnly || m.isFree()) state_.items << m;
+            ++state_.itemsVersion;
+        }
+        apply();
+    });
+}
+
+void MarketplacePage::apply() {
+    const State& s = state_;
+    for (int i = 0; i < chips_.size(); ++i)
+        static_cast<FilterChip*>(chips_[i])->setChosen(filters()[i].label == s.filter);
+    progress_->setVisible(s.loading);
+    empty_->setVisible(!s.loading && s.items.isEmpty());
+    if (gridVersion_ != s.itemsVersion) {
+        gridVersion_ = s.itemsVersion;
+        if (grid_) {
+            grid_->hide();
+            grid_->deleteLater();
+        }
+        QList<QWidget*> cards;
+        for (int i = 0; i < s.items.size(); ++i) {
+            const MarketResource item = s.items[i];
+            cards << new ResourceCard(item, accentAt(i), [this, item] { openDetail(item); });
+        }
+        grid_ = new DashAutoGrid(cards, 260, 0.95);
+        gridSlot_->addWidget(grid_);
+    }
+    grid_->setVisible(!s.loading && !s.items.isEmpty());
+}
+
+void MarketplacePage::openDetail(const MarketResource& resource) {
+    showResourceDetailSheet(this, service_, resource.slug());
+}
+
+void MarketplacePage::openEarnings() { showEarningsSheet(this, service_); }

@@ -1,0 +1,144 @@
+#include "features/billing/presentation/widgets/upgrade_sheet.h"
+
+#include "core/ui/external_url.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNotConfigured =
+    QStringLiteral("Payments aren\u2019t configured yet \u2014 an admin must add a Paystack/Stripe key.");
+
+QString classesText(qint64 grades) {
+    return grades < 0 ? QStringLiteral("Unlimited classes") : QString::number(grades) + QStringLiteral(" classes");
+}
+
+// One plan: a bordered box with the name, the classes, the price and "Choose".
+class PlanRow final : public QWidget {
+public:
+    PlanRow(const PlanInfo& plan, ui::Tappable::Action onChoose, QWidget* parent = nullptr) : QWidget(parent) {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 14, 14, 14);
+        row->setSpacing(12);
+        row->addWidget(dashColumn({dashLabel(plan.name(), dash::text(15.5, 800)),
+                                   dashLabel(classesText(plan.grades()), dash::text(13, 400, dash::mutedColor()))},
+                                  3),
+                       1);
+        row->addWidget(dashLabel(plan.priceLabel(), dash::text(15, 800), ui::Label::Overflow::Clip));
+        choose_ = new AuthGradientButton(QStringLiteral("Choose"), std::move(onChoose), false, false, this);
+        choose_->setFixedSize(104, 42);
+        row->addWidget(choose_);
+        dash::followTheme(this);
+    }
+    AuthGradientButton* choose() const { return choose_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        dash::paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, Qt::NoBrush, dash::divider(currentTheme()));
+    }
+
+private:
+    AuthGradientButton* choose_;
+};
+
+class UpgradeSheet final : public QWidget {
+public:
+    explicit UpgradeSheet(const BillingService& service) : service_(service) {
+        auto* col = new QVBoxLayout(this);
+        col->setContentsMargins(22, 18, 22, 22);
+        col->setSpacing(0);
+        col->addWidget(account::sheetHandle(this));
+        col->addSpacing(18);
+        col->addWidget(dashLabel(QStringLiteral("Upgrade to add more classes"), dash::text(19, 800), ui::Label::Overflow::Wrap, this));
+        col->addSpacing(6);
+        col->addWidget(dashLabel(QStringLiteral("Your free plan covers one class. Pick a plan to teach more."),
+                                 dash::text(13.5, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this));
+        col->addSpacing(18);
+        progress_ = account::progressBlock(8, 8, this);
+        col->addWidget(progress_);
+        rows_ = new QWidget(this);
+        auto* rowsCol = new QVBoxLayout(rows_);
+        rowsCol->setContentsMargins(0, 0, 0, 0);
+        rowsCol->setSpacing(0);
+        col->addWidget(rows_);
+        apply();
+        load();
+    }
+
+private:
+    void load() {
+        service_.plans(this, [this](Result<QList<PlanInfo>> r) {
+            loading_ = false;
+            if (r.ok()) {
+                for (const PlanInfo& p : r.value())
+                    if (p.priceCents() > 0) plans_ << p;
+                buildRows();
+            }
+            apply();
+        });
+    }
+
+    void buildRows() {
+        auto* col = static_cast<QVBoxLayout*>(rows_->layout());
+        for (const PlanInfo& plan : plans_) {
+            auto* row = new PlanRow(plan, [this, plan] { subscribe(plan); }, rows_);
+            col->addWidget(row);
+            col->addSpacing(12);
+            buttons_ << row->choose();
+        }
+    }
+
+    void apply() {
+        progress_->setVisible(loading_);
+        rows_->setVisible(!loading_);
+        for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setLoading(busy_.contains(plans_[i].slug()));
+        account::keepFocusInModal(this);
+    }
+
+    void subscribe(const PlanInfo& plan) {
+        const QString slug = plan.slug();
+        // Each plan's own checkout is inert while it runs; other plans stay live.
+        if (busy_.contains(slug)) return;
+        busy_.insert(slug);
+        apply();
+        service_.checkout(slug, this, [this, slug](Result<QString> r) {
+            if (r.ok()) {
+                if (!r.value().isEmpty() && openExternalUrl(r.value())) {
+                    ui::Modal::closeWith(this);
+                    return;
+                }
+            } else if (const ApiException* e = r.apiError()) {
+                ui::SnackOptions red;
+                red.background = ui::brand::danger;
+                ui::OverlayHost::of(this)->showSnack(e->statusCode == 502 ? kNotConfigured : e->message, red);
+            }
+            busy_.remove(slug);
+            apply();
+        });
+    }
+
+    BillingService service_;
+    QList<PlanInfo> plans_;
+    bool loading_ = true;
+    QSet<QString> busy_;
+    QWidget* progress_;
+    QWidget* rows_;
+    QList<AuthGradientButton*> buttons_;
+};
+
+}  // namespace
+
+void showUpgradeSheet(QWidget* context, const BillingService& service) {
+    account::showSheet(context, account::sheetScroll(new UpgradeSheet(service)),
+                       QStringLiteral("Upgrade to add more classes"));
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/services/billing_service.h"
+
+class QWidget;
+
+// Opens the upgrade sheet over `context`'s window: the paid class plans the
+// server offers, each with "Choose", which asks `service` for a checkout and
+// hands the payment page to the system browser. Nobody waits for the sheet:
+// closing it changes nothing on the screen that opened it.
+void showUpgradeSheet(QWidget* context, const BillingService& service);

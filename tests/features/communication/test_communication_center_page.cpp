@@ -1,0 +1,254 @@
+#include "communication_fixture.h"
+
+#include "core/ui/label.h"
+#include "core/ui/tappable.h"
+#include "support/test_registry.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+const BackendJson kThreads = {{"threads",
+                               {{{"user_id", 4}, {"name", "Kwame Boateng"}, {"last_message", "See you at 3 & not later"},
+                                 {"unread", 120}},
+                                {{"user_id", 5}, {"name", ""}, {"last_message", "Thanks"}, {"unread", 0}}}}};
+const BackendJson kAnnouncements = {
+    {"announcements",
+     {{{"id", 2}, {"title", "Second term fees"}, {"body", "Invoices are out."}, {"audience", "parents"},
+       {"author", "Ama Mensah"}},
+      {{"id", 1}, {"title", "Library hours"}, {"body", "Opens at 7:30."}, {"audience", "all"}, {"author", nullptr}}}}};
+
+// The texts of the page below the tabs, as a screen reader reads them.
+QStringList texts(ScreenDriver& d) {
+    QStringList all = d.names(QAccessible::StaticText);
+    return all.mid(all.indexOf(QStringLiteral("Announcements")) + 1);
+}
+
+// Clicks the open dialog's button (the page behind has one of the same name).
+bool clickInDialog(CentreScreen& s, const QString& name) {
+    if (!s.modal()) return false;
+    for (ui::Tappable* t : s.modal()->findChildren<ui::Tappable*>()) {
+        if (t->accessibleName() != name) continue;
+        QTest::mouseClick(t, Qt::LeftButton);
+        return true;
+    }
+    return false;
+}
+
+bool loaded(ScreenDriver& d) {
+    return d.waitFor([&] { return !d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); });
+}
+
+}  // namespace
+
+class TestCommunicationCenterPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Conversations first, then announcements; switching tabs loads nothing.
+    void showsBothListsInTheirTabs() {
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).after(50));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(d.waitForRequest("GET", "/messages/threads"));
+        QVERIFY(s.backend.requestsTo("GET", "/announcements").isEmpty());
+        QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("New")));
+        QVERIFY(d.waitForRequest("GET", "/announcements"));
+        QVERIFY(loaded(d));
+        QCOMPARE(texts(d), (QStringList{"Kwame Boateng", "See you at 3 & not later", "120", "", "Thanks"}));
+        // The avatars: the first character, "?" for an empty name.
+        QCOMPARE(d.names(QAccessible::Button).mid(1), (QStringList{"Kwame Boateng", "? Thanks"}));
+        QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::PageTab, QStringLiteral("Messages")))->isSelected());
+
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("New")));
+        QCOMPARE(texts(d), (QStringList{"Second term fees", "parents", "Invoices are out.", "by Ama Mensah",
+                                        "Library hours", "all", "Opens at 7:30.", "by Staff"}));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Messages")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
+        QCOMPARE(s.backend.requests().size(), 2);
+    }
+
+    // Empty lists, or a load whose second half fails, show the empty states.
+    void emptyOrFailedShowsTheEmptyStates_data() {
+        QTest::addColumn<int>("threadsStatus");
+        QTest::addColumn<int>("announcementsStatus");
+        QTest::newRow("empty") << 200 << 200;
+        QTest::newRow("announcements fail") << 200 << 500;
+        QTest::newRow("threads fail") << 500 << 200;
+    }
+    void emptyOrFailedShowsTheEmptyStates() {
+        QFETCH(int, threadsStatus);
+        QFETCH(int, announcementsStatus);
+        CentreScreen s;
+        const bool empty = threadsStatus == 200 && announcementsStatus == 200;
+        s.backend.reply("GET", "/messages/threads", Reply::json(empty ? BackendJson::object() : kThreads, threadsStatus));
+        s.backend.reply("GET", "/announcements",
+                        Reply::json(empty ? BackendJson::object() : kAnnouncements, announcementsStatus));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No conversations")), d.why());
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Tap \u201CNew\u201D to message someone in your organization.")));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("No announcements")));
+        QVERIFY(d.has(QAccessible::StaticText,
+                      QStringLiteral("Tap \u201CPost\u201D to share an update with your organization.")));
+        QCOMPARE(s.backend.requestsTo("GET", "/announcements").size(), threadsStatus == 200 ? 1 : 0);
+        QVERIFY(s.snack().isEmpty());
+    }
+
+    // Posting: the dialog's texts trimmed, the audience "all", a message and
+    // both lists loaded again.
+    void postingAnAnnouncement() {
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("New announcement")), d.why());
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), QStringLiteral("  Sports day  ")));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), QStringLiteral(" Bring water. ")));
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).after(100));
+        QVERIFY(clickInDialog(s, QStringLiteral("Post")));
+        auto req = d.waitForRequest("POST", "/announcements");
+        QVERIFY(req);
+        QCOMPARE(req->json(), BackendJson({{"title", "Sports day"}, {"body", "Bring water."}, {"audience", "all"}}));
+        QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Announcement posted."); }));
+        QVERIFY(d.waitForRequest("GET", "/messages/threads"));
+        QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(d.waitForRequest("GET", "/announcements"));
+        QVERIFY(loaded(d));
+        QVERIFY(!s.modal());
+    }
+
+    // The dialog's other ways out post nothing; a refusal is a message.
+    void postingOtherwise_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("close");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("blank title") << "   " << "Body" << "Post" << 201 << QString();
+        QTest::newRow("blank message") << "Title" << "   " << "Post" << 201 << QString();
+        QTest::newRow("cancel") << "Title" << "Body" << "Cancel" << 201 << QString();
+        QTest::newRow("escape") << "Title" << "Body" << "Esc" << 201 << QString();
+        QTest::newRow("refused") << "Title" << "Body" << "Post" << 403 << "Only staff may post announcements.";
+    }
+    void postingOtherwise() {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, close);
+        QFETCH(int, status);
+        QFETCH(QString, snack);
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("POST", "/announcements", Reply::message(status, snack));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), title));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), message));
+        if (close == QLatin1String("Esc")) QVERIFY(d.press(Qt::Key_Escape));
+        else QVERIFY(clickInDialog(s, close));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        if (snack.isEmpty()) {
+            QTest::qWait(100);
+            QVERIFY(s.backend.requestsTo("POST", "/announcements").isEmpty());
+        } else {
+            QVERIFY(d.waitFor([&] { return s.snack() == snack; }));
+            QCOMPARE(s.backend.requestsTo("GET", "/messages/threads").size(), 1);
+        }
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Second term fees")));
+    }
+
+    // "New" lists the contacts; picking one opens the conversation, and
+    // closing it loads both lists again.
+    void startingAConversation() {
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("GET", "/messages/contacts",
+                        Reply::json({{"contacts",
+                                      {{{"id", 9}, {"name", "Efua Owusu"}, {"role", "Parent"}},
+                                       {{"id", 10}, {"name", ""}, {"role", "school_admin"}}}}}));
+        s.backend.reply("GET", "/messages/9", Reply::json({{"messages", BackendJson::array()}}));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("New")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("New message")), d.why());
+        QStringList sheet = d.names(QAccessible::StaticText);
+        sheet = sheet.mid(sheet.indexOf(QStringLiteral("New message")));
+        QCOMPARE(sheet, (QStringList{"New message", "Efua Owusu", "Parent", "", "school_admin"}));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("? school_admin")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Efua Owusu")));
+        QVERIFY(d.waitFor([&] { return s.chat() != nullptr; }));
+        QCOMPARE(s.chat()->userId(), 9);
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Efua Owusu")));
+        QVERIFY(d.waitForRequest("GET", "/messages/9"));
+        QCOMPARE(s.router->location(), QStringLiteral("/communication"));
+
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Back")));
+        QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/messages/threads").size() == 2; }));
+        QVERIFY(!s.chat());
+        QVERIFY(d.waitFor(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
+    }
+
+    void contactsThatLeadNowhere_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("snack");
+        QTest::newRow("none") << 200 << QByteArray(R"({"contacts":[]})") << "No contacts in your organization yet.";
+        QTest::newRow("failed") << 500 << QByteArray(R"({"message":"Down"})") << QString();
+    }
+    void contactsThatLeadNowhere() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, snack);
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("GET", "/messages/contacts", Reply::raw(status, "application/json", body));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("New")));
+        QVERIFY(d.waitForRequest("GET", "/messages/contacts"));
+        QTest::qWait(100);
+        QCOMPARE(s.snack(), snack);
+        QVERIFY(!s.modal());
+    }
+
+    // A conversation row opens that conversation.
+    void aRowOpensItsConversation() {
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("GET", "/messages/4", Reply::json({{"messages", {{{"mine", false}, {"body", "Hello"}}}}}));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        // Once the new rows are laid out.
+        QVERIFY2(d.waitFor([&] { return d.click(QAccessible::Button, QStringLiteral("Kwame Boateng")); }), d.why());
+        QVERIFY(d.waitFor([&] { return s.chat() && !s.chat()->isLoading(); }));
+        QCOMPARE(s.chat()->userId(), 4);
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Hello")));
+    }
+};
+
+QUORVIN_TEST(TestCommunicationCenterPage)
+#include "test_communication_center_page.moc"

@@ -1,0 +1,162 @@
+#include "marketplace_fixture.h"
+
+#include "core/ui/label.h"
+#include "core/ui/tappable.h"
+#include "support/test_registry.h"
+
+#include <QtTest>
+
+using namespace quorvin::test;
+
+namespace {
+
+BackendJson list(std::initializer_list<BackendJson> items) { return {{"resources", BackendJson(items)}}; }
+
+// The card named `title` (its accessible name), or null.
+ui::Tappable* card(ScreenDriver& d, const QString& title) {
+    return qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, title));
+}
+
+QStringList cardTexts(ui::Tappable* card) {
+    QStringList out;
+    for (ui::Label* l : card->findChildren<ui::Label*>()) out << l->text();
+    return out;
+}
+
+}  // namespace
+
+class TestMarketplacePage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The first load asks for every kind by popularity; one card per resource
+    // in the server's order, accents by position, texts by the record.
+    void listsEveryResourceOnCards() {
+        MarketplaceScreen s;
+        BackendJson items = BackendJson::array();
+        items.push_back(resourceJson("a", {{"rating_avg", 4}, {"rating_count", 3}}));
+        items.push_back(resourceJson("b", {{"seller", nullptr}, {"rating_count", 0}}));
+        items.push_back(resourceJson("c", {{"price_cents", 0}}));
+        items.push_back(resourceJson("d", {{"is_free", true}, {"price_cents", 0}, {"rating_avg", 4.25}}));
+        for (const char* slug : {"e", "f", "g"}) items.push_back(resourceJson(slug));
+        s.backend.reply("GET", "/marketplace", Reply::json({{"resources", items}}));
+        s.open();
+        ScreenDriver d = s.driver();
+        auto req = d.waitForRequest("GET", "/marketplace");
+        QVERIFY(req);
+        QCOMPARE(req->query, QByteArray("sort=popular"));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of g")), d.why());
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Earnings")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Sell your resources, keep 80%")));
+
+        QCOMPARE(cardTexts(card(d, "Title of a")), (QStringList{"Title of a", "by Ama Mensah", "4.0", "12", "$4.99"}));
+        QCOMPARE(cardTexts(card(d, "Title of b")), (QStringList{"Title of b", "by Creator", "\u2014", "12", "$4.99"}));
+        QCOMPARE(cardTexts(card(d, "Title of c")).last(), QStringLiteral("$0.00"));
+        QCOMPARE(cardTexts(card(d, "Title of d")), (QStringList{"Title of d", "by Ama Mensah", "4.25", "12", "Free"}));
+        auto priceColour = [&](const char* title) {
+            return card(d, QString::fromLatin1(title))->findChildren<ui::Label*>().last()->resolvedStyle().color;
+        };
+        QCOMPARE(priceColour("Title of c"), QColor(0xFF2D4FFF));
+        QCOMPARE(priceColour("Title of d"), QColor(0xFF00C853));
+        for (int i = 0; i < 7; ++i) QCOMPARE(MarketplacePage::accentAt(i), MarketplacePage::accentAt(i % 6));
+        QCOMPARE(MarketplacePage::accentAt(6), QColor(0xFF16C784));
+        // The chips are in the table's order, "All" chosen.
+        const QStringList buttons = d.names(QAccessible::Button);
+        const qsizetype all = buttons.indexOf(QStringLiteral("All"));
+        QCOMPARE(buttons.mid(all, 6), (QStringList{"All", "Worksheets", "Slides", "Quizzes", "Posters", "Free"}));
+        QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("All")))->isSelected());
+    }
+
+    void eachChipSendsItsQuery_data() {
+        QTest::addColumn<QString>("chip");
+        QTest::addColumn<QByteArray>("query");
+        QTest::newRow("Worksheets") << "Worksheets" << QByteArray("type=worksheet&sort=popular");
+        QTest::newRow("Slides") << "Slides" << QByteArray("type=slides&sort=popular");
+        QTest::newRow("Quizzes") << "Quizzes" << QByteArray("type=quiz&sort=popular");
+        QTest::newRow("Posters") << "Posters" << QByteArray("type=poster&sort=popular");
+        QTest::newRow("Free") << "Free" << QByteArray("sort=price_low");
+        QTest::newRow("All again") << "All" << QByteArray("sort=popular");
+    }
+    void eachChipSendsItsQuery() {
+        QFETCH(QString, chip);
+        QFETCH(QByteArray, query);
+        MarketplaceScreen s;
+        s.backend.reply("GET", "/marketplace",
+                        Reply::json(list({resourceJson("paid"), resourceJson("free", {{"is_free", true}})})));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of paid")), d.why());
+        QVERIFY(d.waitForRequest("GET", "/marketplace"));
+        QVERIFY(d.click(QAccessible::Button, chip));
+        auto req = d.waitForRequest("GET", "/marketplace");
+        QVERIFY(req);
+        QCOMPARE(req->query, query);
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of free")), d.why());
+        // "Free" keeps only the free resources of the reply.
+        QCOMPARE(d.has(QAccessible::Button, QStringLiteral("Title of paid")), chip != QLatin1String("Free"));
+        QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, chip))->isSelected());
+    }
+
+    // A failed load says nothing: the first shows the empty state, a later
+    // one leaves the list as it was, with the new chip chosen.
+    void failedLoadsKeepWhatWasShown() {
+        MarketplaceScreen s;
+        s.backend.reply("GET", "/marketplace", Reply::message(500, "Down"));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No resources")), d.why());
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Nothing here yet \u2014 check back soon.")));
+        QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("All")))->isSelected());
+
+        s.backend.reply("GET", "/marketplace", Reply::json(list({resourceJson("kept")})));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Slides")));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of kept")), d.why());
+        s.backend.reply("GET", "/marketplace", Reply::raw(200, "application/json", R"({"resources":{"x":1}})").after(100));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Posters")));
+        QVERIFY(d.waitFor([&] { return d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of kept")));
+        QVERIFY(d.waitFor([&] { return !d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of kept")));
+        QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("Posters")))->isSelected());
+        QVERIFY(s.snack().isEmpty());
+    }
+
+    // Two loads at once: the answer to the newer one stays, whenever the older arrives.
+    void theNewerLoadWins() {
+        MarketplaceScreen s;
+        s.backend.on("GET", "/marketplace", [](const RecordedRequest& r, const PathArgs&) {
+            const bool slides = r.queryValue(QStringLiteral("type")) == QStringLiteral("slides");
+            if (slides) return Reply::json(list({resourceJson("old")})).after(300);
+            return Reply::json(list({resourceJson("new")}));
+        });
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Title of new")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Slides")));
+        QVERIFY(d.waitForRequest("GET", "/marketplace"));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Quizzes")));
+        QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Title of new")));
+        QTest::qWait(400);
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of new")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of old")));
+    }
+
+    // A card opens its detail sheet; closing it reloads nothing.
+    void aCardOpensItsDetail() {
+        MarketplaceScreen s;
+        s.backend.reply("GET", "/marketplace", Reply::json(list({resourceJson("fractions pack/1")})));
+        s.backend.reply("GET", "/marketplace/{slug}", Reply::json(resourceJson("fractions pack/1")));
+        s.open(420);
+        ScreenDriver d = s.driver();
+        QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Title of fractions pack/1")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Title of fractions pack/1")));
+        QVERIFY(d.waitForRequest("GET", "/marketplace/fractions%20pack%2F1"));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Buy $4.99")), d.why());
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        QTest::qWait(50);
+        QCOMPARE(s.backend.requestsTo("GET", "/marketplace").size(), 1);
+    }
+};
+
+QUORVIN_TEST(TestMarketplacePage)
+#include "test_marketplace_page.moc"
