@@ -58,10 +58,11 @@ struct Chat {
         for (const ChatMessage& m : chat->messages()) out << (m.mine() ? "me: " : "them: ") + m.body();
         return out;
     }
-    // Waits for the next GET of the conversation and its answer to be applied.
+    // Waits for the next GET of the conversation, and a moment for its answer
+    // (checks of a change wait for the change itself).
     bool nextRead() {
         if (!backend.waitForRequest("GET", "/messages/4")) return false;
-        QTest::qWait(60);
+        QTest::qWait(150);
         return true;
     }
 };
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QVERIFY(c.backend.requestsTo("POST", "/messages/4").size() == 1);
         // The view went to the newest message.
         QScrollBar* bar = c.chat->messageList()->verticalScrollBar();
-        QCOMPARE(bar->value(), bar->maximum());
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     // Every 5 seconds the conversation is read again; only a change in the
@@ -146,7 +147,7 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}})));
         c.open();
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies(), QStringList{"them: Hi"});
+        QTRY_COMPARE(c.bodies(), QStringList{"them: Hi"});
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Edited"}})));
         c.timers->advance(4999);
         QTest::qWait(50);
@@ -157,7 +158,7 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Edited"}, {false, "New"}})));
         c.timers->advance(5000);
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies(), (QStringList{"them: Edited", "them: New"}));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Edited", "them: New"}));
         // A failing poll changes nothing.
         c.backend.reply("GET", "/messages/4", Reply::message(500, "Down"));
         c.timers->advance(5000);
@@ -171,12 +172,12 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::message(500, "Down"));
         c.open();
         QVERIFY(c.nextRead());
-        QVERIFY(!c.chat->isLoading());
+        QTRY_VERIFY(!c.chat->isLoading());
         QVERIFY(c.bodies().isEmpty());
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Back"}})));
         c.timers->advance(5000);
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies(), QStringList{"them: Back"});
+        QTRY_COMPARE(c.bodies(), QStringList{"them: Back"});
     }
 
     // The own channel's "message.sent" from the peer refreshes at once; the
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 1);
         c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "them: Are you there?"}));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "them: Are you there?"}));
     }
 
     // No cached user, or one without an id: no real-time connection, polling only.
