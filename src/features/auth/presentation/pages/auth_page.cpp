@@ -146,6 +146,25 @@ void googleSignedIn(const AppUser& user, bool, bool needsPhone) {
 
 void gap(QVBoxLayout* column, int height) { column->addSpacing(height); }
 
+void codeBlock(QVBoxLayout* c, QWidget* code, QWidget* clock, QWidget* bannerSlot, QWidget* verify,
+               std::function<void()> resend) {
+    gap(c, 26);
+    c->addWidget(code);
+    gap(c, 16);
+    c->addWidget(clock);
+    c->addWidget(bannerSlot);
+    gap(c, 22);
+    c->addWidget(verify);
+    gap(c, 20);
+    c->addWidget(new AuthDivider(QStringLiteral("or")));
+    gap(c, 20);
+    c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), QStringLiteral("Back to Login"),
+                                         [] { go(QStringLiteral("/sign-in")); }));
+    gap(c, 22);
+    c->addWidget(new AuthLinkRow(QStringLiteral("Didn't receive the code?  "), QStringLiteral("Resend Code"),
+                                 std::move(resend)));
+}
+
 RunsText* twoPart(const QString& text, const QString& highlight, double size, int weight, Qt::Alignment align) {
     auto* t = new RunsText({{text, authkit::text(size, weight, authkit::ink, 1.25, -0.4)},
                             {highlight, authkit::text(size, weight, authkit::primary, 1.25, -0.4)}});

@@ -133,6 +133,10 @@ QWidget* sideMargins(const std::function<void(QVBoxLayout*)>& fill);
 // The row of provider buttons of the sign-in and registration screens: the
 // Google block and the inert Microsoft and Apple buttons, 12 apart.
 QWidget* socialButtonsRow(GoogleSignInBlock* google);
+// The verification screens' block under their intro line: the code boxes,
+// countdown, error banner, main button, "or", back to sign-in and resend.
+void codeBlock(QVBoxLayout* column, QWidget* code, QWidget* clock, QWidget* bannerSlot, QWidget* verify,
+               std::function<void()> resend);
 // The error banner with the gap above it, shown and hidden as one.
 QWidget* bannerSlot(AuthErrorBanner* banner, int gapAbove);
 // Shows `error` in the banner of `slot`, or hides the slot.

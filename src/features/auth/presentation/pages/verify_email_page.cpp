@@ -109,20 +109,6 @@ QWidget* VerifyEmailPage::card(bool mobile) {
                                {state_.email, authkit::text(14.5, 700, authkit::primary, 1.5)}});
     line->setAlignment(Qt::AlignHCenter);
     c->addWidget(line);
-    gap(c, 26);
-    c->addWidget(otp_);
-    gap(c, 16);
-    c->addWidget(clock_);
-    c->addWidget(bannerSlot_);
-    gap(c, 22);
-    c->addWidget(verify_);
-    gap(c, 20);
-    c->addWidget(new AuthDivider(QStringLiteral("or")));
-    gap(c, 20);
-    c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), QStringLiteral("Back to Login"),
-                                         [] { go(QStringLiteral("/sign-in")); }));
-    gap(c, 22);
-    c->addWidget(new AuthLinkRow(QStringLiteral("Didn't receive the code?  "), QStringLiteral("Resend Code"),
-                                 [this] { resend(); }));
+    codeBlock(c, otp_, clock_, bannerSlot_, verify_, [this] { resend(); });
     return column;
 }
