@@ -9,25 +9,93 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui {
 
 namespace {
 
-// Text as one run: line breaks become the layout's own separators.
-QString forLayout(const QString& text) {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
-    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+// An unbounded wrapping label shows at most this many lines, the last cut
+// with an ellipsis: text from a server can be megabytes long, and what is
+// laid out must stay near what anyone can read.
+constexpr int kMaxWrapLines = 500;
+// Lines are measured for the size hint up to this width; a wider one wraps
+// or is cut wherever it is placed.
+constexpr double kHintWidth = 16384;
+// A width looked at is never taken as wider than this.
+constexpr double kWidestLine = 32768;
+
+const QChar kEllipsis(0x2026);
+
+bool isBreak(QChar c) {
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+           c == QChar::ParagraphSeparator;
+}
+
+// The length of the line break at `pos` ("\r\n" is one), 0 when there is none.
+qsizetype breakLength(QStringView text, qsizetype pos) {
+    if (pos >= text.size() || !isBreak(text[pos])) return 0;
+    if (text[pos] == QLatin1Char('\r') && pos + 1 < text.size() && text[pos + 1] == QLatin1Char('\n')) return 2;
+    return 1;
+}
+
+// More characters than a line `width` wide can show in this font (glyphs
+// are taken as a quarter of the average as narrow), so work on a long text
+// looks at a window this size and not at the whole text.
+qsizetype lineCharBound(const QFontMetricsF& fm, double width) {
+    const double narrow = std::max(1.0, fm.averageCharWidth() / 4);
+    return qsizetype(std::clamp(width, 0.0, kWidestLine) / narrow) + 16;
+}
+
+// A first guess of the characters in one line, grown when it proves short.
+qsizetype lineCharGuess(const QFontMetricsF& fm, double width) {
+    const double average = std::max(1.0, fm.averageCharWidth());
+    return qsizetype(std::clamp(width, 0.0, kWidestLine) / average * 1.5) + 16;
+}
+
+QString oneLine(QStringView text) {
+    QString t = text.toString();
+    for (QChar& c : t)
+        if (isBreak(c)) c = QLatin1Char(' ');
     return t;
 }
 
-QString oneLine(const QString& text) {
-    QString t = text;
-    for (QChar& c : t)
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator) c = QLatin1Char(' ');
-    return t;
+// `text` cut at `width` with an ellipsis; `more`: the text goes on past
+// what `text` holds, so it is cut even when `text` itself fits.
+QString elideRight(const QFontMetricsF& fm, const QString& text, double width, bool more) {
+    QString cut = fm.elidedText(text, Qt::ElideRight, width);
+    if (!more || cut != text) return cut;
+    cut = fm.elidedText(text, Qt::ElideRight, std::max(0.0, width - fm.horizontalAdvance(kEllipsis)));
+    return cut == text ? text + kEllipsis : cut;
+}
+
+// Where the one wrapped line that starts at `pos` ends (before the
+// paragraph's end `end`), laid out over a window just past what can fit,
+// never over the rest of the text: the breaker looks ahead for a word's end,
+// and a text without spaces would make every line cost the whole text.
+qsizetype wrapLineEnd(QStringView text, qsizetype pos, qsizetype end, double width, const QFont& font,
+                      const QFontMetricsF& fm, double* natural) {
+    const qsizetype bound = lineCharBound(fm, width);
+    qsizetype window = std::min(lineCharGuess(fm, width), bound);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    for (;;) {
+        const qsizetype take = std::min(window, end - pos);
+        QTextLayout layout(text.mid(pos, take).toString(), font);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        // A hair of slack, so text measured to fit this width is not broken by rounding.
+        line.setLineWidth(std::max(1.0, width + 0.5));
+        const qsizetype length = std::max(1, line.textLength());
+        *natural = line.naturalTextWidth();
+        layout.endLayout();
+        // The break is sound when the window reaches the paragraph's end or
+        // goes on past the break and the character after it.
+        if (take == end - pos || length + 1 < take || window >= bound) return pos + std::min(length, take);
+        window = std::min(window * 2, bound);
+    }
 }
 
 }  // namespace
@@ -125,45 +193,59 @@ Label::Metrics Label::metricsAt(double scale) const {
 
 std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) const {
     std::vector<Line> lines;
-    const QFontMetricsF fm(font);
     if (text_.isEmpty()) return lines;
+    const QFontMetricsF fm(font);
+    const QStringView text(text_);
+    const qsizetype n = text.size();
+    const qsizetype window = lineCharBound(fm, width);
     if (overflow_ != Overflow::Wrap) {
-        const QString single = oneLine(text_);
+        // One line: what lies past a line's worth of characters cannot show.
+        const qsizetype take = std::min(n, window);
+        const QString single = oneLine(text.left(take));
+        const bool more = take < n;
         const double natural = fm.horizontalAdvance(single);
-        if (overflow_ == Overflow::Clip || natural <= width + 0.5) {
+        if (overflow_ == Overflow::Clip || (!more && natural <= width + 0.5)) {
             lines.push_back({single, natural});
         } else {
-            const QString cut = fm.elidedText(single, Qt::ElideRight, width);
+            const QString cut = elideRight(fm, single, width, more);
             lines.push_back({cut, fm.horizontalAdvance(cut)});
         }
         return lines;
     }
-    const QString laid = forLayout(text_);
-    QTextLayout layout(laid, font);
-    QTextOption opt;
-    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(opt);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        // A hair of slack, so text measured to fit this width is not broken by rounding.
-        line.setLineWidth(std::max(1.0, width + 0.5));
-        QString part = laid.mid(line.textStart(), line.textLength());
-        while (!part.isEmpty() && (part.back() == QChar::LineSeparator)) part.chop(1);
-        lines.push_back({part, line.naturalTextWidth()});
-        if (maxLines_ > 0 && int(lines.size()) == maxLines_) {
-            const int rest = line.textStart() + line.textLength();
-            if (rest < laid.size()) {
-                // Cut the last allowed line with an ellipsis over what is left.
-                const QString tail = oneLine(laid.mid(line.textStart()));
-                const QString cut = fm.elidedText(tail, Qt::ElideRight, width);
+    // Line by line, paragraph by paragraph, only as far as lines are shown.
+    const int limit = maxLines_ > 0 ? maxLines_ : kMaxWrapLines;
+    qsizetype pos = 0;
+    while (int(lines.size()) < limit) {
+        // The paragraph's end, looked for no further than the lines left can hold.
+        const qsizetype reach = std::min(n, pos + qsizetype(limit - int(lines.size())) * window + 1);
+        qsizetype end = pos;
+        while (end < reach && !isBreak(text[end])) ++end;
+        qsizetype lineStart = pos;
+        if (end == pos) lines.push_back({QString(), 0});
+        while (pos < end && int(lines.size()) < limit) {
+            lineStart = pos;
+            double natural = 0;
+            pos = wrapLineEnd(text, pos, end, width, font, fm, &natural);
+            lines.push_back({text.mid(lineStart, pos - lineStart).toString(), natural});
+        }
+        const qsizetype step = breakLength(text, pos);
+        if (int(lines.size()) == limit) {
+            // Cut the last line with an ellipsis over what is left, unless
+            // nothing is left but a final line break.
+            const qsizetype rest = pos + step;
+            if (pos < n && !(step > 0 && rest == n)) {
+                const qsizetype take = std::min(n - lineStart, window + 2);
+                const QString cut = elideRight(fm, oneLine(text.mid(lineStart, take)), width, lineStart + take < n);
                 lines.back() = {cut, fm.horizontalAdvance(cut)};
             }
             break;
         }
+        if (pos >= n) break;
+        // A final line break leaves an empty last line.
+        pos += step;
+        if (pos == n && step > 0) lines.push_back({QString(), 0});
+        if (pos >= n) break;
     }
-    layout.endLayout();
     return lines;
 }
 
@@ -180,8 +262,10 @@ const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) co
 
 double Label::shrinkFactor() const {
     if (overflow_ != Overflow::ShrinkToFit || text_.isEmpty() || width() <= 0) return 1.0;
-    const QString single = oneLine(text_);
     const double scale = currentTextScale();
+    // What can show at the smallest size is all that needs measuring.
+    const QFontMetricsF smallest(metricsAt(scale * minimumScale_).font);
+    const QString single = oneLine(QStringView(text_).left(lineCharBound(smallest, width())));
     double factor = 1.0;
     // Fonts come in whole pixels, so shrink until the drawn text really fits.
     for (int i = 0; i < 12; ++i) {
@@ -202,18 +286,34 @@ QStringList Label::shownLines() const {
 QSize Label::sizeHint() const {
     const Metrics m = metricsAt(currentTextScale());
     const QFontMetricsF fm(m.font);
+    const QStringView text(text_);
+    // Each line is measured no further than the widest hint (kHintWidth).
+    const qsizetype window = lineCharBound(fm, kHintWidth);
     double w = 0;
     int count = 0;
     if (overflow_ == Overflow::Wrap) {
-        for (const QString& part : text_.split(QLatin1Char('\n'))) {
-            w = std::max(w, fm.horizontalAdvance(part));
+        // One line per paragraph, as many as can be shown, within a budget of
+        // characters in all.
+        const int limit = maxLines_ > 0 ? maxLines_ : kMaxWrapLines;
+        qsizetype budget = 4 * window;
+        qsizetype pos = 0;
+        while (count < limit) {
+            const qsizetype reach = std::min(text.size(), pos + window);
+            qsizetype end = pos;
+            while (end < reach && !isBreak(text[end])) ++end;
+            if (budget > 0) w = std::max(w, fm.horizontalAdvance(text.mid(pos, std::min(end - pos, budget)).toString()));
+            budget -= end - pos;
             ++count;
+            // Past the window the line is as wide as a hint gets: skip to its end.
+            while (end < text.size() && !isBreak(text[end]) && budget > 0) ++end, --budget;
+            if (end >= text.size() || !isBreak(text[end])) break;
+            pos = end + breakLength(text, end);
         }
-        if (maxLines_ > 0) count = std::min(count, maxLines_);
     } else {
-        w = fm.horizontalAdvance(oneLine(text_));
+        w = fm.horizontalAdvance(oneLine(text.left(window)));
         count = 1;
     }
+    w = std::min(w, kHintWidth);
     return {int(std::ceil(w + 0.5)), int(std::ceil(std::max(1, count) * m.lineHeight))};
 }
 

@@ -17,9 +17,11 @@ namespace ui {
 // brackets, nothing is a link. Styled from a ThemeTextStyle at paint time and
 // sized by the live text scale; a change of family or scale relayouts.
 //
-// Overflow: Wrap (any number of lines, or at most maxLines, the last one cut
-// with an ellipsis), Ellipsis (one line, cut with "…"), ShrinkToFit (one line,
-// the font made smaller until it fits, down to minimumScale), Clip (one line).
+// Overflow: Wrap (at most maxLines, or 500 lines without a limit, the last one
+// cut with an ellipsis), Ellipsis (one line, cut with "…"), ShrinkToFit (one
+// line, the font made smaller until it fits, down to minimumScale), Clip (one
+// line). Text of any length costs what is shown: lines are laid out one at a
+// time over a window of the text, never over all of it.
 class Label : public QWidget {
     Q_OBJECT
 public:

@@ -5,7 +5,9 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QtTest>
 
 using ui::Label;
@@ -25,6 +27,37 @@ int inkWidth(QWidget& w) {
                 right = std::max(right, x);
             }
     return right < left ? 0 : right - left + 1;
+}
+
+// `unit` repeated to at least `size` characters.
+QString repeated(const QString& unit, qsizetype size) {
+    QString s;
+    s.reserve(size + unit.size());
+    while (s.size() < size) s += unit;
+    return s;
+}
+
+// The lines a layout of the whole text gives: what a label must show for a
+// text short enough to lay out at once.
+QStringList wholeLayoutLines(const QString& text, const QFont& font, double width) {
+    QStringList out;
+    for (const QString& para : text.split(QLatin1Char('\n'))) {
+        if (para.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        QTextLayout layout(para, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width + 0.5);
+            out << para.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+    }
+    return out;
 }
 
 }  // namespace
@@ -85,6 +118,89 @@ private Q_SLOTS:
         label.setMaxLines(0);
         QVERIFY(label.heightForWidth(natural / 3) > label.heightForWidth(natural + 10));
         QCOMPARE(label.shownLines().join(QLatin1Char(' ')).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+    }
+
+    // Lines are laid out one at a time over a window of the text: they must
+    // break where a layout of the whole paragraph breaks.
+    void wrapsLikeAWholeLayout_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        const QString words = repeated(QStringLiteral("Grade four science, unit two: plants & light. "), 1500);
+        QTest::newRow("words narrow") << words << 90;
+        QTest::newRow("words wide") << words << 700;
+        QTest::newRow("one long word") << repeated(QStringLiteral("x"), 1200) << 150;
+        QTest::newRow("long word amid words") << QStringLiteral("See ") + repeated(QStringLiteral("ab"), 400) + QStringLiteral(" then the rest of it.") << 200;
+        QTest::newRow("paragraphs") << QStringLiteral("First line\n\nThird, after an empty one, long enough to wrap twice over\n") << 120;
+        QTest::newRow("runs of spaces") << repeated(QStringLiteral("a      b "), 300) << 80;
+        QTest::newRow("mixed scripts") << repeated(QStringLiteral("Akwaaba \u0645\u0631\u062D\u0628\u0627 \u4F60\u597D\u4E16\u754C "), 200) << 160;
+    }
+    void wrapsLikeAWholeLayout() {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        quorvin::test::TestScope scope;
+        Label label(text);
+        label.resize(width, 100);
+        QStringList expected = wholeLayoutLines(text, label.resolvedFont(), width);
+        QStringList shown = label.shownLines();
+        QCOMPARE(shown.size(), std::min<qsizetype>(expected.size(), 500));
+        if (expected.size() > 500) {
+            QVERIFY(shown.last().endsWith(QChar(0x2026)));
+            shown.removeLast();
+            expected = expected.mid(0, shown.size());
+        }
+        QCOMPARE(shown, expected);
+    }
+
+    // Server text of any length: laying out, measuring and painting a label
+    // costs what it shows, not what it was given.
+    void hugeTextLaysOutWhatShows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("overflow");
+        QTest::addColumn<int>("maxLines");
+        const QString words = repeated(QStringLiteral("Invalid credentials supplied "), 1 << 20);
+        const QString unbroken = repeated(QStringLiteral("A"), 1 << 20);
+        const QString lines = repeated(QStringLiteral("no.\n"), 1 << 20);
+        const QString huge = repeated(QStringLiteral("B"), 50 << 20);
+        const int wrap = int(Label::Overflow::Wrap), ellipsis = int(Label::Overflow::Ellipsis),
+                  shrink = int(Label::Overflow::ShrinkToFit), clip = int(Label::Overflow::Clip);
+        for (const auto& [name, text] : {std::pair{"1 MB of words", words}, std::pair{"1 MB unbroken", unbroken},
+                                         std::pair{"1 MB of lines", lines}, std::pair{"50 MB unbroken", huge}}) {
+            QTest::addRow("%s, wrapped", name) << text << wrap << 0;
+            QTest::addRow("%s, three lines", name) << text << wrap << 3;
+            QTest::addRow("%s, ellipsis", name) << text << ellipsis << 0;
+            QTest::addRow("%s, shrink to fit", name) << text << shrink << 0;
+            QTest::addRow("%s, clipped", name) << text << clip << 0;
+        }
+    }
+    void hugeTextLaysOutWhatShows() {
+        QFETCH(QString, text);
+        QFETCH(int, overflow);
+        QFETCH(int, maxLines);
+        quorvin::test::TestScope scope;
+        QElapsedTimer clock;
+        clock.start();
+        Label label(text);
+        label.setOverflow(Label::Overflow(overflow));
+        label.setMaxLines(maxLines);
+        const QSize hint = label.sizeHint();
+        QVERIFY(hint.width() > 0 && hint.width() <= 16400);
+        const int height = label.hasHeightForWidth() ? label.heightForWidth(320) : hint.height();
+        label.resize(320, std::min(height, 4000));
+        QImage image(label.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        label.render(&image);
+        const QStringList shown = label.shownLines();
+        const qint64 ms = clock.elapsed();
+        // Minutes before; a small part of a second now, with ample room for
+        // a loaded machine and the sanitisers.
+        QVERIFY2(ms < 4000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        const int limit = label.overflow() != Label::Overflow::Wrap ? 1 : maxLines > 0 ? maxLines : 500;
+        QVERIFY(!shown.isEmpty() && shown.size() <= limit);
+        if (label.overflow() != Label::Overflow::Clip && !(label.overflow() == Label::Overflow::Wrap && shown.size() < limit))
+            QVERIFY2(shown.last().endsWith(QChar(0x2026)), qPrintable(shown.last()));
+        qsizetype chars = 0;
+        for (const QString& line : shown) chars += line.size();
+        QVERIFY(chars < 200000);
     }
 
     void styleFollowsTheThemeAndTheTextScale() {
