@@ -43,12 +43,16 @@ public:
             s.selectable = true;
             s.selected = widget()->property(kSelected).toBool();
         }
-        if (auto* t = qobject_cast<Tappable*>(widget()); t && !t->isReactive()) s.disabled = true;
+        if (auto* t = qobject_cast<Tappable*>(widget())) {
+            if (!t->isReactive()) s.disabled = true;
+            if (t->isBusy()) s.busy = true;
+        }
         return s;
     }
 
     QStringList actionNames() const override {
         QStringList names = QAccessibleWidget::actionNames();
+        // Busy controls keep their press, which then does nothing (as a tap).
         if (auto* t = qobject_cast<Tappable*>(widget()); t && t->isReactive())
             names.prepend(togglesWhenActivated(role()) ? toggleAction() : pressAction());
         return names;

@@ -3,6 +3,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/painters.h"
+#include "core/ui/progress_ring.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -129,12 +130,13 @@ bool Tappable::showsFocusRing() const { return hasFocus() && keyboardFocus_ && i
 bool Tappable::isRippling() const { return ripple_->isActive(); }
 
 void Tappable::activate() {
-    if (!isReactive()) return;
+    if (!isReactive() || busy_) return;
     ripple_->splash(rect().center(), rect());
     fire();
 }
 
 void Tappable::fire() {
+    if (busy_) return;
     // The action may close the screen that holds this control.
     QPointer<Tappable> self(this);
     Action action = action_;
@@ -148,7 +150,7 @@ void Tappable::paintFeedback(QPainter& p) {
     if (!isReactive()) return;
     const QPainterPath shape = tapShape();
     QColor base = feedbackColor();
-    if (hoverTint_ && (hovered_ || pressed_)) {
+    if (hoverTint_ && !busy_ && (hovered_ || pressed_)) {
         QColor tint = base;
         tint.setAlphaF(float(base.alphaF() * (pressed_ ? 0.10 : 0.06)));
         p.save();
@@ -175,6 +177,10 @@ void Tappable::paintEvent(QPaintEvent*) {
 void Tappable::mousePressEvent(QMouseEvent* e) {
     if (!isReactive() || e->button() != Qt::LeftButton) {
         e->ignore();
+        return;
+    }
+    if (busy_) {  // taken, so the press reaches nothing beneath either
+        e->accept();
         return;
     }
     pressed_ = true;
@@ -207,7 +213,7 @@ void Tappable::mouseReleaseEvent(QMouseEvent* e) {
     const bool wasPressed = pressed_;
     pressed_ = false;
     ripple_->release();
-    if (wasPressed && rect().contains(e->position().toPoint())) fire();
+    if (wasPressed && !busy_ && rect().contains(e->position().toPoint())) fire();
 }
 
 void Tappable::keyPressEvent(QKeyEvent* e) {
@@ -217,7 +223,8 @@ void Tappable::keyPressEvent(QKeyEvent* e) {
         return;
     }
     e->accept();
-    if (!e->isAutoRepeat()) activate();
+    // Busy: the key stops here (it neither taps again nor submits the form around).
+    if (!e->isAutoRepeat() && !busy_) activate();
 }
 
 void Tappable::enterEvent(QEnterEvent* e) {
@@ -246,6 +253,109 @@ void Tappable::focusOutEvent(QFocusEvent* e) {
     keyboardFocus_ = false;
     update();
     QWidget::focusOutEvent(e);
+}
+
+QString Tappable::busyDescription() { return QStringLiteral("Busy"); }
+
+void Tappable::setBusy(bool busy) {
+    if (busy_ == busy) return;
+    busy_ = busy;
+    if (busy_) {
+        pressed_ = false;
+        ripple_->release();
+        descriptionBeforeBusy_ = accessibleDescription();
+        setAccessibleDescription(descriptionBeforeBusy_.isEmpty()
+                                     ? busyDescription()
+                                     : busyDescription() + QStringLiteral(", ") + descriptionBeforeBusy_);
+    } else {
+        setAccessibleDescription(descriptionBeforeBusy_);
+        descriptionBeforeBusy_.clear();
+    }
+    applyBusyLook();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.busy = true;
+        QAccessibleStateChangeEvent ev(this, changed);
+        QAccessible::updateAccessibility(&ev);
+    }
+    update();
+    Q_EMIT busyChanged(busy_);
+}
+
+void Tappable::setBusyLook(BusyLook look) {
+    if (busyLook_ == look) return;
+    busyLook_ = look;
+    applyBusyLook();
+}
+
+void Tappable::setBusyRing(double size, double strokeWidth, const QColor& color) {
+    ringSize_ = size;
+    ringStroke_ = strokeWidth;
+    ringColor_ = color;
+    if (!ring_) return;
+    // Made again at the new size.
+    const bool shown = !ring_->isHidden();
+    delete ring_;
+    ring_ = nullptr;
+    if (shown) {
+        ring_ = makeBusyRing();
+        ring_->show();
+    }
+}
+
+ProgressRing* Tappable::busyRing() const { return ring_; }
+
+ProgressRing* Tappable::makeBusyRing() {
+    auto* ring = new ProgressRing(ringSize_, ringStroke_, ringColor_.isValid() ? ringColor_ : feedbackColor(), this);
+    ring->hide();
+    ring_ = ring;
+    placeBusyRing();
+    return ring;
+}
+
+void Tappable::applyBusyLook() {
+    const bool ring = busy_ && busyLook_ == BusyLook::Ring;
+    const bool showing = ring_ && !ring_->isHidden();
+    if (ring && !showing) {
+        // The ring takes the content's place; the control keeps its size and
+        // the name its content gave it.
+        if (accessibleName().isEmpty()) {
+            nameHeldForBusy_ = spokenName(this);
+            setAccessibleName(nameHeldForBusy_);
+        }
+        minimumBeforeBusy_ = minimumSize();
+        if (isVisible()) setMinimumSize(minimumSize().expandedTo(size()));
+        hiddenForBusy_.clear();
+        for (QObject* child : children()) {
+            auto* w = qobject_cast<QWidget*>(child);
+            if (w && w != ring_ && !w->isWindow() && !w->isHidden()) hiddenForBusy_ << w;
+        }
+        for (const QPointer<QWidget>& w : hiddenForBusy_) w->hide();
+        if (!ring_) makeBusyRing();
+        placeBusyRing();
+        ring_->show();
+        ring_->raise();
+    } else if (!ring && showing) {
+        ring_->hide();
+        for (const QPointer<QWidget>& w : hiddenForBusy_)
+            if (w) w->show();
+        hiddenForBusy_.clear();
+        setMinimumSize(minimumBeforeBusy_);
+        if (!nameHeldForBusy_.isEmpty() && accessibleName() == nameHeldForBusy_) setAccessibleName(QString());
+        nameHeldForBusy_.clear();
+    }
+}
+
+void Tappable::placeBusyRing() {
+    if (!ring_) return;
+    const QSize s = ring_->size();
+    ring_->move((width() - s.width()) / 2, (height() - s.height()) / 2);
+}
+
+bool Tappable::event(QEvent* e) {
+    // Here rather than in resizeEvent, which controls override.
+    if (e->type() == QEvent::Resize) placeBusyRing();
+    return QWidget::event(e);
 }
 
 void Tappable::changeEvent(QEvent* e) {

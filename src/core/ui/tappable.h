@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAccessible>
+#include <QList>
 #include <QPainterPath>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,6 +11,7 @@
 
 namespace ui {
 
+class ProgressRing;
 class Ripple;
 
 // The base of every painted control. A control is reactive only when it has
@@ -64,9 +67,29 @@ public:
     // Runs the action as a tap would, with its ripple (keyboard, screen reader).
     void activate();
 
+    // Busy: the request this control started is running. A busy control keeps
+    // its focus and its place in the tab chain, takes no tap (pointer, keys or
+    // screen reader; Space and Enter stop at it), and screen readers hear it
+    // busy (the busy state and the description "Busy"). How it looks:
+    //   Ring       a progress ring takes the place of its content (its child
+    //              widgets), the control keeping its size;
+    //   Unchanged  it looks the same (something beside it shows the progress).
+    // When busy ends, the focus is where it was.
+    enum class BusyLook { Ring, Unchanged };
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+    void setBusyLook(BusyLook look);
+    // The ring's size, stroke and colour (unset colour: the feedback colour).
+    void setBusyRing(double size, double strokeWidth, const QColor& color = {});
+    // The ring of the Ring look (shown while busy); null before the first busy spell.
+    ProgressRing* busyRing() const;
+    // The description screen readers hear while busy.
+    static QString busyDescription();
+
 Q_SIGNALS:
     // After the action ran.
     void tapped();
+    void busyChanged(bool busy);
 
 protected:
     // The control's own look, painted under the feedback.
@@ -84,10 +107,14 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     void applyReactivity();
     void fire();
+    void applyBusyLook();
+    void placeBusyRing();
+    ProgressRing* makeBusyRing();
 
     Action action_;
     Ripple* ripple_;
@@ -100,6 +127,15 @@ private:
     bool hovered_ = false;
     bool pressed_ = false;
     bool keyboardFocus_ = false;
+    bool busy_ = false;
+    BusyLook busyLook_ = BusyLook::Ring;
+    double ringSize_ = 20, ringStroke_ = 2.2;
+    QColor ringColor_;
+    ProgressRing* ring_ = nullptr;
+    QList<QPointer<QWidget>> hiddenForBusy_;
+    QString descriptionBeforeBusy_;
+    QSize minimumBeforeBusy_;
+    QString nameHeldForBusy_;
 };
 
 }  // namespace ui

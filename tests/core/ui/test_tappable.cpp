@@ -1,4 +1,5 @@
 #include "core/ui/label.h"
+#include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
@@ -155,6 +156,70 @@ private Q_SLOTS:
         s.control->setSelected(true);
         QVERIFY(screen.has(QAccessible::PageTab, QStringLiteral("Remember me")));
         QVERIFY(stateOf(s.control).selected);
+    }
+
+    // Busy: no second tap from any side, the focus stays, screen readers
+    // hear it; after busy the same control has the focus and taps again.
+    void busyControlKeepsFocusAndTakesNoTap() {
+        QFETCH(bool, ringLook);
+        quorvin::test::TestScope scope;
+        Screen s(true);
+        // A key the control lets through reaches its parent: count those.
+        int keysBeneath = 0;
+        struct KeyCounter : QObject {
+            int* count;
+            explicit KeyCounter(int* c) : count(c) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyPress) ++*count;
+                return false;
+            }
+        } counter(&keysBeneath);
+        s.window.installEventFilter(&counter);
+        if (!ringLook) s.control->setBusyLook(Tappable::BusyLook::Unchanged);
+        ScreenDriver screen(&s.window);
+        auto* label = s.control->findChild<ui::Label*>();
+        QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        const QSize before = s.control->size();
+        keysBeneath = 0;
+
+        s.control->setBusy(true);
+        QVERIFY(s.control->isBusy());
+        QCOMPARE(QApplication::focusWidget(), s.control);
+        QVERIFY(s.control->showsFocusRing());
+        QVERIFY(s.control->focusPolicy() & Qt::TabFocus);
+        QVERIFY(stateOf(s.control).busy);
+        QVERIFY(!stateOf(s.control).disabled);
+        QCOMPARE(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description),
+                 Tappable::busyDescription());
+        QCOMPARE(label->isVisible(), !ringLook);
+        QCOMPARE(s.control->busyRing() && s.control->busyRing()->isVisible(), ringLook);
+        QCOMPARE(s.control->size(), before);
+
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        QVERIFY(screen.press(Qt::Key_Space));
+        QVERIFY(screen.press(Qt::Key_Return));
+        QVERIFY2(screen.activate(QAccessible::Button, QStringLiteral("Go")), screen.why());
+        s.control->activate();
+        QCOMPARE(s.taps, 0);
+        QCOMPARE(keysBeneath, 0);
+        QCOMPARE(QApplication::focusWidget(), s.control);
+
+        s.control->setBusy(false);
+        QCOMPARE(QApplication::focusWidget(), s.control);
+        QVERIFY(!stateOf(s.control).busy);
+        QVERIFY(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description).isEmpty());
+        QVERIFY(label->isVisible());
+        QVERIFY(!s.control->busyRing() || !s.control->busyRing()->isVisible());
+        QVERIFY(screen.press(Qt::Key_Return));
+        QCOMPARE(s.taps, 1);
+        // The next Tab goes on from here, not from the top of the window.
+        QVERIFY(screen.press(Qt::Key_Tab));
+        QCOMPARE(QApplication::focusWidget(), s.after);
+    }
+    void busyControlKeepsFocusAndTakesNoTap_data() {
+        QTest::addColumn<bool>("ringLook");
+        QTest::newRow("ring") << true;
+        QTest::newRow("unchanged look") << false;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/progress_ring.h"
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
 #include "features/admin/presentation/pages/admin_integrations_page.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
@@ -333,9 +334,10 @@ private Q_SLOTS:
         QVERIFY2(s.screen().type(QAccessible::EditableText, hint, QStringLiteral("  ") + to), s.screen().why());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
         QVERIFY(s.screen().waitFor([&] { return sms ? s.dialog()->isSmsSending() : s.dialog()->isEmailSending(); }));
-        // Busy: the button shows its ring and takes no tap.
+        // Busy: the button shows its ring and takes no tap (it keeps the focus).
         auto* send = qobject_cast<AdminButton*>(s.screen().find(QAccessible::Button, QStringLiteral("Send")));
-        QVERIFY(send && send->isBusy() && !send->isReactive());
+        QVERIFY(send && send->isBusy() && send->busyRing() && send->busyRing()->isVisible());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
         auto req = s.screen().waitForRequest("POST", path);
         QVERIFY(req);
         QCOMPARE(req->json()->dump(), (BackendJson{{"to", to.toStdString()}}).dump());

@@ -113,7 +113,9 @@ private Q_SLOTS:
         QCOMPARE(button->height(), 56);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Sign In")), screen.why());
         QCOMPARE(taps, 0);
-        QVERIFY(!button->isReactive());
+        QVERIFY(button->isBusy());
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description),
+                 ui::Tappable::busyDescription());
         // Only the spinner shows while loading.
         QVERIFY(button->findChild<AuthSpinner*>()->isVisible());
         QVERIFY(!button->findChild<ui::Label*>()->isVisible());
@@ -125,6 +127,14 @@ private Q_SLOTS:
         QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Sign In")), screen.why());
         QVERIFY2(screen.press(Qt::Key_Return), screen.why());
         QCOMPARE(taps, 2);
+        // A request runs and ends: the focus stays on the button all along.
+        button->setLoading(true);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QVERIFY2(screen.press(Qt::Key_Return), screen.why());
+        QCOMPARE(taps, 2);
+        button->setLoading(false);
+        QCOMPARE(QApplication::focusWidget(), button);
+        QCOMPARE(screen.focused(), QStringLiteral("button \"Sign In\""));
     }
 
     void buttonWithoutActionLooksTheSameAndDoesNothing() {

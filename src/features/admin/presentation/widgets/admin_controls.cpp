@@ -5,6 +5,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/progress_ring.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -86,12 +87,11 @@ AdminButton::AdminButton(const QString& label, const QString& icon, Look look, A
     }
     label_ = dashLabel(label, dash::text(look_.fontSize, look_.weight, look_.labelColor), Label::Overflow::Clip, content_);
     row->addWidget(label_, 0, Qt::AlignVCenter);
-    spinner_ = new AuthSpinner(18, 2.2, Qt::white, this);
-    spinner_->hide();
     box->addStretch(1);
     box->addWidget(content_, 0, Qt::AlignCenter);
-    box->addWidget(spinner_, 0, Qt::AlignCenter);
     box->addStretch(1);
+    // Busy: a ring in the content's colour (white on the filled looks).
+    setBusyRing(18, 2.2, look_.labelColor.resolveOr(Qt::white));
     setAccessibleName(label);
     setOnTap(std::move(onTap));
     dash::followTheme(this);
@@ -104,21 +104,7 @@ void AdminButton::setLabel(const QString& label) {
     setAccessibleName(label);
 }
 
-void AdminButton::setOnTap(Action action) {
-    action_ = std::move(action);
-    Tappable::setOnTap(busy_ ? Action() : action_);
-}
-
-void AdminButton::setBusy(bool busy) {
-    if (busy_ == busy) return;
-    busy_ = busy;
-    // The ring takes the content's place; the button keeps its size.
-    if (busy_) setMinimumSize(size());
-    else setMinimumSize(0, 0);
-    content_->setVisible(!busy_);
-    spinner_->setVisible(busy_);
-    Tappable::setOnTap(busy_ ? Action() : action_);
-}
+void AdminButton::setOnTap(Action action) { Tappable::setOnTap(std::move(action)); }
 
 void AdminButton::changeEvent(QEvent* e) {
     if (e->type() == QEvent::EnabledChange) update();
@@ -317,7 +303,7 @@ QWidget* adminLoadingBlock() {
     auto* w = new QWidget;
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(0, 60, 0, 60);
-    col->addWidget(new AuthSpinner(36, 3.5, dash::accent, w), 0, Qt::AlignCenter);
+    col->addWidget(new ui::ProgressRing(36, 3.5, dash::accent, w), 0, Qt::AlignCenter);
     return w;
 }
 

@@ -15,7 +15,6 @@
 #include <functional>
 
 class AuthLineEdit;
-class AuthSpinner;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -30,8 +29,9 @@ class Label;
 
 // A button with a label and an optional leading icon. Its look is given by
 // its fill (a colour or the brand gradient), border and colours; while busy
-// it shows a small white progress ring instead of its content and ignores
-// taps. Without an action it looks the same and does nothing.
+// (ui::Tappable::setBusy) it shows a small white progress ring instead of
+// its content, ignores taps and keeps the focus. Without an action it looks
+// the same and does nothing.
 class AdminButton : public ui::Tappable {
     Q_OBJECT
 public:
@@ -63,9 +63,6 @@ public:
 
     QString label() const;
     void setLabel(const QString& label);
-    // Busy: the progress ring replaces the content and taps do nothing.
-    void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
     const Look& look() const { return look_; }
     void setOnTap(Action action);
 
@@ -75,12 +72,9 @@ protected:
 
 private:
     Look look_;
-    Action action_;
-    bool busy_ = false;
     QWidget* content_;
     ui::Icon* icon_ = nullptr;
     ui::Label* label_;
-    AuthSpinner* spinner_;
 };
 
 // A filled single-line text field: a rounded box (the fill, no border; the

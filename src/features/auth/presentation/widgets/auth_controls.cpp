@@ -295,9 +295,9 @@ AuthGradientButton::AuthGradientButton(const QString& label, Action onTap, bool 
     arrowBox->setObjectName(QStringLiteral("arrowBox"));
     inner->addWidget(arrowBox);
     row->addWidget(content_);
-    spinner_ = new AuthSpinner(22, 2.4, Qt::white);
-    row->addWidget(spinner_);
     row->addStretch(1);
+    // While loading: the white ring instead of the label, 22 across.
+    setBusyRing(22, 2.4, Qt::white);
     apply();
 }
 
@@ -323,12 +323,10 @@ void AuthGradientButton::setShowArrow(bool showArrow) {
 }
 
 void AuthGradientButton::apply() {
-    // While loading the button takes no tap at all.
-    ui::Tappable::setOnTap(loading_ ? Action() : onTap_);
-    content_->setVisible(!loading_);
-    spinner_->setVisible(loading_);
+    // Loading is the kit's busy state: no tap, and the focus stays here.
+    ui::Tappable::setOnTap(onTap_);
+    setBusy(loading_);
     if (auto* box = content_->findChild<QWidget*>(QStringLiteral("arrowBox"))) box->setVisible(showArrow_);
-    setAccessibleDescription(loading_ ? QStringLiteral("Loading") : QString());
 }
 
 QSize AuthGradientButton::sizeHint() const { return {std::max(120, content_->sizeHint().width() + 48), 56}; }

@@ -32,41 +32,6 @@ QScrollArea* authScrollView(QWidget* content, const QMargins& padding, int maxWi
     return detail::scrollView(content, padding, maxWidth, centre);
 }
 
-// ---------------------------------------------------------------------------
-
-AuthSpinner::AuthSpinner(double size, double strokeWidth, const QColor& color, QWidget* parent)
-    : QWidget(parent), size_(size), stroke_(strokeWidth), color_(color), turn_(new QVariantAnimation(this)) {
-    setFixedSize(int(std::ceil(size)), int(std::ceil(size)));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    ui::setAccessibleRole(this, QAccessible::ProgressBar);
-    setAccessibleName(QStringLiteral("Loading"));
-    turn_->setStartValue(0.0);
-    turn_->setEndValue(1.0);
-    turn_->setDuration(1333);
-    turn_->setLoopCount(-1);
-    connect(turn_, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-}
-
-QSize AuthSpinner::sizeHint() const { return {int(std::ceil(size_)), int(std::ceil(size_))}; }
-
-void AuthSpinner::showEvent(QShowEvent*) { turn_->start(); }
-void AuthSpinner::hideEvent(QHideEvent*) { turn_->stop(); }
-
-void AuthSpinner::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const double t = turn_->currentValue().toDouble();
-    // The arc grows and shrinks while the whole turns, as toolkit spinners do.
-    const double sweep = 30 + 240 * std::abs(std::sin(M_PI * t));
-    const double start = 360 * t * 2 + 120 * t;
-    QPen pen(color_, stroke_, Qt::SolidLine, Qt::SquareCap);
-    p.setPen(pen);
-    const QRectF r = QRectF(0, 0, size_, size_).adjusted(stroke_ / 2, stroke_ / 2, -stroke_ / 2, -stroke_ / 2);
-    p.drawArc(r, int(-start * 16), int(-sweep * 16));
-}
-
-// ---------------------------------------------------------------------------
-
 AuthBackground::AuthBackground(QWidget* child, bool showLanguage, bool showFooter, QWidget* parent)
     : QWidget(parent), showLanguage_(showLanguage), showFooter_(showFooter),
       language_(new LanguageSwitcher(this)), footer_(new AuthFooter(this)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
 #include "features/auth/presentation/widgets/auth_style.h"
 
@@ -41,24 +42,8 @@ bool isWideAuth(const QWidget* context);
 // centred vertically too when `centre` and the view is taller than it.
 QScrollArea* authScrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre);
 
-// A small circular progress ring that turns while shown.
-class AuthSpinner : public QWidget {
-    Q_OBJECT
-public:
-    AuthSpinner(double size, double strokeWidth, const QColor& color, QWidget* parent = nullptr);
-    QSize sizeHint() const override;
-    QColor color() const { return color_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-
-private:
-    double size_, stroke_;
-    QColor color_;
-    QVariantAnimation* turn_;
-};
+// The sign-in kit's name for the shared progress ring.
+using AuthSpinner = ui::ProgressRing;
 
 // ---------------------------------------------------------------------------
 // Page frame
@@ -281,9 +266,10 @@ private:
 // Buttons
 
 // The primary button: as wide as its parent, 56 high, brand gradient, white
-// label (and a forward arrow when showArrow). While loading it shows only a
-// white spinner and takes no tap. Without onTap it looks the same and does
-// nothing. The profile screen uses it too: keep this interface.
+// label (and a forward arrow when showArrow). Loading is the kit's busy state
+// (ui::Tappable::setBusy): only a white spinner shows, it takes no tap, keeps
+// the focus and says "Busy" to screen readers. Without onTap it looks the
+// same and does nothing. The profile screen uses it too: keep this interface.
 class AuthGradientButton : public ui::Tappable {
     Q_OBJECT
 public:
@@ -315,7 +301,6 @@ private:
     QWidget* content_;
     ui::Label* text_;
     ui::Icon* arrow_;
-    AuthSpinner* spinner_;
 };
 
 // The white full-width button, 54 high: optional icon, then the label.

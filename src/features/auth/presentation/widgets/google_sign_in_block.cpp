@@ -42,7 +42,7 @@ GoogleSignInBlock::GoogleSignInBlock(SuccessHandler onSuccess, ErrorHandler onEr
     slot_ = new ProviderSlot;
     auto* centre = new QStackedLayout(slot_);
     centre->setStackingMode(QStackedLayout::StackAll);
-    spinner_ = new AuthSpinner(20, 2, QColor(0xFF2D4FFF));
+    spinner_ = new ui::ProgressRing(20, 2, QColor(0xFF2D4FFF));
     auto* spinnerBox = new QWidget;
     auto* sb = new QHBoxLayout(spinnerBox);
     sb->setContentsMargins(0, 0, 0, 0);

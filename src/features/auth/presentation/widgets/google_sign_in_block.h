@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 
-class AuthSpinner;
 class SocialButton;
+namespace ui {
+class ProgressRing;
+}  // namespace ui
 
 // The Google button of the sign-in and registration screens. It asks the
 // server once (GET "/auth/social/providers") whether Google is enabled and
@@ -61,6 +63,6 @@ private:
     bool enabled_ = false;
     bool busy_ = false;
     QWidget* slot_;
-    AuthSpinner* spinner_;
+    ui::ProgressRing* spinner_;
     SocialButton* button_;
 };

@@ -3,7 +3,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
-#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "core/ui/progress_ring.h"
 #include "features/dashboard/presentation/widgets/dash_style.h"
 
 #include <QApplication>
@@ -24,7 +24,7 @@ QWidget* centredRing(const QMargins& margins, QWidget* parent) {
     auto* col = new QVBoxLayout(w);
     col->setContentsMargins(margins);
     col->setSpacing(0);
-    col->addWidget(new AuthSpinner(36, 3.5, dash::accent, w), 0, Qt::AlignCenter);
+    col->addWidget(new ui::ProgressRing(36, 3.5, dash::accent, w), 0, Qt::AlignCenter);
     return w;
 }
 

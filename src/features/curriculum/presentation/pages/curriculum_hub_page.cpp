@@ -4,7 +4,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/ui/icons.h"
 #include "core/ui/painters.h"
-#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "core/ui/progress_ring.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -140,7 +140,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 11, 20, 11);
         row->setSpacing(8);
-        spinner_ = new AuthSpinner(16, 2, Qt::white, this);
+        spinner_ = new ui::ProgressRing(16, 2, Qt::white, this);
         icon_ = new ui::Icon(QStringLiteral("auto_awesome_rounded"), 17, ThemeColor(Qt::white), this);
         label_ = dashLabel(QString(), dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
         row->addWidget(spinner_);
@@ -177,7 +177,7 @@ protected:
     }
 
 private:
-    AuthSpinner* spinner_;
+    ui::ProgressRing* spinner_;
     ui::Icon* icon_;
     Label* label_;
     bool loading_ = false, enabled_ = false;
@@ -309,7 +309,7 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     w_->spinner = new QWidget;
     auto* sl = new QVBoxLayout(w_->spinner);
     sl->setContentsMargins(0, 120, 0, 120);
-    sl->addWidget(new AuthSpinner(34, 3.5, dash::accent, w_->spinner), 0, Qt::AlignCenter);
+    sl->addWidget(new ui::ProgressRing(34, 3.5, dash::accent, w_->spinner), 0, Qt::AlignCenter);
     col->insertWidget(end, w_->spinner);
 
     w_->content = new QWidget;
@@ -356,7 +356,7 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     w_->standardsSpinner = new QWidget(standards);
     auto* ssl = new QVBoxLayout(w_->standardsSpinner);
     ssl->setContentsMargins(0, 40, 0, 40);
-    ssl->addWidget(new AuthSpinner(28, 3, dash::accent, w_->standardsSpinner), 0, Qt::AlignCenter);
+    ssl->addWidget(new ui::ProgressRing(28, 3, dash::accent, w_->standardsSpinner), 0, Qt::AlignCenter);
     sv->addWidget(w_->standardsSpinner);
     w_->standardsEmpty = new DashEmptyState(QStringLiteral("inbox_rounded"), QStringLiteral("No standards yet"),
                                             QStringLiteral("No standards seeded for this grade/subject."), standards);

@@ -5,7 +5,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
-#include "features/auth/presentation/widgets/auth_widgets.h"
+#include "core/ui/progress_ring.h"
 #include "features/dashboard/presentation/widgets/dash_style.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -180,38 +180,14 @@ bool DashTextBox::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- holdable button ----
 
-DashHoldableButton::DashHoldableButton(QWidget* parent) : Tappable(parent) {}
-
-void DashHoldableButton::setAction(Action action) {
-    action_ = std::move(action);
-    if (!action_) {
-        setOnTap({});
-        return;
-    }
-    // A screen reader's press goes through activate(), past the mouse and keys.
-    setOnTap([this] {
-        if (!held_ && action_) action_();
-    });
+DashHoldableButton::DashHoldableButton(QWidget* parent) : Tappable(parent) {
+    // Something beside it (the dialog's busy area) shows the progress.
+    setBusyLook(BusyLook::Unchanged);
 }
 
-void DashHoldableButton::setHeld(bool held) { held_ = held; }
+void DashHoldableButton::setAction(Action action) { setOnTap(std::move(action)); }
 
-void DashHoldableButton::mousePressEvent(QMouseEvent* e) {
-    if (held_) {
-        e->accept();
-        return;
-    }
-    Tappable::mousePressEvent(e);
-}
-
-void DashHoldableButton::keyPressEvent(QKeyEvent* e) {
-    const int k = e->key();
-    if (held_ && (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Select)) {
-        e->accept();
-        return;
-    }
-    Tappable::keyPressEvent(e);
-}
+void DashHoldableButton::setHeld(bool held) { setBusy(held); }
 
 // ---- wide button ----
 
@@ -363,7 +339,7 @@ QWidget* dashBusyArea(int height, const QString& text, QWidget* parent) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(14);
     col->addStretch(1);
-    col->addWidget(new AuthSpinner(30, 3, dash::accent, area), 0, Qt::AlignHCenter);
+    col->addWidget(new ui::ProgressRing(30, 3, dash::accent, area), 0, Qt::AlignHCenter);
     auto* label = dashLabel(text, dash::text(13.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis, area);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(label);

@@ -90,8 +90,9 @@ private:
     mutable int cachedHeight_ = 0;
 };
 
-// A button that can be held while its work runs: held, it keeps its look,
-// its focus and its place in the tab chain, and takes no taps.
+// A button that can be held while its work runs: held is the kit's busy
+// state (ui::Tappable::setBusy) with the look unchanged: it keeps its look,
+// its focus and its place in the tab chain, takes no taps and says "Busy".
 class DashHoldableButton : public ui::Tappable {
     Q_OBJECT
 public:
@@ -100,15 +101,7 @@ public:
     // `action` empty: no action at all (the button does not react).
     void setAction(Action action);
     void setHeld(bool held);
-    bool isHeld() const { return held_; }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-private:
-    Action action_;
-    bool held_ = false;
+    bool isHeld() const { return isBusy(); }
 };
 
 // The wide button of the tool dialogs: as wide as its place, 50 high, the

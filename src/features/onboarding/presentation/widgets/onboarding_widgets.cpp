@@ -530,7 +530,7 @@ VpnBlockBanner::VpnBlockBanner(ui::Tappable::Action onRetry, QWidget* parent) : 
     row->addSpacing(8);
     retry_ = new TextButton(QStringLiteral("Re-check"), danger, std::move(onRetry));
     row->addWidget(retry_, 0, Qt::AlignVCenter);
-    spinner_ = new AuthSpinner(18, 2.2, danger);
+    spinner_ = new ui::ProgressRing(18, 2.2, danger);
     auto* spinBox = new QWidget;
     spinBox->setFixedSize(retry_->sizeHint().width(), 32);
     auto* sb = new QHBoxLayout(spinBox);

@@ -13,12 +13,12 @@
 #include <functional>
 #include <vector>
 
-class AuthSpinner;
 class QVariantAnimation;
 class QVBoxLayout;
 
 namespace ui {
 class Icon;
+class ProgressRing;
 class Label;
 }  // namespace ui
 
@@ -249,7 +249,7 @@ protected:
 private:
     bool busy_ = false;
     ui::Tappable* retry_;
-    AuthSpinner* spinner_;
+    ui::ProgressRing* spinner_;
 };
 
 }  // namespace onboarding

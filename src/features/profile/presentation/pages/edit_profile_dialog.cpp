@@ -7,8 +7,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
-#include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QEvent>
@@ -85,7 +85,7 @@ public:
         text_->setAlignment(Qt::AlignCenter);
         row->addWidget(text_);
         if (filled_) {
-            spinner_ = new AuthSpinner(18, 2, Qt::white, this);
+            spinner_ = new ui::ProgressRing(18, 2, Qt::white, this);
             spinner_->hide();
             row->addWidget(spinner_, 0, Qt::AlignCenter);
         }
@@ -111,7 +111,7 @@ protected:
 private:
     bool filled_;
     Label* text_;
-    AuthSpinner* spinner_ = nullptr;
+    ui::ProgressRing* spinner_ = nullptr;
 };
 
 class CloseButton : public ui::Tappable {

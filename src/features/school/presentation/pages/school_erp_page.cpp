@@ -2,8 +2,8 @@
 
 #include "core/app/quorvin_app.h"
 #include "core/ui/accessible.h"
+#include "core/ui/progress_ring.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
-#include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/school/presentation/pages/school_erp_values.h"
@@ -150,7 +150,7 @@ void SchoolErpPage::apply() {
         QWidget* next = nullptr;
         if (s_.loading) {
             next = adminLoadingBlock();
-            if (auto* spinner = next->findChild<AuthSpinner*>()) {
+            if (auto* spinner = next->findChild<ui::ProgressRing*>()) {
                 ui::setAccessibleRole(spinner, QAccessible::ProgressBar);
                 spinner->setAccessibleName(QStringLiteral("Loading"));
             }

@@ -96,7 +96,7 @@ SplashPage::SplashPage() {
     } else {
         delete animation_;
         animation_ = nullptr;
-        spinner_ = new AuthSpinner(26, 2.6, authkit::withOpacity(authkit::primary, 0.7));
+        spinner_ = new ui::ProgressRing(26, 2.6, authkit::withOpacity(authkit::primary, 0.7));
         c->addWidget(spinner_, 0, Qt::AlignHCenter);
     }
 
