@@ -192,7 +192,11 @@ void Modal::place() {
 }
 
 void Modal::open() {
-    focusBefore_ = QApplication::focusWidget();
+    // Opened from a menu: the menu's window has the focus now, and the
+    // control that opened the menu is what the focus returns to.
+    QWidget* before = QApplication::focusWidget();
+    if (QWidget* w = window(); w && (!before || before->window() != w)) before = w->focusWidget();
+    focusBefore_ = FocusMark::of(before);
     place();
     show();
     raise();
@@ -224,7 +228,7 @@ void Modal::close(const QVariant& answer) {
         QAccessibleEvent ev(this, QAccessible::DialogEnd);
         QAccessible::updateAccessibility(&ev);
     }
-    if (focusBefore_) focusBefore_->setFocus(Qt::OtherFocusReason);
+    if (!focusBefore_.isEmpty()) focusBefore_.restore(Qt::OtherFocusReason);
     QPointer<Modal> self(this);
     auto callback = std::move(onClosed_);
     Q_EMIT closed(answer);
@@ -299,6 +303,7 @@ bool Modal::eventFilter(QObject* watched, QEvent* e) {
 // ---- host ----
 
 OverlayHost::OverlayHost(QWidget* window) : QObject(window), window_(window) {
+    keepFocus();
     setObjectName(QStringLiteral("OverlayHost"));
     window->installEventFilter(this);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/focus_keeper.h"
+
 #include <QColor>
 #include <QList>
 #include <QPointer>
@@ -85,7 +87,9 @@ struct DrawerOptions {
 // (left side, full height). A barrier click or Esc closes it with no answer
 // (an invalid QVariant); the content closes it with an answer through
 // Modal::closeWith(widgetInside, answer). Closing twice is harmless. Tab
-// stays inside the top layer; focus returns where it was on close.
+// stays inside the top layer; on close the focus returns to the control
+// that had it before (the one that opened the layer, also from a menu), or
+// to its replacement when that control was rebuilt meanwhile.
 class Modal : public QWidget {
     Q_OBJECT
 public:
@@ -133,7 +137,7 @@ private:
     DrawerOptions drawer_;
     bool closed_ = false;
     double progress_ = 1;  // opening animation
-    QPointer<QWidget> focusBefore_;
+    FocusMark focusBefore_;
     std::function<void(const QVariant&)> onClosed_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
+#include "core/ui/focus_keeper.h"
 #include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
 
@@ -53,6 +54,7 @@ const Tappable::Action Tappable::doNothing = [] {};
 Tappable::Tappable(QWidget* parent, QAccessible::Role role) : QWidget(parent), ripple_(new Ripple(this)) {
     ui::setAccessibleRole(this, role);
     inputMode();
+    keepFocus();
     setAttribute(Qt::WA_Hover, false);
     connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
     applyReactivity();
