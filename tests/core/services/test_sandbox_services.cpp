@@ -273,7 +273,7 @@ private Q_SLOTS:
     }
 
     void translationWithoutProvider() {
-        SandboxRun s({});
+        SandboxRun s(QSet<QString>{});
         signIn("teacher@quorvin.test");
         auto r = run<TranslationResult>([](QObject* c, Callback<TranslationResult> cb) {
             CurriculumService().translate("gh-nacca", "B4", "Mathematics", {"ng-nerdc"}, c, cb);
