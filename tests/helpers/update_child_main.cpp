@@ -31,6 +31,7 @@ namespace {
 class DigestVerifier final : public UpdateVerifier {
 public:
     explicit DigestVerifier(QByteArray sha256Hex) : expected_(std::move(sha256Hex)) {}
+    bool ready(QString*) override { return true; }
     bool verify(const QString& installer, QString* why) override {
         QFile f(installer);
         if (!f.open(QIODevice::ReadOnly)) {

@@ -143,18 +143,31 @@ void HttpsFileServer::accept() {
 void HttpsFileServer::answer(QSslSocket* socket, const RecordedRequest& request) {
     auto it = files_.constFind(QString::fromUtf8(request.path));
     File file = it == files_.constEnd() ? File{.body = "not found", .status = 404} : *it;
+    if (file.silent) return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(file.status) + " Status\r\nConnection: close\r\n"
                       "Content-Type: application/octet-stream\r\n";
     if (!file.location.isEmpty()) head += "Location: " + file.location + "\r\n";
-    head += file.knownLength ? "Content-Length: " + QByteArray::number(file.body.size()) + "\r\n"
+    const qint64 length = file.declaredLength >= 0 ? file.declaredLength : file.body.size();
+    head += file.knownLength ? "Content-Length: " + QByteArray::number(length) + "\r\n"
                              : QByteArray("Transfer-Encoding: chunked\r\n");
     head += "\r\n";
     socket->write(head);
-    for (qsizetype at = 0; at < file.body.size(); at += file.chunkSize) {
-        const QByteArray part = file.body.mid(at, file.chunkSize);
-        if (file.knownLength) socket->write(part);
-        else socket->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+    auto frame = [knownLength = file.knownLength](const QByteArray& part) {
+        return knownLength ? part : QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n";
+    };
+    for (qsizetype at = 0; at < file.body.size(); at += file.chunkSize) socket->write(frame(file.body.mid(at, file.chunkSize)));
+    if (file.endless) {
+        // Keeps a few chunks queued, as fast as the client takes them.
+        const QByteArray part = frame(QByteArray(file.chunkSize, 'z'));
+        auto topUp = [socket, part] {
+            while (socket->state() == QAbstractSocket::ConnectedState && socket->encryptedBytesToWrite() + socket->bytesToWrite() < 4 * part.size())
+                socket->write(part);
+        };
+        connect(socket, &QSslSocket::encryptedBytesWritten, socket, topUp);
+        topUp();
+        return;
     }
+    if (file.stallAfterBody) return;
     if (!file.knownLength) socket->write("0\r\n\r\n");
     socket->disconnectFromHost();
 }

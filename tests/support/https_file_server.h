@@ -43,7 +43,8 @@ private:
 
 // A loopback HTTPS server of fixed files, for download tests: each path
 // answers with its body, with or without a Content-Length (then chunked), or
-// with a redirect or an error status. Records every request head.
+// with a redirect or an error status; or it stalls, never ends, or never
+// answers. Records every request head.
 class HttpsFileServer : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +54,10 @@ public:
         int status = 200;
         QByteArray location;      // a redirect's target
         int chunkSize = 4096;     // bytes per write (chunked: per chunk)
+        qint64 declaredLength = -1;  // the Content-Length announced (-1: the body's size)
+        bool stallAfterBody = false; // then sends nothing more and keeps the connection open
+        bool endless = false;        // then keeps sending chunks of chunkSize until the client goes
+        bool silent = false;         // answers nothing at all (the connection stays open)
     };
 
     explicit HttpsFileServer(const QSslConfiguration& tls, QObject* parent = nullptr);

@@ -24,10 +24,17 @@ private:
     Callback<Unit> done_;
 };
 
+// A platform whose check could pass, so the card shows its download here too.
+class ReadyVerifier final : public UpdateVerifier {
+public:
+    bool ready(QString*) override { return true; }
+};
+
 std::shared_ptr<StillDownloader> downloader() {
     static auto d = [] {
         auto made = std::make_shared<StillDownloader>();
         QuorvinApp::current().provide<UpdateDownloader>(made);
+        QuorvinApp::current().provide<UpdateVerifier>(std::make_shared<ReadyVerifier>());
         return made;
     }();
     return d;

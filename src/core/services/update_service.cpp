@@ -18,6 +18,7 @@ void UpdateService::publish(std::optional<UpdateInfo> info) {
 }
 
 void UpdateService::check() {
+    removeStartedUpdateDirs();
     const int generation = ++generation_;
     ApiClient::instance().get("/app/version", this, [this, generation](Result<Json> r) {
         if (generation != generation_ || !r.ok()) return;
@@ -50,6 +51,7 @@ void UpdateService::dismiss(const UpdateInfo& info) {
     publish(std::nullopt);
 }
 
-void UpdateService::apply(const UpdateInfo& info, UpdateProgress progress, QObject* context, Callback<Unit> done) {
-    applyDesktopUpdate(info.url, std::move(progress), context, std::move(done));
+UpdateCancel UpdateService::apply(const UpdateInfo& info, UpdateProgress progress, QObject* context,
+                                  Callback<Unit> done) {
+    return applyDesktopUpdate(info.url, std::move(progress), context, std::move(done));
 }

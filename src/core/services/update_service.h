@@ -30,7 +30,7 @@ struct UpdateAvailable {
 //   UpdateService::instance().check();                        // the shell, once per shell
 //   QObject::connect(&UpdateService::instance().available(), &CubitBase::changed, ...);
 //   UpdateService::instance().dismiss(info);                  // "Later"
-//   UpdateService::instance().apply(info, progress, this, done);  // "Update"
+//   UpdateCancel cancel = UpdateService::instance().apply(info, progress, this, done);  // "Update"
 class UpdateService : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +40,7 @@ public:
     // Absent at creation; set by check(), cleared by dismiss().
     Cubit<UpdateAvailable>& available() { return available_; }
 
+    // Removes the directories of installers started earlier, then
     // GET "/app/version" through ApiClient. A "windows" build above the
     // client's own is offered, unless it is the one put off with "Later" and
     // not mandatory; build 2 or less clears the offer. A reply without a
@@ -49,8 +50,9 @@ public:
     // (also when the store cannot be written: the offer then comes back next time).
     void dismiss(const UpdateInfo& info);
     // applyDesktopUpdate of the info's address. An empty address fails like
-    // any address that is not https. Returns only by failing (ApiException).
-    void apply(const UpdateInfo& info, UpdateProgress progress, QObject* context, Callback<Unit> done);
+    // any address that is not https. Calls back only by failing (ApiException);
+    // the returned function cancels the update.
+    UpdateCancel apply(const UpdateInfo& info, UpdateProgress progress, QObject* context, Callback<Unit> done);
 
 private:
     UpdateService();

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <QString>
+// Windows only: plain C++ and the Windows API, no Qt, so the cross-compiled
+// tests run it under Wine as it is.
 
-// Windows only (built there alone): true when `file` carries a valid
-// Authenticode signature, its chain trusted and not revoked, whose signer's
-// name is exactly `publisher`; otherwise `why` says what failed.
-bool verifyPublisherSignature(const QString& file, const QString& publisher, QString* why);
+#include <string>
+
+// True when `file` carries a valid Authenticode signature whose chain ends at
+// a root the machine trusts and whose signer's name is exactly `publisher`.
+// An empty publisher refuses every file. Otherwise `why` says what failed.
+bool verifyPublisherSignature(const std::wstring& file, const std::wstring& publisher, std::wstring* why);

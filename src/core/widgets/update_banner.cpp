@@ -16,6 +16,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -235,12 +236,15 @@ public:
         later_ = new CardButton(QStringLiteral("Later"), false, actions_);
         update_ = new CardButton(QStringLiteral("Update"), true, actions_);
         spinner_ = new Spinner(actions_);
+        cancel_ = new CardButton(QStringLiteral("Cancel"), false, actions_);
         actions->addWidget(later_);
         actions->addWidget(update_);
         actions->addWidget(spinner_);
+        actions->addWidget(cancel_);
         actions_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         later_->setOnTap([this] { UpdateService::instance().dismiss(info_); });
         update_->setOnTap([this] { startUpdate(); });
+        cancel_->setOnTap([this] { cancelUpdate(); });
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
         place(false);
     }
@@ -293,6 +297,7 @@ private:
         bar_->setVisible(downloading_);
         bar_->setProgress(progress_);
         spinner_->setVisible(downloading_);
+        cancel_->setVisible(downloading_);
         later_->setVisible(!downloading_ && !info_.mandatory);
         update_->setVisible(!downloading_);
     }
@@ -300,8 +305,10 @@ private:
     void startUpdate() {
         if (downloading_) return;
         downloading_ = true;
+        const bool hadFocus = update_->hasFocus();
         apply();
-        UpdateService::instance().apply(
+        if (hadFocus) cancel_->setFocus(Qt::OtherFocusReason);
+        cancelRun_ = UpdateService::instance().apply(
             info_,
             [this](double p) {
                 progress_ = p;
@@ -310,10 +317,25 @@ private:
             this,
             [this](Result<Unit>) {
                 // Only failures come back: on success the client has exited.
-                downloading_ = false;
-                apply();
+                stopped();
                 showSnack(this, kFailed);
             });
+    }
+
+    // The user's Cancel: the download stops and the offer is back, without a message.
+    void cancelUpdate() {
+        if (!downloading_) return;
+        if (cancelRun_) std::exchange(cancelRun_, {})();
+        stopped();
+    }
+
+    void stopped() {
+        const bool hadFocus = cancel_->hasFocus();
+        downloading_ = false;
+        cancelRun_ = {};
+        apply();
+        // The focus stays on the card rather than on a hidden button.
+        if (hadFocus) update_->setFocus(Qt::OtherFocusReason);
     }
 
     UpdateInfo info_;
@@ -331,6 +353,8 @@ private:
     CardButton* later_;
     CardButton* update_;
     Spinner* spinner_;
+    CardButton* cancel_;
+    UpdateCancel cancelRun_;
 };
 
 UpdateBanner::UpdateBanner(QWidget* parent) : QWidget(parent) {

@@ -11,9 +11,10 @@ struct UpdateInfo;
 // right and 12 px above.
 //
 // The card offers the update ("Later" unless mandatory, then "Update") and,
-// after "Update", shows the download's progress until the installer runs
-// and the client exits; a failure brings the offer back with the snack bar
-// "Update failed to start. Please try again.".
+// after "Update", shows the download's progress with "Cancel" until the
+// installer runs and the client exits; a failure brings the offer back with
+// the snack bar "Update failed to start. Please try again.", Cancel brings it
+// back without one.
 class UpdateBanner : public QWidget {
     Q_OBJECT
 public:

@@ -7,13 +7,22 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMutex>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QScopeGuard>
+#include <QThread>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+
+#include <atomic>
 
 using quorvin::test::HttpsFileServer;
+using quorvin::test::ManualTimers;
 using quorvin::test::TestScope;
 using quorvin::test::TestTls;
 
@@ -26,20 +35,41 @@ const QByteArray kInstaller =
     "log=\"$QUORVIN_TEST_INSTALLER_LOG\"\n"
     "{ printf '%s\\n' \"$0\"; printf '%s\\n' \"$@\"; } > \"$log.part\" && mv \"$log.part\" \"$log\"\n";
 
+// Accepts or refuses every installer; optionally holds each check until the
+// test releases it. Called on the verification thread.
 class AcceptingVerifier final : public UpdateVerifier {
 public:
     explicit AcceptingVerifier(bool accept) : accept_(accept) {}
+    bool ready(QString*) override { return true; }
     bool verify(const QString& installer, QString* why) override {
-        checked.push_back(installer);
+        QByteArray bytes;
         QFile f(installer);
-        if (f.open(QIODevice::ReadOnly)) contents.push_back(f.readAll());
+        if (f.open(QIODevice::ReadOnly)) bytes = f.readAll();
+        {
+            QMutexLocker lock(&mutex_);
+            checked.push_back(installer);
+            contents.push_back(bytes);
+            onUiThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        }
+        if (hold) entered = true;
+        if (hold && !release.tryAcquire(1, 20000)) heldTooLong = true;
         if (!accept_) *why = QStringLiteral("refused by the test");
         return accept_;
     }
+    int checks() {
+        QMutexLocker lock(&mutex_);
+        return int(checked.size());
+    }
     QStringList checked;
     QList<QByteArray> contents;
+    QList<bool> onUiThread;
+    std::atomic<bool> hold = false;
+    std::atomic<bool> entered = false;
+    QSemaphore release;
+    std::atomic<bool> heldTooLong = false;
 
 private:
+    QMutex mutex_;
     bool accept_;
 };
 
@@ -86,12 +116,18 @@ class TestUpdateApply : public QObject {
         std::shared_ptr<AcceptingVerifier> verifier;
         std::shared_ptr<RecordingLauncher> launcher;
         std::shared_ptr<RecordingExit> exit = std::make_shared<RecordingExit>();
-        explicit Rig(const TestTls& tls, bool accept = true, bool starts = true)
+        std::shared_ptr<ManualTimers> timers;
+        explicit Rig(const TestTls& tls, bool accept = true, bool starts = true, qint64 maxBytes = UpdateDownloader::kMaxBytes)
             : verifier(std::make_shared<AcceptingVerifier>(accept)), launcher(std::make_shared<RecordingLauncher>(starts)) {
-            scope.provide(std::make_shared<UpdateDownloader>(tls.clientConfiguration()));
+            scope.provide(std::make_shared<UpdateDownloader>(tls.clientConfiguration(), maxBytes));
             scope.provide<UpdateVerifier>(verifier);
             scope.provide<UpdateLauncher>(launcher);
             scope.provide<AppExit>(exit);
+        }
+        // The download's stall timer under the test's hand.
+        void manualTime() {
+            timers = std::make_shared<ManualTimers>();
+            scope.provide<Timers>(timers);
         }
     };
 
@@ -122,6 +158,14 @@ private Q_SLOTS:
         https_->serve(QStringLiteral("/big.exe"), {.body = QByteArray(200000, 'x'), .chunkSize = 16384});
         https_->serve(QStringLiteral("/unsized.exe"), {.body = QByteArray(100000, 'y'), .knownLength = false, .chunkSize = 8192});
         https_->serve(QStringLiteral("/missing.exe"), {.body = "gone", .status = 404});
+        https_->serve(QStringLiteral("/stalls.exe"),
+                      {.body = QByteArray(50000, 's'), .declaredLength = 200000, .stallAfterBody = true});
+        https_->serve(QStringLiteral("/stalls-unsized.exe"),
+                      {.body = QByteArray(50000, 's'), .knownLength = false, .stallAfterBody = true});
+        https_->serve(QStringLiteral("/silent.exe"), {.silent = true});
+        https_->serve(QStringLiteral("/endless.exe"), {.knownLength = false, .chunkSize = 65536, .endless = true});
+        https_->serve(QStringLiteral("/announced-huge.exe"),
+                      {.body = QByteArray(1000, 'h'), .declaredLength = (qint64(1) << 20) + 1, .stallAfterBody = true});
         oldTmp_ = qgetenv("TMPDIR");
     }
     void init() {
@@ -289,8 +333,192 @@ private Q_SLOTS:
         f.write(kInstaller);
         f.close();
         QString why;
+        QVERIFY(!UpdateVerifier().ready(&why));
+        QVERIFY(!why.isEmpty());
+        why.clear();
         QVERIFY(!UpdateVerifier().verify(f.fileName(), &why));
         QVERIFY(!why.isEmpty());
+    }
+
+    // Where no installer could pass the check, none is fetched: the update
+    // fails before any request, and nothing is left behind.
+    void platformWithoutCheckFailsBeforeAnyByte() {
+        TestScope scope;
+        scope.provide(std::make_shared<UpdateDownloader>(tls_->clientConfiguration()));
+        auto launcher = std::make_shared<RecordingLauncher>();
+        scope.provide<UpdateLauncher>(launcher);
+        const qsizetype before = https_->requests().size();
+        const Outcome out = apply(https_->url(QStringLiteral("/Quorvin-Setup.exe")).toString());
+        QVERIFY(out.called);
+        QVERIFY2(out.failure.contains(QLatin1String("only on Windows")), qPrintable(out.failure));
+        QCOMPARE(https_->requests().size(), before);
+        QVERIFY(launcher->programs.isEmpty());
+        QVERIFY(tempEntries().isEmpty());
+    }
+
+    // Nothing arrives for the stall time: the download fails with its
+    // message, and the partial file and its directory go.
+    void stalledDownloadFails_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("someBytesFirst");
+        QTest::newRow("stops mid-body") << "/stalls.exe" << true;
+        QTest::newRow("stops mid-body, size unknown") << "/stalls-unsized.exe" << true;
+        QTest::newRow("never answers") << "/silent.exe" << false;
+    }
+    void stalledDownloadFails() {
+        QFETCH(QString, path);
+        QFETCH(bool, someBytesFirst);
+        Rig rig(*tls_);
+        rig.manualTime();
+        Outcome out;
+        QObject context;
+        qint64 requests = https_->requests().size();
+        applyDesktopUpdate(https_->url(path).toString(), [&](double p) { out.progress.push_back(p); }, &context,
+                           [&](Result<Unit> r) {
+                               out.called = true;
+                               if (auto* e = r.apiError()) out.failure = e->message;
+                           });
+        QTRY_COMPARE(https_->requests().size(), requests + 1);
+        // Bytes still arriving restart the wait; let what was sent arrive first.
+        if (someBytesFirst) {
+            QTRY_VERIFY(!tempEntries().isEmpty());
+            const QString file = QDir(temp_->path()).filePath(tempEntries().value(0) + "/Quorvin-Setup.exe");
+            QTRY_COMPARE(QFileInfo(file).size(), 50000);
+        }
+        QCoreApplication::processEvents();
+        rig.timers->advance(UpdateDownloader::kStallMs - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!out.called);
+        rig.timers->advance(1);
+        QTRY_VERIFY(out.called);
+        QVERIFY2(out.failure.contains(QLatin1String("stalled")), qPrintable(out.failure));
+        QCOMPARE(rig.verifier->checks(), 0);
+        QVERIFY(rig.launcher->programs.isEmpty());
+        QTRY_VERIFY(tempEntries().isEmpty());
+    }
+
+    // A body that never ends, or a size announced beyond the bound, stops at
+    // the bound: nothing beyond it is written, and the file goes.
+    void downloadIsBoundInSize_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("never-ending body") << "/endless.exe";
+        QTest::newRow("announced size over the bound") << "/announced-huge.exe";
+    }
+    void downloadIsBoundInSize() {
+        QFETCH(QString, path);
+        constexpr qint64 bound = qint64(1) << 20;
+        Rig rig(*tls_, true, true, bound);
+        rig.manualTime();  // no stall can end it
+        qint64 largest = 0;
+        QObject context;
+        Outcome out;
+        applyDesktopUpdate(https_->url(path).toString(), {}, &context, [&](Result<Unit> r) {
+            out.called = true;
+            if (auto* e = r.apiError()) out.failure = e->message;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const QString& d : tempEntries())
+                    largest = std::max(largest, QFileInfo(QDir(temp_->path()).filePath(d + "/Quorvin-Setup.exe")).size());
+                return out.called;
+            }(),
+            30000);
+        QVERIFY2(out.failure.contains(QLatin1String("larger than 1 MiB")), qPrintable(out.failure));
+        QVERIFY(largest <= bound);
+        QCOMPARE(rig.verifier->checks(), 0);
+        QTRY_VERIFY(tempEntries().isEmpty());
+    }
+
+    void defaultBoundsAreStated() {
+        QCOMPARE(UpdateDownloader::kMaxBytes, qint64(512) * 1024 * 1024);
+        QCOMPARE(UpdateDownloader::kStallMs, 30000);
+    }
+
+    // Cancel while downloading: the download stops, nothing more is called,
+    // and the directory goes.
+    void cancelStopsTheDownload() {
+        Rig rig(*tls_);
+        rig.manualTime();
+        QObject context;
+        bool called = false;
+        const UpdateCancel cancel = applyDesktopUpdate(https_->url(QStringLiteral("/stalls.exe")).toString(), {},
+                                                       &context, [&](Result<Unit>) { called = true; });
+        QTRY_VERIFY(!tempEntries().isEmpty());
+        const QString file = QDir(temp_->path()).filePath(tempEntries().value(0) + "/Quorvin-Setup.exe");
+        QTRY_COMPARE(QFileInfo(file).size(), 50000);
+        cancel();
+        QTRY_VERIFY(tempEntries().isEmpty());
+        QTRY_COMPARE(rig.timers->activeCount(), 0);  // the stall timer went with the download
+        rig.timers->advance(UpdateDownloader::kStallMs);
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
+        QCOMPARE(rig.verifier->checks(), 0);
+        cancel();  // harmless once done
+    }
+
+    // The check runs on another thread while the UI thread goes on; Cancel
+    // during it starts nothing, and the directory goes.
+    void verificationRunsOffTheUiThread_data() {
+        QTest::addColumn<bool>("cancelDuringCheck");
+        QTest::newRow("completes") << false;
+        QTest::newRow("cancelled during the check") << true;
+    }
+    void verificationRunsOffTheUiThread() {
+        QFETCH(bool, cancelDuringCheck);
+        Rig rig(*tls_);
+        rig.verifier->hold = true;
+        // Whatever happens, no check outlives the test.
+        const auto finishChecks = qScopeGuard([&] {
+            rig.verifier->release.release(8);
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        QObject context;
+        bool called = false;
+        const UpdateCancel cancel = applyDesktopUpdate(https_->url(QStringLiteral("/big.exe")).toString(), {},
+                                                       &context, [&](Result<Unit>) { called = true; });
+        // The UI thread keeps running its events while the check holds.
+        QTRY_VERIFY(rig.verifier->entered);
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(1);
+        QTRY_VERIFY(ticks >= 3);
+        QVERIFY(rig.launcher->programs.isEmpty());
+        if (cancelDuringCheck) cancel();
+        rig.verifier->release.release();
+        if (cancelDuringCheck) {
+            QTRY_VERIFY(tempEntries().isEmpty());
+            QVERIFY(rig.launcher->programs.isEmpty());
+            QVERIFY(rig.exit->codes.isEmpty());
+            QVERIFY(!called);
+        } else {
+            QTRY_COMPARE(rig.exit->codes, QList<int>{0});
+        }
+        QCOMPARE(rig.verifier->onUiThread, QList<bool>{false});
+        QVERIFY(!rig.verifier->heldTooLong);
+    }
+
+    // A started installer's directory is marked and removed on a later run;
+    // a download under way is left alone, one abandoned a day ago is not.
+    void startedInstallerDirsAreRemovedLater() {
+        {
+            Rig rig(*tls_);
+            applyDesktopUpdate(https_->url(QStringLiteral("/Quorvin-Setup.exe")).toString(), {}, nullptr, {});
+            QTRY_COMPARE(rig.exit->codes.size(), 1);
+        }
+        const QStringList started = tempEntries();
+        QCOMPARE(started.size(), 1);
+        QDir temp(temp_->path());
+        QVERIFY(temp.mkdir(QStringLiteral("quorvin-update-underway")));
+        QVERIFY(temp.mkdir(QStringLiteral("quorvin-update-abandoned")));
+        QVERIFY(temp.mkdir(QStringLiteral("unrelated")));
+        const QByteArray abandoned = QFile::encodeName(temp.filePath(QStringLiteral("quorvin-update-abandoned")));
+        const timeval old[2] = {{::time(nullptr) - 2 * 86400, 0}, {::time(nullptr) - 2 * 86400, 0}};
+        QCOMPARE(::utimes(abandoned.constData(), old), 0);
+
+        removeStartedUpdateDirs();
+        QCOMPARE(tempEntries(), QStringList{QStringLiteral("quorvin-update-underway")});
+        QVERIFY(temp.exists(QStringLiteral("unrelated")));
     }
 
     // The whole update in a process of its own: the real launcher starts the

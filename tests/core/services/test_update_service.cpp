@@ -184,6 +184,25 @@ private Q_SLOTS:
         QVERIFY(result->apiError());
         QVERIFY(!result->apiError()->statusCode);
     }
+
+    // Each check first takes away the directories of installers started before.
+    void checkRemovesStartedInstallers() {
+        QTemporaryDir temp;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        QDir(temp.path()).mkpath(QStringLiteral("quorvin-update-done"));
+        QFile marker(QDir(temp.path()).filePath(QStringLiteral("quorvin-update-done/started")));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        TestScope scope;
+        TestBackend backend;
+        quorvin::test::useBackend(scope, backend);
+        checkAgainst(backend, windows({{"build", 2}}));
+        const bool gone = !QFileInfo::exists(QDir(temp.path()).filePath(QStringLiteral("quorvin-update-done")));
+        if (oldTmp.isEmpty()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", oldTmp);
+        QVERIFY(gone);
+    }
 };
 
 QUORVIN_TEST(TestUpdateService)

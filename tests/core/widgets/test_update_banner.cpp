@@ -10,6 +10,7 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -22,19 +23,29 @@ namespace {
 // A download that reports and ends when the test says so.
 class HeldDownloader final : public UpdateDownloader {
 public:
-    void download(const QUrl& url, const QString&, UpdateProgress progress, QObject*, Callback<Unit> done) override {
+    void download(const QUrl& url, const QString&, UpdateProgress progress, QObject* context, Callback<Unit> done) override {
         urls.push_back(url);
+        context_ = context;
         progress_ = std::move(progress);
         done_ = std::move(done);
     }
+    // Whether the update still wants this download (Cancel ends it).
+    bool wanted() const { return !context_.isNull(); }
     void report(double p) { progress_(p); }
     void fail() { std::exchange(done_, {})(ApiException{QStringLiteral("The download failed."), std::nullopt}); }
     bool running() const { return static_cast<bool>(done_); }
     QList<QUrl> urls;
 
 private:
+    QPointer<QObject> context_;
     UpdateProgress progress_;
     Callback<Unit> done_;
+};
+
+// A platform whose check could pass (the download is the test's own).
+class ReadyVerifier final : public UpdateVerifier {
+public:
+    bool ready(QString*) override { return true; }
 };
 
 struct Fixture {
@@ -45,10 +56,11 @@ struct Fixture {
     QWidget window;
     UpdateBanner* banner;
 
-    Fixture() {
+    explicit Fixture(bool verifierReady = true) {
         quorvin::test::useBackend(scope, backend);
         scope.provide<Timers>(timers);
         scope.provide<UpdateDownloader>(downloader);
+        if (verifierReady) scope.provide<UpdateVerifier>(std::make_shared<ReadyVerifier>());
         auto* box = new QVBoxLayout(&window);
         box->setContentsMargins(0, 0, 0, 0);
         box->setSpacing(0);
@@ -162,7 +174,7 @@ private Q_SLOTS:
         QVERIFY(f.banner->downloading());
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 0%"));
         QVERIFY(f.banner->progressIndeterminate());
-        QVERIFY(screen.names(QAccessible::Button).isEmpty());
+        QCOMPARE(screen.names(QAccessible::Button), QStringList{"Cancel"});
         QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Download progress")));
         QVERIFY(screen.has(QAccessible::Animation, QStringLiteral("Downloading")));
 
@@ -215,6 +227,46 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.banner->downloading());
         QVERIFY(f.downloader->urls.isEmpty());
         QCOMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Update failed to start. Please try again."));
+    }
+
+    // Cancel, by keyboard: the download stops and the offer is back, with
+    // no failure message and the focus on "Update".
+    void cancelReturnsToTheOffer() {
+        Fixture f;
+        f.offer(kOffer);
+        ScreenDriver screen(&f.window);
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Update")), screen.why());
+        QTRY_VERIFY(f.downloader->running());
+        f.downloader->report(0.25);
+        QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Cancel")), screen.why());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(!f.banner->downloading());
+        QVERIFY(!f.downloader->wanted());
+        QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Later", "Update"}));
+        QCOMPARE(f.banner->subtitle(), QStringLiteral("Faster sync & <b>offline</b> mode."));
+        QVERIFY(ui::OverlayHost::of(&f.window)->currentSnackText().isEmpty());
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && focus->accessibleName() == QStringLiteral("Update"));
+        // A late report of the stopped download changes nothing.
+        f.downloader->report(0.9);
+        QVERIFY(!f.banner->downloading());
+        // And the offer can be taken up again.
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Update")));
+        QTRY_COMPARE(f.downloader->urls.size(), 2);
+        QVERIFY(f.banner->downloading());
+    }
+
+    // Where the installer could not be checked, the update fails at once,
+    // with the message, and nothing is downloaded.
+    void updateHereFailsBeforeDownloading() {
+        Fixture f(false);
+        f.offer(kOffer);
+        ScreenDriver screen(&f.window);
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Update")));
+        QTRY_VERIFY(!f.banner->downloading());
+        QVERIFY(f.downloader->urls.isEmpty());
+        QCOMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Update failed to start. Please try again."));
+        QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Later", "Update"}));
     }
 
     // The card is gone (the shell closed) when the download fails: nothing is shown, nothing breaks.
