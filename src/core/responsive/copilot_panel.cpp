@@ -4,6 +4,7 @@
 #include "core/services/ai_service.h"
 #include "core/session/session_cubit.h"
 #include "core/theme/theme_controller.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
@@ -12,10 +13,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPropertyAnimation>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 QString copilotForRole(UserRole role) {
@@ -38,46 +35,16 @@ const ui::ThemeColor muted = ui::ThemeColor::secondaryText();
 
 void inert(QWidget* w) { w->setAttribute(Qt::WA_TransparentForMouseEvents); }
 
-// One message: the user's on the right in the brand gradient, the
-// assistant's on the left on a pale fill; the text exactly as it came.
-class PanelBubble final : public QWidget {
-public:
-    PanelBubble(const QString& text, bool fromUser, QWidget* parent) : QWidget(parent), fromUser_(fromUser) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        box_ = new QWidget(this);
-        box_->setMaximumWidth(280);
-        box_->installEventFilter(this);
-        auto* inner = new QVBoxLayout(box_);
-        inner->setContentsMargins(14, 10, 14, 10);
-        auto* label = new ui::Label(text,
-                                    ui::ThemeTextStyle(&TextTheme::bodyMedium)
-                                        .withColor(fromUser ? ui::ThemeColor(Qt::white) : ui::ThemeColor::onSurface()),
-                                    box_);
-        label->setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
-        label->setAccessibleName(text);
-        inner->addWidget(label);
-        if (fromUser) row->addStretch(1);
-        row->addWidget(box_);
-        if (!fromUser) row->addStretch(1);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == box_ && e->type() == QEvent::Paint) {
-            QPainter p(box_);
-            p.setRenderHint(QPainter::Antialiasing);
-            const QRectF r(box_->rect());
-            if (fromUser_) ui::paintRoundedRect(p, r, 16, ui::brandGradient(r));
-            else ui::paintRoundedRect(p, r, 16, currentTheme().colors.surfaceContainerHighest);
-        }
-        return false;
-    }
-
-private:
-    bool fromUser_;
-    QWidget* box_;
-};
+// A bubble: the user's on the right in the brand gradient, the assistant's
+// on the left on a pale fill; the text exactly as it came; at most 280 wide.
+ui::ChatBubble* panelBubble(const QString& text, bool fromUser) {
+    ui::ChatBubble::Look look;
+    look.text = ui::ThemeTextStyle(&TextTheme::bodyMedium);
+    auto* bubble = new ui::ChatBubble(text, fromUser, look);
+    bubble->setMaxBubbleWidth(280);
+    bubble->label()->setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
+    return bubble;
+}
 
 class SuggestPrompt final : public ui::Tappable {
 public:
@@ -196,31 +163,17 @@ AiPanel::AiPanel(const AppUser& user, std::function<void()> onClose, double widt
     hl->addWidget(close);
     col->addWidget(head);
 
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    transparent(scroll_);
-    list_ = new QWidget;
-    listLayout_ = new QVBoxLayout(list_);
-    listLayout_->setContentsMargins(16, 16, 16, 16);
-    listLayout_->setSpacing(10);
-    scroll_->setWidget(list_);
-    col->addWidget(scroll_, 1);
+    list_ = new ui::ConversationList(this);
+    list_->setPadding(QMargins(16, 16, 16, 16));
+    list_->setSpacing(10);
+    transparent(list_);
+    col->addWidget(list_, 1);
 
     auto* box = new InputBox(this);
     auto* bl = new QHBoxLayout(box);
     bl->setContentsMargins(14, 6, 6, 6);
     bl->setSpacing(8);
-    input_ = new QLineEdit(box);
-    input_->setFrame(false);
-    input_->setPlaceholderText(QStringLiteral("Ask QuorvinAI anything..."));
-    input_->setAccessibleName(QStringLiteral("Ask QuorvinAI anything..."));
-    input_->setAttribute(Qt::WA_MacShowFocusRect, false);
-    input_->setStyleSheet(QString());
-    QPalette pal = input_->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    input_->setPalette(pal);
+    input_ = ui::composerField(QStringLiteral("Ask QuorvinAI anything..."), ui::ThemeTextStyle(&TextTheme::bodyMedium), box);
     connect(input_, &QLineEdit::returnPressed, this, [this] { send(); });
     bl->addWidget(input_, 1);
     auto* sendButton = new SendButton(box);
@@ -232,7 +185,17 @@ AiPanel::AiPanel(const AppUser& user, std::function<void()> onClose, double widt
     boxRow->addWidget(box);
     col->addLayout(boxRow);
 
-    rebuildMessages();
+    auto* thinking = new QWidget;
+    auto* tl = new QVBoxLayout(thinking);
+    tl->setContentsMargins(0, 0, 0, 0);
+    auto* line = new ui::Label(QStringLiteral("QuorvinAI is thinking\u2026"),
+                               ui::ThemeTextStyle(&TextTheme::bodySmall).withColor(muted), thinking);
+    line->setObjectName(QStringLiteral("thinking"));
+    tl->addWidget(line);
+    thinking->hide();
+    thinking_ = thinking;
+    list_->append(thinking_);
+    showIntro();
 }
 
 void AiPanel::paintEvent(QPaintEvent*) {
@@ -243,9 +206,9 @@ void AiPanel::paintEvent(QPaintEvent*) {
 void AiPanel::setUser(const AppUser& user) {
     const QString first = user.firstName();
     copilot_ = copilotForRole(user.role());
-    if (first == firstName_ && listLayout_) return;
+    if (first == firstName_ && list_) return;
     firstName_ = first;
-    if (listLayout_ && messages_.empty()) rebuildMessages();
+    if (intro_) showIntro();
 }
 
 void AiPanel::setPanelWidth(double width) {
@@ -257,10 +220,12 @@ void AiPanel::send(const QString& text) {
     const QString prompt = (text.isNull() ? input_->text() : text).trimmed();
     if (prompt.isEmpty() || busy_) return;
     input_->clear();
-    messages_.push_back({prompt, true});
+    if (intro_) {
+        list_->remove(list_->indexOf(intro_));
+        intro_ = nullptr;
+    }
     busy_ = true;
-    rebuildMessages();
-    toEnd();
+    append({prompt, true});
     // Only the prompt goes out, not the conversation; a closed panel hears nothing.
     AiService().copilot(copilot_, prompt, maxTokens, this, [this](Result<AiResult> r) {
         if (r.ok()) finish(r.value().text);
@@ -271,64 +236,45 @@ void AiPanel::send(const QString& text) {
 
 void AiPanel::finish(const QString& reply) {
     busy_ = false;
-    messages_.push_back({reply, false});
-    rebuildMessages();
+    append({reply, false});
+}
+
+// One more bubble before the thinking line; nothing else is made again.
+void AiPanel::append(const Message& m) {
+    messages_.push_back(m);
+    list_->insert(list_->indexOf(thinking_), panelBubble(m.text, m.fromUser));
+    thinking_->setVisible(busy_);
+    sendButton_->setEnabled(!busy_);
     toEnd();
 }
 
-void AiPanel::rebuildMessages() {
-    while (QLayoutItem* item = listLayout_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+// The greeting with the first name, and the four suggestions.
+void AiPanel::showIntro() {
+    auto* intro = new QWidget;
+    auto* v = new QVBoxLayout(intro);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    auto* hi = new ui::Label(QStringLiteral("Hi ") + firstName_ + QStringLiteral("! \U0001F44B"),
+                             ui::ThemeTextStyle(&TextTheme::titleMedium).withWeight(700), intro);
+    hi->setObjectName(QStringLiteral("greeting"));
+    v->addWidget(hi);
+    v->addWidget(new ui::Label(QStringLiteral("How can I help you today?"),
+                               ui::ThemeTextStyle(&TextTheme::bodyMedium).withColor(muted), intro));
+    v->addSpacing(8);
+    static const char* icons[] = {"menu_book_rounded", "quiz_rounded", "lightbulb_outline_rounded",
+                                  "description_outlined"};
+    for (int i = 0; i < suggestions().size(); ++i) {
+        const QString text = suggestions()[i];
+        v->addWidget(new SuggestPrompt(text, QString::fromLatin1(icons[i]), [this, text] { send(text); }, intro));
     }
-    if (messages_.empty()) {
-        auto* hi = new ui::Label(QStringLiteral("Hi ") + firstName_ + QStringLiteral("! \U0001F44B"),
-                                 ui::ThemeTextStyle(&TextTheme::titleMedium).withWeight(700), list_);
-        hi->setObjectName(QStringLiteral("greeting"));
-        listLayout_->addWidget(hi);
-        listLayout_->addWidget(new ui::Label(QStringLiteral("How can I help you today?"),
-                                             ui::ThemeTextStyle(&TextTheme::bodyMedium).withColor(muted), list_));
-        listLayout_->addSpacing(8);
-        static const char* icons[] = {"menu_book_rounded", "quiz_rounded", "lightbulb_outline_rounded",
-                                      "description_outlined"};
-        for (int i = 0; i < suggestions().size(); ++i) {
-            const QString text = suggestions()[i];
-            listLayout_->addWidget(new SuggestPrompt(text, QString::fromLatin1(icons[i]), [this, text] { send(text); },
-                                                     list_));
-        }
-    } else {
-        for (const Message& m : messages_) listLayout_->addWidget(new PanelBubble(m.text, m.fromUser, list_));
-        if (busy_) {
-            auto* thinking = new ui::Label(QStringLiteral("QuorvinAI is thinking\u2026"),
-                                           ui::ThemeTextStyle(&TextTheme::bodySmall).withColor(muted), list_);
-            thinking->setObjectName(QStringLiteral("thinking"));
-            listLayout_->addWidget(thinking);
-        }
-    }
-    listLayout_->addStretch(1);
-    // Shown now, not on the next pass of the event loop.
-    for (int i = 0; i < listLayout_->count(); ++i)
-        if (QWidget* w = listLayout_->itemAt(i)->widget()) w->show();
-    sendButton_->setEnabled(!busy_);
+    if (intro_) list_->remove(list_->indexOf(intro_));
+    intro_ = intro;
+    list_->insert(0, intro_);
 }
 
 void AiPanel::toEnd() {
-    // After the new bubble is laid out, glide to the end.
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        if (!isVisible() || !shell::animationsEnabled()) {
-            bar->setValue(bar->maximum());
-            return;
-        }
-        auto* anim = new QPropertyAnimation(bar, "value", this);
-        anim->setDuration(220);
-        anim->setEasingCurve(QEasingCurve::OutQuad);
-        anim->setEndValue(bar->maximum());
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    // Glide to the end of the new bubble.
+    list_->scrollToEnd(shell::animationsEnabled() ? 220 : 0, QEasingCurve::OutQuad);
 }
 
 }  // namespace shell

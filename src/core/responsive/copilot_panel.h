@@ -9,11 +9,10 @@
 
 class AppUser;
 class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 enum class UserRole;
 
 namespace ui {
+class ConversationList;
 class Tappable;
 }
 
@@ -46,12 +45,14 @@ public:
     bool isBusy() const { return busy_; }
     const std::vector<Message>& messages() const { return messages_; }
     QLineEdit* input() const { return input_; }
+    ui::ConversationList* conversation() const { return list_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void rebuildMessages();
+    void showIntro();
+    void append(const Message& m);
     void toEnd();
     void finish(const QString& reply);
 
@@ -61,9 +62,9 @@ private:
     double width_;
     std::vector<Message> messages_;
     bool busy_ = false;
-    QScrollArea* scroll_;
-    QWidget* list_;
-    QVBoxLayout* listLayout_ = nullptr;
+    ui::ConversationList* list_ = nullptr;
+    QWidget* intro_ = nullptr;     // greeting and suggestions, while nothing was sent
+    QWidget* thinking_ = nullptr;  // the last item, shown while busy
     QLineEdit* input_;
     ui::Tappable* sendButton_;
 };

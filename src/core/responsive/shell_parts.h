@@ -13,6 +13,7 @@
 
 class AppUser;
 class QBoxLayout;
+class QScrollArea;
 class QVariantAnimation;
 class QVBoxLayout;
 
@@ -254,7 +255,7 @@ protected:
 };
 
 // A scroll area that shows what is behind it.
-void transparent(class QScrollArea* scroll);
+void transparent(QScrollArea* scroll);
 
 // An entry is selected when it has a route equal to the matched location.
 bool isSelected(const Nav& nav, const QString& location);

@@ -24,8 +24,9 @@ ChatThread ChatThread::read(const JsonReader& r) {
 }
 
 ChatMessage ChatMessage::read(const JsonReader& r) {
-    r.integer("id", 0);
-    return ChatMessage(r.flag("mine"), r.text("body", QString()));
+    std::optional<qint64> id;
+    if (const Json* v = r.find("id"); v && !v->is_null()) id = r.integer("id", 0);
+    return ChatMessage(r.flag("mine"), r.text("body", QString()), id);
 }
 
 Contact Contact::read(const JsonReader& r) {

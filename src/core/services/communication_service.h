@@ -60,21 +60,24 @@ private:
 };
 
 // One message, an item of "messages"; the chat screen also makes one for a
-// text it has just sent. "id", when present, must be a number; not kept.
+// text it has just sent. "id", when present, must be a number: the chat
+// screen tells messages apart by it.
 class ChatMessage {
 public:
     struct Fields {
-        bool mine = false;  // "mine": written by the signed-in user
-        QString body;       // "body", default ""
+        bool mine = false;         // "mine": written by the signed-in user
+        QString body;              // "body", default ""
+        std::optional<qint64> id;  // "id"; absent or null: none
     };
 
     ChatMessage() = default;
     explicit ChatMessage(Fields fields) : f_(std::move(fields)) {}
-    ChatMessage(bool mine, QString body) : f_{mine, std::move(body)} {}
+    ChatMessage(bool mine, QString body, std::optional<qint64> id = std::nullopt) : f_{mine, std::move(body), id} {}
     static ChatMessage read(const JsonReader& r);
 
     bool mine() const { return f_.mine; }
     const QString& body() const { return f_.body; }
+    const std::optional<qint64>& id() const { return f_.id; }
 
 private:
     Fields f_;

@@ -1,12 +1,15 @@
 #include "core/network/api_client.h"
 #include "core/responsive/copilot_panel.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/label.h"
 #include "shell_fixture.h"
 #include "support/backend_client.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
+#include "support/widget_births.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -141,6 +144,34 @@ private Q_SLOTS:
         QVERIFY(showing<ui::Label>(app.shell()->aiPanel(), QString::fromUtf8("Hi Grace! \U0001F44B")));
         app.signIn(UserRole::teacher, QString());
         QVERIFY(showing<ui::Label>(app.shell()->aiPanel(), QString::fromUtf8("Hi ! \U0001F44B")));
+    }
+
+    // A new line is one more bubble: the earlier ones are neither made nor
+    // measured again, and the list follows the newest line.
+    void aNewLineAddsOneBubble() {
+        CopilotApp c;
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "An answer that wraps over a line or two."}}));
+        shell::setAnimationsEnabled(false);
+        for (int i = 0; i < 40; ++i) {
+            c.panel()->send(QStringLiteral("Question %1").arg(i));
+            QTRY_VERIFY(!c.panel()->isBusy());
+        }
+        ui::ConversationList* list = c.panel()->conversation();
+        QTRY_VERIFY(list->isAtEnd() && list->verticalScrollBar()->maximum() > 0);
+        QWidget* first = list->itemAt(0);
+        const int passes = list->fullPasses();
+        const int measured = list->measuredItems();
+        WidgetBirths births(c.panel());
+        c.panel()->send(QStringLiteral("One more"));
+        QTRY_VERIFY(!c.panel()->isBusy());
+        QCOMPARE(int(c.panel()->messages().size()), 82);
+        QCOMPARE(births.count(), 4);  // two bubbles and their labels
+        // The two new lines and the thinking line, a few times each.
+        QVERIFY(list->measuredItems() - measured <= 8);
+        QCOMPARE(list->fullPasses(), passes);
+        QVERIFY(list->itemAt(0) == first);
+        QTRY_VERIFY(list->isAtEnd());
+        shell::setAnimationsEnabled(true);
     }
 
 private:

@@ -65,7 +65,9 @@ QString describe(const SellerEarnings& e) {
 }
 QString describe(const Announcement& a) { return line({a.title(), a.body(), a.audience(), opt(a.author())}); }
 QString describe(const ChatThread& t) { return line({n(t.userId()), t.name(), t.lastMessage(), n(t.unread())}); }
-QString describe(const ChatMessage& m) { return line({b(m.mine()), m.body()}); }
+QString describe(const ChatMessage& m) {
+    return line({m.id() ? n(*m.id()) : QStringLiteral("-"), b(m.mine()), m.body()});
+}
 QString describe(const Contact& c) { return line({n(c.id()), c.name(), c.role()}); }
 QString describe(const CurriculumInfo& c) {
     return line({c.code(), c.name(), c.authority(), opt(c.country()), c.type(), n(c.standardsCount())});
@@ -274,8 +276,8 @@ private Q_SLOTS:
             {"thread without user id", "comm threads", 200, R"({"threads":[{"name":"x"}]})", readError},
             {"thread user id as text", "comm threads", 200, R"({"threads":[{"user_id":"3"}]})", readError},
             {"messages in server order", "comm thread", 200,
-             R"({"messages":[{"id":1,"mine":true,"body":"a"},{"body":"b"},{"id":null,"mine":"true","body":3}]})",
-             "true|a ; false|b ; false|3"},
+             R"({"messages":[{"id":1,"mine":true,"body":"a"},{"body":"b"},{"id":null,"mine":"true","body":3},{"id":7.0}]})",
+             "1|true|a ; -|false|b ; -|false|3 ; 7|false|"},
             {"message id as text", "comm thread", 200, R"({"messages":[{"id":"x","body":"a"}]})", readError},
             {"messages absent", "comm thread", 200, "{}", ""},
             {"send reply as it came", "comm send", 200, R"({"message":{"id":9}})", R"({"message":{"id":9}})"},

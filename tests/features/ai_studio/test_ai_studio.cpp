@@ -1,5 +1,6 @@
 #include "core/responsive/shell_parts.h"
 #include "core/session/session_cubit.h"
+#include "core/ui/tappable.h"
 #include "features/ai_studio/presentation/pages/ai_studio_page.h"
 #include "support/backend_client.h"
 #include "support/page_window.h"
@@ -7,6 +8,7 @@
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
+#include "support/widget_births.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -245,6 +247,34 @@ private Q_SLOTS:
         QCOMPARE(again.messages().size(), size_t(1));
         QCOMPARE(again.messages().front().text, AiStudioPage::greeting);
         QVERIFY(!again.isSending());
+    }
+
+    // A new line is one more bubble before the typing line: the earlier ones
+    // are neither made nor measured again.
+    void aNewLineAddsOneBubble() {
+        Studio s;
+        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Here is a plan with a few steps."}}));
+        for (int i = 0; i < 40; ++i) {
+            s.page->send(QStringLiteral("Question %1").arg(i));
+            QVERIFY2(s.answered(3 + 2 * i), s.screen->why());
+        }
+        ui::ConversationList* list = s.page->conversation();
+        QVERIFY2(s.screen->waitFor([&] { return list->isAtEnd() && list->verticalScrollBar()->maximum() > 0; }),
+                 s.screen->why());
+        QWidget* first = list->itemAt(0);
+        const int passes = list->fullPasses();
+        const int measured = list->measuredItems();
+        WidgetBirths births(s.page);
+        s.page->send(QStringLiteral("One more"));
+        QVERIFY2(s.answered(83), s.screen->why());
+        QCOMPARE(births.count(), 5);  // two bubbles, their labels, the assistant's avatar
+        // The two new lines and the typing line, a few times each.
+        QVERIFY(list->measuredItems() - measured <= 8);
+        QCOMPARE(list->fullPasses(), passes);
+        QVERIFY(list->itemAt(0) == first);
+        QVERIFY2(s.screen->waitFor([&] { return list->isAtEnd(); }), s.screen->why());
+        // The suggestions still stand after the last line.
+        QCOMPARE(list->itemAt(list->count() - 1)->findChildren<ui::Tappable*>().size(), 4);
     }
 
     // Tab goes through the tools, the suggestions, the field and the button.

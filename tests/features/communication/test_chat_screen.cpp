@@ -1,23 +1,37 @@
 #include "communication_fixture.h"
 
+#include "core/responsive/shell_parts.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
+#include "core/theme/theme_cubit.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/label.h"
 #include "support/pusher_server.h"
 #include "support/test_registry.h"
+#include "support/widget_births.h"
 
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
+
+#include <deque>
+#include <tuple>
 
 using namespace quorvin::test;
 
 namespace {
 
+// Messages without ids, as a server that sends none.
 BackendJson conversation(std::initializer_list<std::pair<bool, const char*>> messages) {
     BackendJson out = BackendJson::array();
     for (const auto& [mine, body] : messages) out.push_back({{"mine", mine}, {"body", body}});
+    return {{"messages", out}};
+}
+
+// Messages with their ids, as the server sends them.
+BackendJson history(std::initializer_list<std::tuple<int, bool, const char*>> messages) {
+    BackendJson out = BackendJson::array();
+    for (const auto& [id, mine, body] : messages) out.push_back({{"id", id}, {"mine", mine}, {"body", body}});
     return {{"messages", out}};
 }
 
@@ -31,9 +45,10 @@ struct Chat {
     std::unique_ptr<QWidget> window;
     ChatScreen* chat = nullptr;
 
-    explicit Chat(const std::optional<Json>& cachedUser = Json{{"id", 7}, {"name", "Ama"}}) {
+    explicit Chat(const std::optional<Json>& cachedUser = Json{{"id", 7}, {"name", "Ama"}}, int receiveTimeoutMs = 0) {
         ApiClient::Options signedIn;
         signedIn.token = [] { return std::optional<QString>(QStringLiteral("tok-7")); };
+        if (receiveTimeoutMs > 0) signedIn.receiveTimeoutMs = receiveTimeoutMs;
         useBackend(scope, backend, signedIn);
         scope.provide<Timers>(timers);
         scope.provide(std::make_shared<ReverbEndpoint>(ReverbEndpoint{realtime.clientUrl()}));
@@ -42,7 +57,9 @@ struct Chat {
             return std::nullopt;
         });
         if (cachedUser) TokenStore::saveUser(*cachedUser);
+        shell::setAnimationsEnabled(false);
     }
+    ~Chat() { shell::setAnimationsEnabled(true); }
     void open(int width = 1000) {
         window = std::make_unique<QWidget>();
         auto* box = new QVBoxLayout(window.get());
@@ -52,18 +69,62 @@ struct Chat {
         window->resize(width, 800);
         window->show();
     }
+    // The reads of the conversation get these replies in turn; the last one
+    // answers every read after them.
+    void reads(std::vector<Reply> replies) {
+        auto queue = std::make_shared<std::deque<Reply>>(replies.begin(), replies.end());
+        backend.on("GET", "/messages/4", [queue](const RecordedRequest&, const PathArgs&) {
+            Reply r = queue->front();
+            if (queue->size() > 1) queue->pop_front();
+            return r;
+        });
+    }
     ScreenDriver driver() { return ScreenDriver(window.get(), &backend); }
+    // Types `text` into the composer at once and presses Enter there.
+    void sendText(const QString& text) {
+        chat->input()->setFocus();
+        chat->input()->setText(text);
+        QTest::keyClick(chat->input(), Qt::Key_Return);
+    }
     QStringList bodies() const {
         QStringList out;
         for (const ChatMessage& m : chat->messages()) out << (m.mine() ? "me: " : "them: ") + m.body();
         return out;
     }
-    // Waits for the next GET of the conversation, and a moment for its answer
-    // (checks of a change wait for the change itself).
+    int reads() const { return int(backend.requestsTo("GET", "/messages/4").size()); }
+    // Waits until `n` reads of the conversation were answered.
+    bool answered(int n) {
+        readsSeen = std::max(readsSeen, n);
+        return QTest::qWaitFor([&] { return chat->readsAnswered() >= n; }, 5000);
+    }
+    // Waits for the next read of the conversation and for its answer.
     bool nextRead() {
-        if (!backend.waitForRequest("GET", "/messages/4")) return false;
-        QTest::qWait(150);
-        return true;
+        if (!QTest::qWaitFor([&] { return reads() > readsSeen; }, 5000)) return false;
+        return answered(reads());
+    }
+    int readsSeen = 0;  // reads waited for
+    ui::ChatBubble* bubble(const QString& body) const {
+        ui::ConversationList* list = chat->messageList();
+        for (int i = 0; i < list->count(); ++i)
+            if (auto* b = qobject_cast<ui::ChatBubble*>(list->itemAt(i)); b && b->label()->text() == body) return b;
+        return nullptr;
+    }
+    int shownWith(const QString& body) const {
+        int n = 0;
+        for (const ChatMessage& m : chat->messages()) n += m.body() == body;
+        return n;
+    }
+    // The box of the bubble showing `body`, in the list's viewport.
+    QRect box(const QString& body) const {
+        ui::ChatBubble* b = bubble(body);
+        if (!b) return {};
+        return QRect(b->mapTo(chat->messageList()->viewport(), b->boxRect().topLeft()), b->boxRect().size());
+    }
+    ChatScreen::Delivery deliveryOf(const QString& body) const {
+        const QList<ChatMessage>& all = chat->messages();
+        for (int i = int(all.size()) - 1; i >= 0; --i)
+            if (all[i].body() == body) return chat->delivery(i);
+        return ChatScreen::Delivery::sent;
     }
 };
 
@@ -75,19 +136,21 @@ private Q_SLOTS:
     // The first read fills the list; mine at the right, theirs at the left.
     void showsTheConversation() {
         Chat c;
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}, {true, "Hello & welcome"}})).after(50));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, true, "Hello & welcome"}})).after(50));
         c.open();
         ScreenDriver d = c.driver();
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Kwame & <b>Co</b>")));
         QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(d.waitFor([&] { return !c.chat->isLoading(); }));
         QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Hello & welcome"}));
-        ui::Label* theirs = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hi")));
-        ui::Label* mine = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hello & welcome")));
+        auto* theirs = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hi")));
+        auto* mine = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hello & welcome")));
         QVERIFY(theirs && mine);
         const int listRight = c.chat->messageList()->viewport()->width();
-        QVERIFY(theirs->parentWidget()->geometry().left() < listRight / 2);
-        QVERIFY(mine->parentWidget()->geometry().right() > listRight / 2);
+        QTRY_VERIFY(c.box(QStringLiteral("Hi")).left() < listRight / 4);
+        QVERIFY(c.box(QStringLiteral("Hello & welcome")).right() > listRight * 3 / 4);
+        // 10 apart.
+        QCOMPARE(c.box(QStringLiteral("Hello & welcome")).top() - c.box(QStringLiteral("Hi")).bottom() - 1, 10);
         QCOMPARE(mine->resolvedStyle().color, QColor(Qt::white));
         QVERIFY(d.has(QAccessible::EditableText, QStringLiteral("Message\u2026")));
     }
@@ -95,26 +158,28 @@ private Q_SLOTS:
     // A long message wraps inside 72 % of the window's width.
     void bubblesTakeAtMost72PercentOfTheWindow() {
         Chat c;
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{true, "word "}})));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, true, "word "}})));
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201));
         c.open(1000);
         QVERIFY(QTest::qWaitFor([&] { return !c.chat->isLoading(); }));
-        QString longText;
-        for (int i = 0; i < 80; ++i) longText += QStringLiteral("word ");
+        const QString longText = QStringLiteral("word ").repeated(80).trimmed();
         c.chat->input()->setText(longText);
         QVERIFY(c.driver().click(QAccessible::Button, QStringLiteral("Send")));
-        QTest::qWait(50);
-        auto* label = qobject_cast<ui::Label*>(c.driver().find(QAccessible::StaticText, longText.trimmed()));
+        auto* label = qobject_cast<ui::Label*>(c.driver().find(QAccessible::StaticText, longText));
         QVERIFY(label);
-        QVERIFY(label->parentWidget()->width() <= 720);
-        QVERIFY(label->shownLines().size() > 1);
+        QTRY_VERIFY(label->shownLines().size() > 1);
+        QVERIFY(c.box(longText).width() <= 720);
+        QVERIFY(c.box(longText).width() > 600);
     }
 
     // Sending shows the text at once, clears the field and posts the trimmed
-    // text; blanks send nothing and stay typed; a failure is silent.
+    // text, then reads the conversation again; the server's copy takes over
+    // the bubble. Blanks send nothing and stay typed.
     void sending() {
         Chat c;
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}})));
-        c.backend.reply("POST", "/messages/4", Reply::message(500, "Down").after(100));
+        c.reads({Reply::json(history({{1, false, "Hi"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "See you at 3"}, {3, false, "Great"}}))});
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}, {"body", "See you at 3"}}}}, 201).after(100));
         c.open();
         ScreenDriver d = c.driver();
         QVERIFY(d.waitFor([&] { return !c.chat->isLoading(); }));
@@ -128,42 +193,254 @@ private Q_SLOTS:
         QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("  See you at 3 ")));
         QVERIFY(d.press(Qt::Key_Return));
         QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: See you at 3"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("See you at 3")), ChatScreen::Delivery::sending);
         QVERIFY(c.chat->input()->text().isEmpty());
+        ui::ChatBubble* sent = c.bubble(QStringLiteral("See you at 3"));
         auto req = d.waitForRequest("POST", "/messages/4");
         QVERIFY(req);
         QCOMPARE(req->json(), BackendJson({{"body", "See you at 3"}}));
-        QTest::qWait(200);
-        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: See you at 3"}));
-        QVERIFY(c.backend.requestsTo("POST", "/messages/4").size() == 1);
+        // The read after the send brings the server's copy and the reply.
+        QVERIFY(c.nextRead());
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: See you at 3", "them: Great"}));
+        QVERIFY(c.bubble(QStringLiteral("See you at 3")) == sent);
+        QCOMPARE(c.deliveryOf(QStringLiteral("See you at 3")), ChatScreen::Delivery::sent);
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
+        QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 1);
         // The view went to the newest message.
         QScrollBar* bar = c.chat->messageList()->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
-    // Every 5 seconds the conversation is read again; only a change in the
-    // number of messages replaces the list.
-    void pollingReplacesOnlyOnAChangeOfLength() {
+    // A send that fails stays, marked "Not sent" with "Send again", and
+    // never goes away at a later read; the read that follows the failure
+    // shows the peer's reply.
+    void aFailedSendStaysInTheConversation_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("no answer") << "silence";
+        QTest::newRow("connection cut") << "cut";
+        QTest::newRow("500") << "500";
+        QTest::newRow("422") << "422";
+    }
+    void aFailedSendStaysInTheConversation() {
+        QFETCH(QString, failure);
+        Chat c(Json{{"id", 7}}, failure == QLatin1String("silence") ? 400 : 0);
+        Reply post = Reply::message(500, "Down");
+        if (failure == QLatin1String("silence")) post = Reply::silence();
+        if (failure == QLatin1String("cut")) post = Reply::json({{"message", {{"id", 9}}}}, 201).cutOff();
+        if (failure == QLatin1String("422")) post = Reply::message(422, "The body field is required.");
+        c.backend.reply("POST", "/messages/4", post);
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}, {2, false, "Are you there?"}}))});
+        c.open();
+        ScreenDriver d = c.driver();
+        QVERIFY(d.waitFor([&] { return !c.chat->isLoading(); }));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("Running late")));
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(d.waitForRequest("POST", "/messages/4"));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Not sent")), d.why());
+        QCOMPARE(c.deliveryOf(QStringLiteral("Running late")), ChatScreen::Delivery::failed);
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Send again")));
+        // The failure set off a read; it shows the peer's reply, the unsent text after it.
+        QVERIFY(c.answered(2));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "them: Are you there?", "me: Running late"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("Running late")), ChatScreen::Delivery::failed);
+        // A poll with the server's list still keeps it, marked.
+        c.timers->advance(ChatScreen::pollMs);
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "them: Are you there?", "me: Running late"}));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
+        QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 1);
+    }
+
+    // A send whose answer was lost but that reached the server is not
+    // marked unsent once a list shows it as a new own message.
+    void aSendThatArrivedAfterAllIsNotMarked() {
+        Chat c(Json{{"id", 7}}, 300);
+        c.backend.reply("POST", "/messages/4", Reply::silence());
+        c.reads({Reply::json(history({{1, false, "Hi"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "On my way"}}))});
+        c.open();
+        QVERIFY(c.answered(1));
+        c.sendText(QStringLiteral("On my way"));
+        ui::ChatBubble* mine = c.bubble(QStringLiteral("On my way"));
+        QVERIFY(c.answered(2));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: On my way"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("On my way")), ChatScreen::Delivery::sent);
+        QVERIFY(c.bubble(QStringLiteral("On my way")) == mine);
+        QVERIFY(!c.driver().has(QAccessible::StaticText, QStringLiteral("Not sent")));
+    }
+
+    // A text the server took stays while lists read after it lag behind,
+    // and its bubble stands for the server's copy when one shows it; after
+    // three lists without it, the server's word counts.
+    void aSentTextWaitsForALaggingList() {
+        Chat c;
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "Seen?"}}))});
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201));
+        c.open();
+        QVERIFY(c.answered(1));
+        c.sendText(QStringLiteral("Seen?"));
+        ui::ChatBubble* mine = c.bubble(QStringLiteral("Seen?"));
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Seen?"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("Seen?")), ChatScreen::Delivery::sent);
+        c.timers->advance(ChatScreen::pollMs);
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Seen?"}));
+        QVERIFY(c.bubble(QStringLiteral("Seen?")) == mine);
+
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 3}}}}, 201));
+        c.sendText(QStringLiteral("Lost"));
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(c.nextRead());
+            QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Seen?", "me: Lost"}));
+            c.timers->advance(ChatScreen::pollMs);
+        }
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Seen?"}));
+    }
+
+    // "Send again" is reached by the keyboard right before the composer and
+    // posts the same text once more; the server's copy then takes its place.
+    void resendAfterAFailure() {
+        Chat c;
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "Coming"}}))});
+        c.backend.reply("POST", "/messages/4", Reply::message(503, "Maintenance"));
+        c.open();
+        ScreenDriver d = c.driver();
+        QVERIFY(c.answered(1));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("Coming")));
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Send again")), d.why());
+        QVERIFY(c.answered(2));
+        // Shift+Tab from the field lands on it.
+        c.chat->input()->setFocus(Qt::TabFocusReason);
+        QVERIFY(d.press(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(d.focused(), QStringLiteral("button \"Send again\""));
+        ui::ChatBubble* kept = c.bubble(QStringLiteral("Coming"));
+        const int made = c.chat->bubblesMade();
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201));
+        QVERIFY(d.press(Qt::Key_Space));
+        auto again = d.waitForRequest("POST", "/messages/4");
+        QVERIFY(again);
+        QCOMPARE(again->json(), BackendJson({{"body", "Coming"}}));
+        QTRY_VERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
+        QVERIFY(c.answered(3));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: Coming"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("Coming")), ChatScreen::Delivery::sent);
+        QVERIFY(c.bubble(QStringLiteral("Coming")) == kept);
+        QCOMPARE(c.chat->bubblesMade(), made);
+        QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 2);
+    }
+
+    // Reads that overlap: whichever order the answers come in, the newest
+    // read's list is what stays.
+    void theNewestReadWins_data() {
+        QTest::addColumn<bool>("olderLast");
+        QTest::addColumn<bool>("byEvent");
+        QTest::newRow("poll, then event; the poll's answer last") << true << true;
+        QTest::newRow("poll, then event; the event's answer last") << false << true;
+        QTest::newRow("two polls; the first one's answer last") << true << false;
+        QTest::newRow("two polls; the second one's answer last") << false << false;
+    }
+    void theNewestReadWins() {
+        QFETCH(bool, olderLast);
+        QFETCH(bool, byEvent);
+        Chat c;
+        const BackendJson older = history({{1, false, "Hi"}, {2, false, "One"}});
+        const BackendJson newer = history({{1, false, "Hi"}, {2, false, "One"}, {3, false, "Two"}});
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(older).after(olderLast ? 600 : 20),
+                 Reply::json(newer).after(olderLast ? 20 : 400)});
+        c.open();
+        QVERIFY(c.answered(1));
+        QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
+        c.timers->advance(ChatScreen::pollMs);
+        QTRY_COMPARE(c.reads(), 2);
+        if (byEvent) c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
+        else c.timers->advance(ChatScreen::pollMs);
+        QTRY_COMPARE(c.reads(), 3);
+        QVERIFY(c.answered(3));
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "them: One", "them: Two"}));
+    }
+
+    // A poll that left before a send and answers after the send's own read
+    // does not take the sent text away.
+    void anOlderPollDoesNotUndoASend_data() {
+        QTest::addColumn<bool>("pollLast");
+        QTest::newRow("the poll answers last") << true;
+        QTest::newRow("the send's read answers last") << false;
+    }
+    void anOlderPollDoesNotUndoASend() {
+        QFETCH(bool, pollLast);
+        Chat c;
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}})).after(pollLast ? 600 : 20),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "Yes"}})).after(pollLast ? 20 : 400)});
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201));
+        c.open();
+        QVERIFY(c.answered(1));
+        c.timers->advance(ChatScreen::pollMs);
+        QTRY_COMPARE(c.reads(), 2);
+        c.sendText(QStringLiteral("Yes"));
+        QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
+        QTRY_COMPARE(c.reads(), 3);
+        QStringList seen;
+        QVERIFY(QTest::qWaitFor([&] {
+            if (c.bodies() != seen) seen = c.bodies();
+            // The text never leaves the screen while the reads come in.
+            if (!seen.contains(QStringLiteral("me: Yes"))) return true;
+            return c.chat->readsAnswered() >= 3;
+        }));
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Yes"}));
+        QCOMPARE(c.deliveryOf(QStringLiteral("Yes")), ChatScreen::Delivery::sent);
+    }
+
+    // Messages are told apart by id: a list of the same length with a new
+    // message shows it; a message edited under the same id stays as shown.
+    void listsReconcileById() {
         Chat c(std::nullopt);
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}})));
+        c.reads({Reply::json(history({{1, false, "a"}, {2, true, "b"}})),
+                 Reply::json(history({{1, false, "a, edited"}, {2, true, "b"}})),
+                 Reply::json(history({{2, true, "b"}, {3, false, "c"}}))});
         c.open();
         QVERIFY(c.nextRead());
-        QTRY_COMPARE(c.bodies(), QStringList{"them: Hi"});
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Edited"}})));
-        c.timers->advance(4999);
-        QTest::qWait(50);
-        QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 1);
-        c.timers->advance(1);
+        QCOMPARE(c.bodies(), (QStringList{"them: a", "me: b"}));
+        ui::ChatBubble* b = c.bubble(QStringLiteral("b"));
+        const int made = c.chat->bubblesMade();
+        c.timers->advance(ChatScreen::pollMs);
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies(), QStringList{"them: Hi"});
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Edited"}, {false, "New"}})));
-        c.timers->advance(5000);
+        QCOMPARE(c.bodies(), (QStringList{"them: a", "me: b"}));
+        QCOMPARE(c.chat->bubblesMade(), made);
+        c.timers->advance(ChatScreen::pollMs);
         QVERIFY(c.nextRead());
-        QTRY_COMPARE(c.bodies(), (QStringList{"them: Edited", "them: New"}));
+        QCOMPARE(c.bodies(), (QStringList{"me: b", "them: c"}));
+        QVERIFY(c.bubble(QStringLiteral("b")) == b);
+        QCOMPARE(c.chat->bubblesMade(), made + 1);
         // A failing poll changes nothing.
         c.backend.reply("GET", "/messages/4", Reply::message(500, "Down"));
-        c.timers->advance(5000);
+        c.timers->advance(ChatScreen::pollMs);
         QVERIFY(c.nextRead());
-        QCOMPARE(c.bodies().size(), 2);
+        QCOMPARE(c.bodies(), (QStringList{"me: b", "them: c"}));
+    }
+
+    // Without ids, messages are told apart by place and content.
+    void listsWithoutIdsReconcileByContent() {
+        Chat c(std::nullopt);
+        c.reads({Reply::json(conversation({{false, "Hi"}})), Reply::json(conversation({{false, "Edited"}})),
+                 Reply::json(conversation({{false, "Edited"}, {false, "New"}}))});
+        c.open();
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), QStringList{"them: Hi"});
+        c.timers->advance(4999);
+        QCOMPARE(c.reads(), 1);
+        c.timers->advance(1);
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), QStringList{"them: Edited"});
+        const int made = c.chat->bubblesMade();
+        c.timers->advance(ChatScreen::pollMs);
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.bodies(), (QStringList{"them: Edited", "them: New"}));
+        QCOMPARE(c.chat->bubblesMade(), made + 1);
     }
 
     // A failed first read shows an empty conversation; a later poll fills it.
@@ -174,30 +451,109 @@ private Q_SLOTS:
         QVERIFY(c.nextRead());
         QTRY_VERIFY(!c.chat->isLoading());
         QVERIFY(c.bodies().isEmpty());
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Back"}})));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Back"}})));
         c.timers->advance(5000);
         QVERIFY(c.nextRead());
         QTRY_COMPARE(c.bodies(), QStringList{"them: Back"});
+    }
+
+    // A long conversation takes a new message as one more bubble: nothing
+    // else is made again or measured again.
+    void aLongConversationGrowsByOneBubble() {
+        Chat c;
+        const int n = 3000;
+        BackendJson list = BackendJson::array();
+        for (int i = 1; i <= n; ++i)
+            list.push_back({{"id", i}, {"mine", i % 3 == 0}, {"body", "message " + std::to_string(i)}});
+        auto grow = [&](bool mine, const char* body) {
+            list.push_back({{"id", list.size() + 1}, {"mine", mine}, {"body", body}});
+            c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
+        };
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", n + 3}}}}, 201));
+        c.open();
+        QVERIFY(c.answered(1));
+        QCOMPARE(int(c.chat->messages().size()), n);
+        QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
+        ui::ConversationList* l = c.chat->messageList();
+        QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
+        QWidget* first = l->itemAt(0);
+        const int passes = l->fullPasses();
+        int measured = l->measuredItems();
+        WidgetBirths births(c.chat);
+
+        grow(false, "by the poll");
+        c.timers->advance(ChatScreen::pollMs);
+        QVERIFY(c.nextRead());
+        QCOMPARE(int(c.chat->messages().size()), n + 1);
+        QCOMPARE(births.count(), 2);  // the bubble and its label
+        QVERIFY(l->measuredItems() - measured <= 3);  // the new one, a few times
+        measured = l->measuredItems();
+
+        grow(false, "by the event");
+        c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
+        QVERIFY(c.nextRead());
+        QCOMPARE(int(c.chat->messages().size()), n + 2);
+        QCOMPARE(births.count(), 4);
+        QVERIFY(l->measuredItems() - measured <= 3);  // the new one, a few times
+
+        grow(true, "sent from here");
+        c.sendText(QStringLiteral("sent from here"));
+        QVERIFY(c.nextRead());
+        QCOMPARE(int(c.chat->messages().size()), n + 3);
+        QCOMPARE(births.count(), 6);  // the server's copy took the sent bubble over
+
+        QVERIFY(l->itemAt(0) == first);
+        QCOMPARE(l->fullPasses(), passes);
+        QTRY_VERIFY(l->isAtEnd());
+        QCOMPARE(l->itemGeometry(l->count() - 1).bottom() + 12 + 1, l->column()->height());
+    }
+
+    // The composer's field has no fill of its own inside the rounded box, and
+    // the peer's bubbles stand out from the page in the light theme.
+    void composerAndBubblesInTheLightTheme() {
+        Chat c;
+        ThemeCubit::instance().setLightMode();
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hello there"}})));
+        c.open();
+        QVERIFY(c.answered(1));
+        QTRY_VERIFY(c.bubble(QStringLiteral("Hello there"))->label()->width() > 0);
+        const QImage shot = c.chat->grab().toImage();
+        QLineEdit* field = c.chat->input();
+        const QPoint inField = field->mapTo(c.chat, QPoint(field->width() - 4, field->height() / 2));
+        const QPoint inBox = field->mapTo(c.chat, QPoint(field->width() + 8, field->height() / 2));
+        QCOMPARE(shot.pixelColor(inField), shot.pixelColor(inBox));
+        QVERIFY(shot.pixelColor(inField) != QColor(Qt::white));
+
+        const QRect box = c.box(QStringLiteral("Hello there"));
+        const QPoint origin = c.chat->messageList()->viewport()->mapTo(c.chat, QPoint(0, 0));
+        const QColor page = shot.pixelColor(origin + QPoint(box.left() - 6, box.center().y()));
+        int edge = 0;
+        for (int x = box.left(); x <= box.left() + 2; ++x) {
+            const QColor e = shot.pixelColor(origin + QPoint(x, box.center().y()));
+            edge = std::max(edge, std::abs(qGray(page.rgb()) - qGray(e.rgb())));
+        }
+        QVERIFY2(edge >= 25, qPrintable(QStringLiteral("edge differs by %1").arg(edge)));
     }
 
     // The own channel's "message.sent" from the peer refreshes at once; the
     // same event from anybody else, or with the id as text, does not.
     void aMessageFromThePeerRefreshesAtOnce() {
         Chat c;
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}})));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}})));
         c.open();
         QVERIFY(c.nextRead());
         QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
-        c.backend.reply("GET", "/messages/4", Reply::json(conversation({{false, "Hi"}, {false, "Are you there?"}})));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, false, "Are you there?"}})));
         for (const BackendJson& from : {BackendJson("4"), BackendJson(5), BackendJson(nullptr)}) {
             c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", from}});
         }
         c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.read"), {{"from", 4}});
-        QTest::qWait(200);
-        QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 1);
+        // The events above come before this one on the same socket.
         c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
         QVERIFY(c.nextRead());
         QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "them: Are you there?"}));
+        QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 2);
     }
 
     // No cached user, or one without an id: no real-time connection, polling only.
@@ -212,11 +568,11 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({})));
         c.open();
         QVERIFY(c.nextRead());
-        QTest::qWait(100);
         QCOMPARE(c.realtime.connectionCount(), 0);
         QVERIFY(!c.chat->reverb()->isConnected());
         c.timers->advance(5000);
         QVERIFY(c.nextRead());
+        QCOMPARE(c.realtime.connectionCount(), 0);
     }
 
     // Closing stops the poll, the event subscription and the socket.
@@ -230,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(c.timers->activeCount(), 0);
         QVERIFY(QTest::qWaitFor([&] { return c.realtime.openConnections() == 0; }, 3000));
         c.timers->advance(10000);
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 1);
     }
 };

@@ -6,6 +6,7 @@
 #include "core/services/ai_service.h"
 #include "core/session/session_cubit.h"
 #include "core/ui/accessible.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/painters.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
@@ -14,10 +15,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPropertyAnimation>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using ui::Label;
@@ -45,46 +42,25 @@ const QString kSpark = QStringLiteral("auto_awesome_rounded");
 // The assistant's avatar.
 QWidget* avatar(QWidget* parent) { return new DashGradientTile(kSpark, 30, 9, 16, parent); }
 
-// The box of one line: the brand gradient for the user, a pale surface fill
-// for the assistant.
+// The box of the typing line, as the assistant's bubbles.
 class BubbleBox final : public QWidget {
 public:
-    BubbleBox(bool isUser, QWidget* parent) : QWidget(parent), isUser_(isUser) { dash::followTheme(this); }
+    explicit BubbleBox(QWidget* parent) : QWidget(parent) { dash::followTheme(this); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r(rect());
-        if (isUser_) ui::paintRoundedRect(p, r, 16, ui::brandGradient(r));
-        else ui::paintRoundedRect(p, r, 16, dash::highest(currentTheme()));
+        ui::paintRoundedRect(p, QRectF(rect()), 16, dash::highest(currentTheme()));
     }
-
-private:
-    bool isUser_;
 };
 
 // One line of the conversation, right for the user, left after the avatar
 // for the assistant; never wider than the row leaves it.
 QWidget* bubble(const AiStudioPage::Msg& m) {
-    auto* row = new QWidget;
-    auto* h = new QHBoxLayout(row);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(10);
-    auto* box = new BubbleBox(m.isUser, row);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(14, 10, 14, 10);
-    inner->addWidget(dashLabel(m.text, dash::text(14, 400, m.isUser ? ThemeColor(Qt::white) : ThemeColor::onSurface()),
-                               Label::Overflow::Wrap, box));
-    if (m.isUser) {
-        h->addStretch(1);
-        h->addWidget(box);
-    } else {
-        h->addWidget(avatar(row), 0, Qt::AlignTop);
-        h->addWidget(box);
-        h->addStretch(1);
-    }
-    return row;
+    ui::ChatBubble::Look look;
+    look.text = dash::text(14, 400);
+    return new ui::ChatBubble(m.text, m.isUser, look, m.isUser ? nullptr : avatar(nullptr));
 }
 
 // Three pale dots that stand still.
@@ -111,7 +87,7 @@ QWidget* typingBubble() {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(10);
-    auto* box = new BubbleBox(false, row);
+    auto* box = new BubbleBox(row);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(14, 12, 14, 12);
     inner->addWidget(new Dots(box));
@@ -209,8 +185,7 @@ struct AiStudioPage::State {
 struct AiStudioPage::Widgets {
     QHBoxLayout* row = nullptr;
     QWidget* rail = nullptr;
-    QScrollArea* scroll = nullptr;
-    QVBoxLayout* list = nullptr;
+    ui::ConversationList* list = nullptr;  // the lines, then the typing line and the suggestions
     int shownMessages = 0;
     QWidget* typing = nullptr;
     QLineEdit* input = nullptr;
@@ -259,19 +234,17 @@ AiStudioPage::AiStudioPage(QWidget* parent)
     auto* cv = new QVBoxLayout(chat);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(0);
-    auto* listBox = new QWidget;
-    w_->list = new QVBoxLayout(listBox);
-    w_->list->setContentsMargins(20, 20, 20, 20);
+    w_->list = new ui::ConversationList(chat);
+    w_->list->setPadding(QMargins(20, 20, 20, 20));
     w_->list->setSpacing(14);
     w_->typing = typingBubble();
-    w_->list->addWidget(w_->typing);
+    w_->typing->hide();
+    w_->list->append(w_->typing);
     auto* chips = new QWidget;
     auto* flow = new DashFlowLayout(8, 8, chips);
     for (const QString& text : suggestions()) flow->addWidget(new Suggestion(text, [this, text] { send(text); }, chips));
-    w_->list->addWidget(chips);
-    w_->list->addStretch(1);
-    w_->scroll = dashScrollArea(listBox, chat);
-    cv->addWidget(w_->scroll, 1);
+    w_->list->append(chips);
+    cv->addWidget(w_->list, 1);
     cv->addWidget(new DashDivider(0.6, chat));
 
     auto* inputRow = new QHBoxLayout;
@@ -281,16 +254,7 @@ AiStudioPage::AiStudioPage(QWidget* parent)
     auto* attach = new ui::Icon(QStringLiteral("attach_file_rounded"), 22, dash::mutedColor(), chat);
     attach->setAttribute(Qt::WA_TransparentForMouseEvents);
     inputRow->addWidget(attach);
-    w_->input = new QLineEdit(chat);
-    w_->input->setFrame(false);
-    w_->input->setPlaceholderText(QStringLiteral("Ask QuorvinAI anything..."));
-    w_->input->setAccessibleName(w_->input->placeholderText());
-    QPalette pal = w_->input->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    w_->input->setPalette(pal);
-    w_->input->setFont(dash::text(14).resolve().font(currentTextScale()));
-    connect(&ThemeController::instance(), &ThemeController::metricsChanged, w_->input,
-            [input = w_->input] { input->setFont(dash::text(14).resolve().font(currentTextScale())); });
+    w_->input = ui::composerField(QStringLiteral("Ask QuorvinAI anything..."), dash::text(14), chat);
     connect(w_->input, &QLineEdit::returnPressed, this, [this] { send(); });
     inputRow->addWidget(w_->input, 1);
     auto* mic = new ui::Icon(QStringLiteral("mic_rounded"), 22, dash::mutedColor(), chat);
@@ -311,7 +275,7 @@ const std::vector<AiStudioPage::Msg>& AiStudioPage::messages() const { return s_
 bool AiStudioPage::isSending() const { return s_->sending; }
 bool AiStudioPage::isWide() const { return s_->wide; }
 QLineEdit* AiStudioPage::input() const { return w_->input; }
-QScrollArea* AiStudioPage::conversation() const { return w_->scroll; }
+ui::ConversationList* AiStudioPage::conversation() const { return w_->list; }
 
 void AiStudioPage::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -349,28 +313,13 @@ void AiStudioPage::finish(const QString& line) {
 }
 
 void AiStudioPage::apply() {
-    // Lines are only ever appended: add the new ones before the typing bubble.
-    for (; w_->shownMessages < int(s_->messages.size()); ++w_->shownMessages) {
-        QWidget* b = bubble(s_->messages[size_t(w_->shownMessages)]);
-        w_->list->insertWidget(w_->shownMessages, b);
-        b->show();
-    }
+    // Lines are only ever appended: one new bubble before the typing line.
+    for (; w_->shownMessages < int(s_->messages.size()); ++w_->shownMessages)
+        w_->list->insert(w_->list->indexOf(w_->typing), bubble(s_->messages[size_t(w_->shownMessages)]));
     w_->typing->setVisible(s_->sending);
 }
 
 void AiStudioPage::scrollToEnd() {
-    // After the new line is laid out, glide to the end.
-    QTimer::singleShot(0, this, [this] {
-        if (!w_->scroll->isVisible()) return;
-        QScrollBar* bar = w_->scroll->verticalScrollBar();
-        if (!shell::animationsEnabled()) {
-            bar->setValue(bar->maximum());
-            return;
-        }
-        auto* anim = new QPropertyAnimation(bar, "value", this);
-        anim->setDuration(250);
-        anim->setEasingCurve(QEasingCurve::OutCubic);
-        anim->setEndValue(bar->maximum());
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    // After the new line, glide to the end.
+    w_->list->scrollToEnd(shell::animationsEnabled() ? 250 : 0, QEasingCurve::OutCubic);
 }

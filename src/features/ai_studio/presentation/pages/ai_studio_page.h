@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ui/conversation_list.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -8,7 +10,6 @@
 #include <vector>
 
 class QLineEdit;
-class QScrollArea;
 
 // The AI studio at "/ai-studio": a full-page chat with QuorvinAI. Every
 // message goes alone to the copilot of the signed-in user's role; the
@@ -39,7 +40,7 @@ public:
     bool isSending() const;
     bool isWide() const;
     QLineEdit* input() const;
-    QScrollArea* conversation() const;
+    ui::ConversationList* conversation() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

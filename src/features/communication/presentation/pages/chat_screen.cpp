@@ -1,26 +1,30 @@
 #include "features/communication/presentation/pages/chat_screen.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/json/json_read.h"
 #include "core/responsive/responsive_helper.h"
+#include "core/responsive/shell_parts.h"
 #include "core/router/router.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
-#include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QTimer>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kGlideMs = 200;
+// Lists read after the server took a text that may miss it (a store that is
+// behind) before the text is taken for one the server changed.
+constexpr int kListsWithoutASentText = 3;
 
 // The peer's own event names the sender by number; "7" as text is not 7.
 bool fromPeer(const ReverbEvent& e, qint64 peer) {
@@ -33,35 +37,16 @@ bool fromPeer(const ReverbEvent& e, qint64 peer) {
     return false;
 }
 
-// One message: the text only, mine at the right on the brand gradient in
-// white, the peer's at the left on the highest surface colour.
-class Bubble final : public QWidget {
-public:
-    Bubble(const ChatMessage& m, QWidget* parent = nullptr) : QWidget(parent), mine_(m.mine()) {
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(14, 10, 14, 10);
-        text_ = dashLabel(m.body(), dash::text(14, 400, mine_ ? ui::ThemeColor(Qt::white) : ui::ThemeColor::onSurface()),
-                          ui::Label::Overflow::Wrap, this);
-        box->addWidget(text_);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-        dash::followTheme(this);
-    }
-    bool mine() const { return mine_; }
-    ui::Label* text() const { return text_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        if (mine_) ui::paintRoundedRect(p, r, 18, ui::brandGradient(r));
-        else ui::paintRoundedRect(p, r, 18, dash::withAlpha(dash::highest(currentTheme()), 0.6));
-    }
-
-private:
-    bool mine_;
-    ui::Label* text_;
-};
+// Mine on the brand gradient, the peer's on the highest surface colour at
+// 60 % with a hairline, so it stands out from a page of nearly that colour.
+ui::ChatBubble::Look bubbleLook() {
+    ui::ChatBubble::Look look;
+    look.text = dash::text(14, 400);
+    look.radius = 18;
+    look.otherAlpha = 0.6;
+    look.otherOutline = true;
+    return look;
+}
 
 // The composer's field: a filled box of radius 24 with no line.
 class Filled final : public QWidget {
@@ -107,6 +92,23 @@ private:
     QColor fill_, ink_;
 };
 
+int indexOfId(const QList<ChatMessage>& list, qint64 id) {
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (list[i].id() == id) return int(i);
+    return -1;
+}
+
+std::optional<qint64> lastId(const QList<ChatMessage>& list) { return list.isEmpty() ? std::nullopt : list.back().id(); }
+
+// The "message" "id" of a send's reply, when it has one.
+std::optional<qint64> replyId(const Json& reply) {
+    JsonReader r(reply);
+    const JsonReader message = r.objectOrEmpty("message");
+    const Json* id = message.find("id");
+    if (id && id->is_number_integer()) return message.integer("id", 0);
+    return std::nullopt;
+}
+
 }  // namespace
 
 ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const QString& name, QWidget* parent)
@@ -129,41 +131,23 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
 
     progress_ = account::progressBlock(0, 0);
     col->addWidget(progress_, 1);
-    auto* list = new QWidget;
-    list->setAutoFillBackground(false);
-    bubbles_ = new QVBoxLayout(list);
-    bubbles_->setContentsMargins(16, 12, 16, 12);
-    bubbles_->setSpacing(10);
-    bubbles_->addStretch(1);
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setWidget(list);
-    scroll_->setAutoFillBackground(false);
-    scroll_->viewport()->setAutoFillBackground(false);
-    col->addWidget(scroll_, 1);
+    list_ = new ui::ConversationList;
+    list_->setPadding(QMargins(16, 12, 16, 12));
+    list_->setSpacing(10);
+    col->addWidget(list_, 1);
 
     auto* composer = new QWidget;
     auto* cr = new QHBoxLayout(composer);
     cr->setContentsMargins(12, 8, 12, 12);
     cr->setSpacing(8);
-    input_ = new QLineEdit;
-    input_->setFrame(false);
-    input_->setPlaceholderText(QStringLiteral("Message\u2026"));
-    input_->setAccessibleName(QStringLiteral("Message\u2026"));
-    input_->setAttribute(Qt::WA_MacShowFocusRect, false);
+    input_ = ui::composerField(QStringLiteral("Message\u2026"), dash::text(14));
     connect(input_, &QLineEdit::returnPressed, this, [this] { send(); });
     cr->addWidget(new Filled(input_), 1);
-    cr->addWidget(new RoundButton(QStringLiteral("send_rounded"), QStringLiteral("Send"), dash::accent, Qt::white,
-                                  [this] { send(); }));
+    sendButton_ = new RoundButton(QStringLiteral("send_rounded"), QStringLiteral("Send"), dash::accent, Qt::white,
+                                  [this] { send(); });
+    cr->addWidget(sendButton_);
     col->addWidget(composer);
 
-    scrollAnimation_ = new QVariantAnimation(this);
-    scrollAnimation_->setDuration(200);
-    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { scroll_->verticalScrollBar()->setValue(v.toInt()); });
     new WidthWatcher(this, WidthOf::window, [this](int width) {
         bubbleWidth_ = int(width * 0.72);
         sizeBubbles();
@@ -188,11 +172,19 @@ void ChatScreen::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), currentTheme().scaffoldBackground);
 }
 
-void ChatScreen::load() {
-    service_.thread(userId_, this, [this](Result<QList<ChatMessage>> r) {
-        state_.loading = false;
-        if (r.ok()) replaceList(r.value());
-        else apply();
+void ChatScreen::load() { read(true); }
+
+void ChatScreen::refresh() { read(false); }
+
+void ChatScreen::read(bool first) {
+    const quint64 number = ++state_.reads;
+    service_.thread(userId_, this, [this, first, number](Result<QList<ChatMessage>> r) {
+        // The first load ends the loading state whatever it brings; any read
+        // applies only when it is newer than the list shown.
+        ++readsAnswered_;
+        if (first) state_.loading = false;
+        if (r.ok()) applyServer(r.value(), number);
+        else if (first) apply();
     });
 }
 
@@ -206,66 +198,269 @@ void ChatScreen::connectReverb() {
     });
 }
 
-void ChatScreen::refresh() {
-    service_.thread(userId_, this, [this](Result<QList<ChatMessage>> r) {
-        // Only a change in the number of messages counts.
-        if (r.ok() && r.value().size() != state_.messages.size()) replaceList(r.value());
-    });
+ChatScreen::Outgoing* ChatScreen::outgoing(quint64 local) {
+    for (Outgoing& o : state_.outbox)
+        if (o.local == local) return &o;
+    return nullptr;
 }
 
-void ChatScreen::replaceList(QList<ChatMessage> messages) {
-    state_.messages = std::move(messages);
-    ++state_.version;
+void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
+    if (readNumber <= state_.shownRead) {
+        apply();  // an older answer than the one shown: dropped
+        return;
+    }
+    state_.shownRead = readNumber;
+    state_.server = std::move(messages);
+    const QList<ChatMessage>& server = state_.server;
+
+    // Texts sent from here that this list shows now leave the outbox; their
+    // bubbles stay and stand for the server's message from now on.
+    QSet<int> claimed;
+    QSet<qint64> outgoingIds;
+    for (const Outgoing& o : state_.outbox)
+        if (o.serverId) outgoingIds.insert(*o.serverId);
+    for (auto it = state_.outbox.begin(); it != state_.outbox.end();) {
+        int match = it->serverId ? indexOfId(server, *it->serverId) : -1;
+        if (match < 0) {
+            // A new own message with the same text after the newest message
+            // there was when it was sent (the send may have arrived although
+            // its answer did not).
+            int from = int(server.size());
+            if (it->emptyWhenSent) {
+                from = 0;
+            } else if (it->lastIdWhenSent) {
+                const int at = indexOfId(server, *it->lastIdWhenSent);
+                if (at >= 0) from = at + 1;
+            }
+            for (int i = from; i < server.size(); ++i) {
+                const ChatMessage& m = server[i];
+                if (m.mine() && m.id() && m.body() == it->text && !claimed.contains(i) &&
+                    !outgoingIds.contains(*m.id())) {
+                    match = i;
+                    break;
+                }
+            }
+        }
+        if (match >= 0) {
+            claimed.insert(match);
+            if (server[match].id()) adopted_.insert(*server[match].id(), it->local);
+            it = state_.outbox.erase(it);
+        } else if (it->delivery == Delivery::sent && readNumber > it->readsBeforeAccepted &&
+                   ++it->listsWithout >= kListsWithoutASentText) {
+            // The server took it, yet lists read since do not show it (it
+            // changed the text, say): those lists are the truth.
+            it = state_.outbox.erase(it);
+        } else {
+            ++it;
+        }
+    }
     apply();
-    toEnd();
 }
 
 void ChatScreen::send() {
     const QString text = input_->text().trimmed();
     if (text.isEmpty()) return;
     input_->clear();
-    QList<ChatMessage> next = state_.messages;
-    next << ChatMessage(true, text);
-    replaceList(std::move(next));
-    service_.send(userId_, text, this, [](Result<Json>) {});
+    Outgoing o;
+    o.local = ++state_.nextLocal;
+    o.text = text;
+    o.emptyWhenSent = state_.server.isEmpty();
+    o.lastIdWhenSent = lastId(state_.server);
+    state_.outbox.push_back(o);
+    apply();
+    post(o.local);
 }
 
-void ChatScreen::toEnd() {
-    // After the list has been laid out with its new bubbles.
-    QTimer::singleShot(0, this, [this] {
-        if (!scroll_->isVisible()) return;
-        scroll_->widget()->adjustSize();
-        QScrollBar* bar = scroll_->verticalScrollBar();
-        scrollAnimation_->stop();
-        scrollAnimation_->setStartValue(bar->value());
-        scrollAnimation_->setEndValue(bar->maximum());
-        scrollAnimation_->start();
+void ChatScreen::post(quint64 local) {
+    Outgoing* o = outgoing(local);
+    if (!o) return;
+    o->delivery = Delivery::sending;
+    const QString text = o->text;
+    service_.send(userId_, text, this, [this, local](Result<Json> r) {
+        if (Outgoing* o = outgoing(local)) {
+            if (r.ok()) {
+                o->delivery = Delivery::sent;
+                o->serverId = replyId(r.value());
+                o->readsBeforeAccepted = state_.reads;
+            } else {
+                o->delivery = Delivery::failed;
+            }
+            apply();
+        }
+        // Either way the conversation is read again, so a reply that came
+        // meanwhile shows.
+        refresh();
     });
 }
 
 void ChatScreen::apply() {
     progress_->setVisible(state_.loading);
-    scroll_->setVisible(!state_.loading);
-    if (shownVersion_ == state_.version) return;
-    shownVersion_ = state_.version;
-    while (bubbles_->count() > 1) {
-        QLayoutItem* item = bubbles_->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+    list_->setVisible(!state_.loading);
+
+    // What should be shown, by key.
+    const QList<ChatMessage>& server = state_.server;
+    std::vector<Key> keys;
+    keys.reserve(size_t(server.size()) + state_.outbox.size());
+    for (qsizetype i = 0; i < server.size(); ++i) {
+        const ChatMessage& m = server[i];
+        Key k;
+        if (m.id()) {
+            const auto it = adopted_.isEmpty() ? adopted_.cend() : adopted_.constFind(*m.id());
+            if (it != adopted_.cend()) {
+                k.kind = Key::local;
+                k.value = qint64(*it);
+            } else {
+                k.value = *m.id();
+            }
+        } else {
+            k.kind = Key::place;
+            k.value = i;
+            k.content = qHash(m.body()) ^ size_t(m.mine());
         }
-        delete item;
+        keys.push_back(k);
     }
-    for (const ChatMessage& m : state_.messages) {
-        auto* bubble = new Bubble(m);
-        bubbles_->insertWidget(bubbles_->count() - 1, bubble, 0, m.mine() ? Qt::AlignRight : Qt::AlignLeft);
-        bubble->show();
+    for (const Outgoing& o : state_.outbox) {
+        Key k;
+        k.kind = Key::local;
+        k.value = qint64(o.local);
+        k.delivery = o.delivery;
+        keys.push_back(k);
     }
-    sizeBubbles();
+
+    // Bubbles whose keys come again in the same order are kept; only the
+    // others are removed or made. Mostly that is a few at the end.
+    const size_t oldN = keys_.size(), newN = keys.size();
+    size_t head = 0;
+    while (head < oldN && head < newN && keys_[head] == keys[head]) ++head;
+    size_t tail = 0;
+    while (tail < oldN - head && tail < newN - head && keys_[oldN - 1 - tail] == keys[newN - 1 - tail]) ++tail;
+    std::vector<qsizetype> kept(newN, -1);  // the old bubble each new entry keeps
+    for (size_t i = 0; i < head; ++i) kept[i] = qsizetype(i);
+    for (size_t t = 0; t < tail; ++t) kept[newN - 1 - t] = qsizetype(oldN - 1 - t);
+    std::vector<bool> stays(oldN, true);
+    if (head < oldN - tail || head < newN - tail) {
+        QHash<Key, qsizetype> oldAt;
+        for (size_t j = head; j < oldN - tail; ++j) {
+            oldAt.insert(keys_[j], qsizetype(j));
+            stays[j] = false;
+        }
+        qsizetype last = qsizetype(head) - 1;
+        for (size_t i = head; i < newN - tail; ++i) {
+            const auto it = oldAt.constFind(keys[i]);
+            if (it != oldAt.cend() && *it > last) {
+                kept[i] = last = *it;
+                stays[size_t(*it)] = true;
+            }
+        }
+    }
+    bool changed = false;
+    {
+        ui::ConversationList::Batch batch(list_);
+        // Removed from the end, a run at a time.
+        for (qsizetype j = qsizetype(oldN - tail) - 1; j >= qsizetype(head);) {
+            if (stays[size_t(j)]) {
+                --j;
+                continue;
+            }
+            qsizetype from = j;
+            while (from > qsizetype(head) && !stays[size_t(from - 1)]) --from;
+            list_->remove(int(from), int(j - from + 1));
+            shown_.remove(from, j - from + 1);
+            changed = true;
+            j = from - 1;
+        }
+        // What is left is the kept bubbles in order: the new ones go between.
+        for (size_t i = head; i < newN - tail; ++i) {
+            if (kept[i] >= 0) continue;
+            ChatMessage m;
+            quint64 local = 0;
+            if (i < size_t(server.size())) {
+                m = server[qsizetype(i)];
+                if (keys[i].kind == Key::local) local = quint64(keys[i].value);
+            } else {
+                const Outgoing& o = state_.outbox[i - size_t(server.size())];
+                m = ChatMessage(true, o.text);
+                local = o.local;
+            }
+            list_->insert(int(i), makeBubble(m, keys[i].delivery, local));
+            shown_.insert(qsizetype(i), m);
+            changed = true;
+        }
+    }
+    // A kept bubble that failed, or no longer has, gets its note or loses it.
+    bool notes = false;
+    for (size_t i = 0; i < newN; ++i) {
+        const bool failed = keys[i].delivery == Delivery::failed;
+        if (kept[i] < 0) {
+            notes = notes || failed;
+            continue;
+        }
+        if ((keys_[size_t(kept[i])].delivery == Delivery::failed) != failed) {
+            setFooter(list_->itemAt(int(i)), keys[i].delivery, quint64(keys[i].value));
+            notes = true;
+        }
+    }
+    keys_ = std::move(keys);
+    if (notes) orderTabs();
+    if (changed || notes) toEnd();
 }
+
+void ChatScreen::orderTabs() {
+    // "Send again" of each unsent text in the order shown, then the composer.
+    QWidget* previous = nullptr;
+    for (size_t i = size_t(state_.server.size()); i < keys_.size(); ++i) {
+        auto* bubble = qobject_cast<ui::ChatBubble*>(list_->itemAt(int(i)));
+        QWidget* again = bubble && bubble->footer() ? bubble->footer()->findChild<DashCardButton*>() : nullptr;
+        if (!again) continue;
+        if (previous) QWidget::setTabOrder(previous, again);
+        previous = again;
+    }
+    if (!previous) return;
+    QWidget::setTabOrder(previous, input_);
+    QWidget::setTabOrder(input_, sendButton_);
+}
+
+QWidget* ChatScreen::makeBubble(const ChatMessage& m, Delivery delivery, quint64 local) {
+    ++bubblesMade_;
+    auto* bubble = new ui::ChatBubble(m.body(), m.mine(), bubbleLook());
+    if (bubbleWidth_ > 0) bubble->setMaxBubbleWidth(bubbleWidth_);
+    if (delivery == Delivery::failed) setFooter(bubble, delivery, local);
+    return bubble;
+}
+
+// Under a text that could not be sent: "Not sent" and "Send again".
+void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
+    auto* bubble = qobject_cast<ui::ChatBubble*>(item);
+    if (!bubble) return;
+    if (delivery != Delivery::failed) {
+        bubble->setFooter(nullptr);
+        return;
+    }
+    auto* note = new QWidget;
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* icon = new ui::Icon(QStringLiteral("error_outline_rounded"), 16, ui::ThemeColor(dash::red), note);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    row->addWidget(dashLabel(QStringLiteral("Not sent"), dash::text(12, 600, dash::mutedColor()),
+                             ui::Label::Overflow::Clip, note));
+    DashCardButton::Look look;
+    look.fontSize = 12;
+    look.iconSize = 14;
+    look.padding = QMargins(10, 5, 10, 5);
+    auto* again = new DashCardButton(QStringLiteral("refresh_rounded"), QStringLiteral("Send again"), false, look, note);
+    again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    again->setAccessibleName(QStringLiteral("Send again"));
+    again->setOnTap([this, local] { post(local); apply(); });
+    row->addWidget(again);
+    bubble->setFooter(note);
+}
+
+void ChatScreen::toEnd() { list_->scrollToEnd(shell::animationsEnabled() ? kGlideMs : 0); }
 
 void ChatScreen::sizeBubbles() {
     if (bubbleWidth_ <= 0) return;
-    for (int i = 0; i < bubbles_->count(); ++i)
-        if (QWidget* w = bubbles_->itemAt(i)->widget()) w->setMaximumWidth(bubbleWidth_);
+    for (int i = 0; i < list_->count(); ++i)
+        if (auto* b = qobject_cast<ui::ChatBubble*>(list_->itemAt(i))) b->setMaxBubbleWidth(bubbleWidth_);
 }

@@ -1,72 +1,128 @@
 #pragma once
 
 #include "core/services/communication_service.h"
+#include "core/ui/conversation_list.h"
 
+#include <QHash>
 #include <QList>
 #include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+#include <vector>
+
 class AppTimer;
 class QLineEdit;
-class QScrollArea;
-class QVariantAnimation;
-class QVBoxLayout;
 class ReverbService;
+
 
 // One conversation with another user (the peer), opened by the communication
 // centre as a full page over it (Router::pushPage). It polls the conversation
 // every 5 seconds and refreshes at once when the own real-time channel
-// ("private-chat.<own id>") reports a "message.sent" from the peer; a refresh
-// replaces the list only when the number of messages changed. Sent text shows
-// at once. Bubbles are at most 72 % of the window's width.
+// ("private-chat.<own id>") reports a "message.sent" from the peer, and after
+// every send. Bubbles are at most 72 % of the window's width.
+//
+// The list shown is the server's newest (the answer to the newest read wins;
+// an older one that comes later is dropped), reconciled by message id, then
+// what this screen sent that the server's list does not show yet: a text on
+// its way, or one that could not be sent, marked so with "Send again". A text
+// leaves that tail when a list shows it (by the id of the send's answer, or
+// as a new own message with the same text), and its bubble stays for the
+// server's message; a text the server took but three lists read after that
+// do not show goes. Only the bubbles that changed are made or removed.
 class ChatScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pollMs = 5000;
 
+    enum class Delivery { sent, sending, failed };
+
     ChatScreen(const CommunicationService& service, qint64 userId, const QString& name, QWidget* parent = nullptr);
     ~ChatScreen() override;
 
     qint64 userId() const { return userId_; }
-    const QList<ChatMessage>& messages() const { return state_.messages; }
+    // The messages shown, oldest first, with how each one stands.
+    const QList<ChatMessage>& messages() const { return shown_; }
+    Delivery delivery(int index) const { return keys_[size_t(index)].delivery; }
     bool isLoading() const { return state_.loading; }
     ReverbService* reverb() const { return reverb_; }
-    QScrollArea* messageList() const { return scroll_; }
+    ui::ConversationList* messageList() const { return list_; }
     QLineEdit* input() const { return input_; }
+    // Bubbles made, and reads of the conversation answered (applied, dropped
+    // or failed), since the screen opened (tests).
+    int bubblesMade() const { return bubblesMade_; }
+    int readsAnswered() const { return readsAnswered_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    // A text this screen sent that no list from the server shows yet.
+    struct Outgoing {
+        quint64 local = 0;                 // this screen's own number for it
+        QString text;
+        Delivery delivery = Delivery::sending;
+        std::optional<qint64> serverId;    // the reply's "message" "id", when given
+        quint64 readsBeforeAccepted = 0;   // reads started before the server took it
+        int listsWithout = 0;              // lists read since then that do not show it
+        bool emptyWhenSent = false;        // the server's list was empty then
+        std::optional<qint64> lastIdWhenSent;  // the id of the newest server message then
+    };
     struct State {
-        QList<ChatMessage> messages;
+        QList<ChatMessage> server;  // the newest list from the server
+        std::vector<Outgoing> outbox;
         bool loading = true;
-        int version = 0;  // counts the lists shown, so the bubbles are made once per list
+        quint64 reads = 0;        // reads started
+        quint64 shownRead = 0;    // the read whose answer is shown
+        quint64 nextLocal = 0;
+    };
+    // What identifies a shown bubble: a server message by its id (or, without
+    // one, by place and content), an outgoing text by its own number.
+    struct Key {
+        enum Kind { id, place, local } kind = id;
+        qint64 value = 0;
+        size_t content = 0;
+        Delivery delivery = Delivery::sent;  // not part of what identifies it
+        friend bool operator==(const Key& a, const Key& b) {
+            return a.kind == b.kind && a.value == b.value && a.content == b.content;
+        }
+        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, int(k.kind), k.value, k.content); }
     };
 
     void load();
+    void read(bool first);
     void connectReverb();
     void refresh();
     void toEnd();
     void send();
-    void replaceList(QList<ChatMessage> messages);
+    void post(quint64 local);
+    void applyServer(QList<ChatMessage> messages, quint64 readNumber);
     void apply();
+    QWidget* makeBubble(const ChatMessage& m, Delivery delivery, quint64 local);
+    void setFooter(QWidget* bubble, Delivery delivery, quint64 local);
+    void orderTabs();
     void sizeBubbles();
+    Outgoing* outgoing(quint64 local);
 
     CommunicationService service_;
     qint64 userId_;
     QString name_;
     State state_;
+    QHash<qint64, quint64> adopted_;  // server id -> the outgoing bubble it took over
+
+    // What is shown, in step with the list's items.
+    QList<ChatMessage> shown_;
+    std::vector<Key> keys_;
 
     AppTimer* poll_;
     ReverbService* reverb_;
     QMetaObject::Connection eventSub_;
     QWidget* progress_;
-    QScrollArea* scroll_;
-    QVBoxLayout* bubbles_;
+    ui::ConversationList* list_;
     QLineEdit* input_;
-    QVariantAnimation* scrollAnimation_;
-    int shownVersion_ = -1;
+    QWidget* sendButton_;
     int bubbleWidth_ = 0;
+    int bubblesMade_ = 0;
+    int readsAnswered_ = 0;
 };

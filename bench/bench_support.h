@@ -1,0 +1,80 @@
+#pragma once
+
+// Small helpers shared by the benchmarks: timers a benchmark fires itself,
+// wall and UI-thread CPU time, medians.
+
+#include "core/app/quorvin_app.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+namespace bench {
+
+class Timer final : public AppTimer {
+public:
+    using AppTimer::AppTimer;
+    void start(int ms, bool) override {
+        active_ = true;
+        interval_ = ms;
+    }
+    void stop() override { active_ = false; }
+    bool isActive() const override { return active_; }
+    int interval() const override { return interval_; }
+    void fire() {
+        if (active_) Q_EMIT timeout();
+    }
+
+private:
+    bool active_ = false;
+    int interval_ = 0;
+};
+
+// The scope's timers; `last` is the newest one made that still lives.
+class Timers final : public ::Timers {
+public:
+    AppTimer* create(QObject* parent) override {
+        auto* t = new Timer(parent);
+        last = t;
+        QObject::connect(t, &QObject::destroyed, [this, t] {
+            if (last == t) last = nullptr;
+        });
+        return t;
+    }
+    Timer* last = nullptr;
+};
+
+inline double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Sample {
+    double wall = 0, cpu = 0;
+};
+
+// Wall and UI-thread CPU time since it was made.
+class Stopwatch {
+public:
+    Stopwatch() {
+        wall_.start();
+        cpu_ = threadCpuMs();
+    }
+    Sample now() const { return {double(wall_.nsecsElapsed()) / 1e6, threadCpuMs() - cpu_}; }
+
+private:
+    QElapsedTimer wall_;
+    double cpu_;
+};
+
+inline double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace bench

@@ -1,0 +1,157 @@
+#pragma once
+
+#include "core/ui/theme_values.h"
+
+#include <QEasingCurve>
+#include <QMargins>
+#include <QScrollArea>
+#include <QSet>
+
+#include <vector>
+
+class QLineEdit;
+class QVariantAnimation;
+class QVBoxLayout;
+
+namespace ui {
+
+class Label;
+
+// A scrolling column of conversation items (bubbles, notes, suggestions) that
+// grows in constant time: the column stacks its items itself and keeps each
+// item's height for the width, so adding, removing or changing an item
+// measures that item alone and moves only the items after it. The whole
+// column is measured again only when its width changes (or it is shown).
+//
+// Items span the column's width and align their content themselves. An item
+// must have a layout of its own: a change of its content reaches the column
+// through that layout; so does showing or hiding it.
+class ConversationList : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ConversationList(QWidget* parent = nullptr);
+    ~ConversationList() override;
+
+    void setPadding(const QMargins& padding);
+    void setSpacing(int spacing);
+
+    int count() const { return int(entries_.size()); }
+    QWidget* itemAt(int index) const { return entries_[size_t(index)].widget; }
+    // -1 when `item` is not in the list; searched from the end.
+    int indexOf(const QWidget* item) const;
+    // Puts `item` at `index` (0 to count()) and shows it unless it was hidden
+    // explicitly; the list owns it.
+    void insert(int index, QWidget* item);
+    void append(QWidget* item) { insert(count(), item); }
+    // Deletes `n` items from `from` on.
+    void remove(int from, int n = 1);
+
+    // While one lives, inserts and removes put off moving the items after
+    // them; it moves them once, when it ends.
+    class Batch {
+    public:
+        explicit Batch(ConversationList* list) : list_(list) { ++list_->holding_; }
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ConversationList* list_;
+    };
+
+    // Goes to the end of the list: gliding over `ms` on `curve`, or at once
+    // when `ms` is 0 or the list is not on screen; again after the layouts
+    // still pending, when they move the end.
+    void scrollToEnd(int ms = 0, const QEasingCurve& curve = QEasingCurve::OutCubic);
+    bool isAtEnd() const;
+
+    QWidget* column() const;
+    // The top of an item in the column and its height (tests).
+    QRect itemGeometry(int index) const;
+    // Items measured, and passes over the whole column, since creation (tests).
+    int measuredItems() const { return measured_; }
+    int fullPasses() const { return fullPasses_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    class Column;
+    struct Entry {
+        QWidget* widget = nullptr;
+        int y = 0;
+        int height = 0;
+        bool hidden = false;
+    };
+
+    int itemWidth() const;
+    int measure(QWidget* item);
+    void relayoutAll();
+    void placeFrom(int index);
+    void place(int index);
+    void remeasureDirty();
+    void setColumnWidth(int width);
+    void goToEnd(int ms, const QEasingCurve& curve);
+
+    Column* column_;
+    std::vector<Entry> entries_;
+    QSet<const QObject*> dirty_;
+    QMargins padding_{16, 16, 16, 16};
+    int spacing_ = 10;
+    int width_ = 0;
+    int measured_ = 0;
+    int fullPasses_ = 0;
+    int holding_ = 0;
+    int pendingFrom_ = -1;
+    QVariantAnimation* glide_;
+};
+
+// One message of a conversation in its rounded box, for a ConversationList:
+// the own on the right in the brand gradient with white text, the other side
+// on the left on the highest surface colour (at `otherAlpha`, with a hairline
+// in the outline colour when `otherOutline`) in the on-surface colour; the
+// text exactly as it came. The box is as wide as its text needs, at most
+// `setMaxBubbleWidth` and the row. A leading widget (an avatar) may stand
+// before the other side's box, and a footer (a delivery note) under it.
+class ChatBubble : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        ThemeTextStyle text = ThemeTextStyle(&TextTheme::bodyMedium);
+        double radius = 16;
+        QMargins padding{14, 10, 14, 10};
+        double otherAlpha = 1.0;
+        bool otherOutline = false;
+        int leadSpacing = 10;
+    };
+
+    ChatBubble(const QString& text, bool own, const Look& look, QWidget* lead = nullptr, QWidget* parent = nullptr);
+
+    bool isOwn() const { return own_; }
+    Label* label() const { return label_; }
+    // The painted box in this widget's coordinates.
+    QRect boxRect() const;
+    // 0: only the row limits it.
+    void setMaxBubbleWidth(int width);
+    // Under the box on its side; replaces (and deletes) an earlier one; null removes it.
+    void setFooter(QWidget* footer);
+    QWidget* footer() const { return footer_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    bool own_;
+    Look look_;
+    Label* label_;
+    QVBoxLayout* column_;
+    QWidget* footer_ = nullptr;
+};
+
+// The message field of a conversation's composer: one line, no frame and no
+// fill of its own (the box around it paints), the hint as its placeholder and
+// accessible name, the text in `style` at the live text scale.
+QLineEdit* composerField(const QString& hint, const ThemeTextStyle& style, QWidget* parent = nullptr);
+
+}  // namespace ui
