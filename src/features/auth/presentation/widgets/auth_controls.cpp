@@ -406,6 +406,8 @@ AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWid
     row->addSpacing(10);
     text_ = new ui::Label(message, authkit::text(13.5, 600, danger));
     text_->setOverflow(ui::Label::Overflow::Wrap);
+    // A banner shows a few lines; a server's message can be any length.
+    text_->setMaxLines(8);
     row->addWidget(text_, 1);
 }
 
