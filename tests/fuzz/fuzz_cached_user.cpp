@@ -97,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         useUser(fromServer);
         if (!user->is_object()) return 0;
         reopenStore();
-        TokenStore::saveUser(*user);
+        const bool kept = TokenStore::saveUser(*user);
         const std::optional<AppUser> back = restore();
+        if (!kept) {
+            require(!back.has_value(), "a user beyond the bound is neither kept nor restored");
+            break;
+        }
         require(back.has_value(), "a stored user object is restored");
         require(sameUser(*back, fromServer), "the restored user is the user that was stored");
         break;

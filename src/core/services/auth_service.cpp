@@ -30,8 +30,11 @@ void persist(const Json& reply, Callback<AppUser> done) {
     });
 }
 
-// A user reply: replace the stored user, keep the token.
-Result<AppUser> userReply(const Json& reply) {
+// A user reply: replace the stored user, keep the token. A reply sent under
+// an earlier session (signed out since, or another account signed in) is
+// about someone who is no longer here: it changes nothing.
+Result<AppUser> userReply(const Json& reply, quint64 sentUnder) {
+    if (TokenStore::session() != sentUnder) return ReadError{QStringLiteral("user: the session it was sent under has ended")};
     auto user = reply.find("user");
     if (user == reply.end() || !user->is_object()) return notAnObject();
     TokenStore::saveUser(*user);
@@ -45,10 +48,11 @@ Callback<Json> signIn(QObject* context, Callback<AppUser> done) {
     };
 }
 
+// Made when the request is sent, so it knows the session of that moment.
 Callback<Json> userCall(QObject* context, Callback<AppUser> done) {
-    return [deliver = guarded(context, std::move(done))](Result<Json> r) {
+    return [deliver = guarded(context, std::move(done)), sentUnder = TokenStore::session()](Result<Json> r) {
         if (!r.ok()) return deliver(r.failureAs<AppUser>());
-        deliver(userReply(r.value()));
+        deliver(userReply(r.value(), sentUnder));
     };
 }
 

@@ -22,7 +22,9 @@ struct SocialLoginResult {
 // which must be an object) is stored through TokenStore before the AppUser is
 // yielded; a StoreError of the credential store reaches the caller and
 // nothing is stored then. A user reply ("user") replaces only the stored
-// user. Emitting the user into SessionCubit is the caller's work.
+// user; one that arrives after the session it was sent under has ended (a
+// sign-out or another sign-in since) is a ReadError and stores nothing.
+// Emitting the user into SessionCubit is the caller's work.
 //
 // Each call goes on after the calling screen is closed (what a sign-in
 // returns is still stored); only the delivery to `context` is dropped.

@@ -14,6 +14,8 @@ struct PreferenceKeys {
     static constexpr QLatin1String user{"quorvin.user"};
     static constexpr QLatin1String deviceId{"quorvin.device_id"};
     static constexpr QLatin1String onboarded{"quorvin.onboarded"};
+    // Set by a sign-out, lifted by the next sign-in: nothing is restored meanwhile.
+    static constexpr QLatin1String signedOut{"quorvin.signed_out"};
     static constexpr QLatin1String dismissedBuild{"update.dismissed_build"};
 };
 

@@ -30,7 +30,13 @@ public:
 
     // Completes the running operation; true only for the first of its answer
     // and its bound, so each operation ends exactly once.
-    using Claim = std::function<bool()>;
+    struct Claim {
+        std::function<bool()> take;
+        std::shared_ptr<bool> ended;
+        bool operator()() const { return take(); }
+        // Not yet completed (neither answered nor past its bound).
+        bool open() const { return !*ended; }
+    };
     struct Op {
         std::function<void(Claim)> start;
         std::function<void()> timedOut;
@@ -63,15 +69,16 @@ private:
         QPointer<TokenState> self(this);
         QPointer<AppTimer> timer(bound);
         auto ended = std::make_shared<bool>(false);
-        Claim claim = [self, timer, ended]() {
-            if (*ended || !self) return false;
-            *ended = true;
-            if (timer) timer->deleteLater();
-            QMetaObject::invokeMethod(self.data(), [self] { if (self) self->next(); }, Qt::QueuedConnection);
-            return true;
-        };
+        Claim claim{[self, timer, ended]() {
+                        if (*ended || !self) return false;
+                        *ended = true;
+                        if (timer) timer->deleteLater();
+                        QMetaObject::invokeMethod(self.data(), [self] { if (self) self->next(); }, Qt::QueuedConnection);
+                        return true;
+                    },
+                    ended};
         connect(bound, &AppTimer::timeout, this, [claim, timedOut = op.timedOut] {
-            if (claim()) timedOut();
+            if (claim() && timedOut) timedOut();
         });
         bound->start(op.boundMs, false);
         op.start(claim);
@@ -81,9 +88,16 @@ private:
     bool running_ = false;
 };
 
+// False, and nothing written, for a user beyond the bound.
 bool writeUser(const Json& user) {
-    return PreferenceStore::instance().setString(PreferenceKeys::user, textOf(user));
+    const QString text = textOf(user);
+    if (text.size() > TokenStore::maxUserBytes || text.toUtf8().size() > TokenStore::maxUserBytes) return false;
+    return PreferenceStore::instance().setString(PreferenceKeys::user, text);
 }
+
+bool signedOutMarked() { return PreferenceStore::instance().boolean(PreferenceKeys::signedOut).value_or(false); }
+
+bool markSignedOut() { return PreferenceStore::instance().setBool(PreferenceKeys::signedOut, true); }
 
 StoreError noAnswer() { return StoreError{QStringLiteral("credential store: no answer")}; }
 
@@ -96,8 +110,26 @@ StoreError failureOf(const Result<Unit>& r) {
 
 void TokenStore::load(std::function<void()> done) {
     TokenState& state = TokenState::get();
-    const quint64 before = state.generation;
     QPointer<TokenState> alive(&state);
+    if (signedOutMarked()) {
+        // The sign-out may not have got the token out of the credential
+        // store: it is not read, and removed once more.
+        PreferenceStore::instance().remove(PreferenceKeys::user);
+        auto finish = [done] {
+            if (done) done();
+        };
+        state.enqueue({
+            [alive, finish](TokenState::Claim claim) {
+                CredentialStore::instance().remove(tokenKey, alive, [claim, finish](Result<Unit>) {
+                    if (claim()) finish();
+                });
+            },
+            finish,
+            loadBoundMs,
+        });
+        return;
+    }
+    const quint64 before = state.generation;
     auto finish = [alive, before, done](std::optional<QString> token) {
         if (alive && alive->generation == before) alive->token = std::move(token);
         if (done) done();
@@ -121,23 +153,54 @@ bool TokenStore::hasToken() {
     return t && !t->isEmpty();
 }
 
+quint64 TokenStore::session() { return TokenState::get().generation; }
+
 void TokenStore::save(const QString& token, const Json& user, QObject* context, Callback<Unit> done) {
     TokenState& state = TokenState::get();
     const quint64 mine = ++state.generation;
     QPointer<TokenState> alive(&state);
     auto deliver = guarded(context, std::move(done));
+    // A token written for a sign-in that then failed must not sign anyone in
+    // later: the mark goes back on and the token is removed again.
+    auto undo = [alive](std::function<void()> then) {
+        markSignedOut();
+        PreferenceStore::instance().remove(PreferenceKeys::user);
+        CredentialStore::instance().remove(tokenKey, alive, [then](Result<Unit>) {
+            if (then) then();
+        });
+    };
     state.enqueue({
-        [alive, mine, token, user, deliver](TokenState::Claim claim) {
+        [alive, mine, token, user, deliver, undo](TokenState::Claim claim) {
             CredentialStore::instance().write(tokenKey, token, alive,
-                [alive, mine, token, user, deliver, claim](Result<Unit> r) {
-                    if (!claim()) return;
+                [alive, mine, token, user, deliver, undo, claim](Result<Unit> r) {
                     // Without the protected store nothing is kept anywhere.
-                    if (!r.ok()) return deliver(failureOf(r));
+                    if (!r.ok()) {
+                        if (claim()) deliver(failureOf(r));
+                        return;
+                    }
+                    // Written after its bound had already reported a failure:
+                    // take it back unless a later change has taken over.
+                    if (!alive) return;
+                    if (!claim.open()) {
+                        if (alive->generation == mine)
+                            alive->enqueue({[undo](TokenState::Claim c) { undo([c] { c(); }); }, {}, changeBoundMs});
+                        return;
+                    }
                     // A sign-out issued meanwhile has already cleared the copy
                     // and removes what was just written: leave both to it.
-                    if (alive->generation == mine) alive->token = token;
-                    if (writeUser(user)) deliver(Unit{});
-                    else deliver(StoreError{QStringLiteral("preference store: the user could not be written")});
+                    if (alive->generation != mine) {
+                        if (claim()) deliver(Unit{});
+                        return;
+                    }
+                    if (writeUser(user) && PreferenceStore::instance().remove(PreferenceKeys::signedOut)) {
+                        if (!claim()) return;
+                        alive->token = token;
+                        deliver(Unit{});
+                        return;
+                    }
+                    undo([claim, deliver] {
+                        if (claim()) deliver(StoreError{QStringLiteral("preference store: the user could not be written")});
+                    });
                 });
         },
         [deliver] { deliver(noAnswer()); },
@@ -145,17 +208,33 @@ void TokenStore::save(const QString& token, const Json& user, QObject* context, 
     });
 }
 
-void TokenStore::saveUser(const Json& user) { writeUser(user); }
+bool TokenStore::saveUser(const Json& user) {
+    if (writeUser(user)) return true;
+    PreferenceStore::instance().remove(PreferenceKeys::user);
+    return false;
+}
 
 std::optional<Json> TokenStore::cachedUser() {
+    if (signedOutMarked()) return std::nullopt;
     const auto text = PreferenceStore::instance().string(PreferenceKeys::user);
     if (!text) return std::nullopt;
-    auto json = parseJson(text->toUtf8());
+    // Beyond the bound (no bounded writer made it): dropped unread, so it
+    // cannot slow this start or any later one.
+    const bool tooLong = text->size() > maxUserBytes;
+    const QByteArray bytes = tooLong ? QByteArray() : text->toUtf8();
+    if (tooLong || bytes.size() > maxUserBytes) {
+        PreferenceStore::instance().remove(PreferenceKeys::user);
+        return std::nullopt;
+    }
+    auto json = parseJson(bytes);
     if (!json || !json->is_object()) return std::nullopt;
     return json;
 }
 
 void TokenStore::clear(QObject* context, Callback<Unit> done) {
+    // First of all, so that no later start signs back in, whatever the
+    // credential store and the server make of the rest.
+    markSignedOut();
     TokenState& state = TokenState::get();
     ++state.generation;
     state.token.reset();

@@ -14,10 +14,19 @@
 // preference store. A write-through copy of the token lives in memory, so a
 // request never waits on the credential store; the store is read once at
 // start-up (`load`), with a bound on how long that read may take.
+//
+// A sign-out first writes a "signed out" mark to the preference store; until
+// the next sign-in succeeds, a start restores nothing, even a token that the
+// credential store refused to remove.
 class TokenStore {
 public:
+    // The largest user record kept, in bytes of its JSON text: far beyond any
+    // real one, so nothing the server sends can slow a later start.
+    static constexpr qsizetype maxUserBytes = 256 * 1024;
+
     // Start-up only: reads the stored token into memory, then calls `done`
     // (also when the store fails or does not answer in time: no token then).
+    // After a sign-out no token is read, and the one left behind is removed.
     static void load(std::function<void()> done);
 
     // The stored token (the in-memory copy); absent when none is stored.
@@ -25,16 +34,26 @@ public:
     // True only when a token is stored and it is not the empty text.
     static bool hasToken();
 
-    // Writes the token, waits for that write, then the user JSON. On a
-    // credential-store failure nothing is stored and `done` gets a StoreError.
+    // The session in force: changes with every sign-in and sign-out, so a
+    // reply can be told to belong to an earlier one.
+    static quint64 session();
+
+    // Writes the token, waits for that write, then the user JSON and lifts
+    // the sign-out mark. It succeeds or fails as a whole: on any failure
+    // (credential store, a user that cannot be written or is larger than
+    // maxUserBytes) `done` gets a StoreError and no token stays behind.
     static void save(const QString& token, const Json& user, QObject* context, Callback<Unit> done);
-    // Writes the user JSON; the token stays.
-    static void saveUser(const Json& user);
-    // The cached user object; absent when nothing is stored, the text is not
-    // valid JSON, or the JSON is not an object.
+    // Writes the user JSON; the token stays. A user larger than maxUserBytes
+    // is not written, and the older one goes (it no longer says who is
+    // signed in). False when the user was not written.
+    static bool saveUser(const Json& user);
+    // The cached user object; absent after a sign-out, when nothing is
+    // stored, the text is not valid JSON, the JSON is not an object, or the
+    // text is larger than maxUserBytes (it is then removed unread).
     static std::optional<Json> cachedUser();
-    // Removes the token, waits, then removes the user. The device id and the
-    // onboarding flag stay. The in-memory copy is cleared at once.
+    // Marks the sign-out, removes the token, waits, then removes the user.
+    // The device id and the onboarding flag stay. The in-memory copy is
+    // cleared at once.
     static void clear(QObject* context, Callback<Unit> done);
 
     // Runs the event loop until the writes and removals already started have

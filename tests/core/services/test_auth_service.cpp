@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "core/services/auth_service.h"
+#include "core/storage/preference_store.h"
 #include "core/storage/token_store.h"
 #include "support/await_result.h"
 #include "support/backend_client.h"
@@ -8,6 +9,7 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -155,6 +157,61 @@ private Q_SLOTS:
             QVERIFY2(bad && bad->readError(), name);
             QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Fresh","email_verified":true})"));
         }
+    }
+
+    // A user reply that arrives after a sign-out, or after another account
+    // signed in, belongs to a session that has ended: it stores nothing and
+    // is no user.
+    void userRepliesOfAnEndedSession_data() {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<bool>("otherSignsIn");
+        for (const char* op : {"verifyEmail", "verifyPhone", "me", "updateProfile"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 after sign-out").arg(op))) << op << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 after another sign-in").arg(op))) << op << true;
+        }
+    }
+    void userRepliesOfAnEndedSession() {
+        QFETCH(QString, op);
+        QFETCH(bool, otherSignsIn);
+        TestScope scope;
+        TestBackend backend;
+        useBackend(scope, backend);
+        storeOldSession();
+        backend.setFallback([](const RecordedRequest&, const PathArgs&) {
+            return Reply::json({{"user", {{"name", "Old User, edited"}}}}).after(300);
+        });
+        backend.reply("POST", "/auth/logout", Reply::message(500, "Down"));
+        backend.reply("POST", "/auth/login", Reply::json({{"token", "other"}, {"user", {{"name", "Other"}}}}));
+        std::optional<Result<AppUser>> late;
+        QObject ctx;
+        Callback<AppUser> record = [&](Result<AppUser> r) { late = std::move(r); };
+        if (op == QLatin1String("verifyEmail")) AuthService().verifyEmail("123456", &ctx, record);
+        else if (op == QLatin1String("verifyPhone")) AuthService().verifyPhone("123456", &ctx, record);
+        else if (op == QLatin1String("me")) AuthService().me(&ctx, record);
+        else AuthService().updateProfile(Json{{"name", "Old User, edited"}}, &ctx, record);
+        QVERIFY(backend.waitForRequestCount(1));
+        AuthService().logout();
+        if (otherSignsIn) QVERIFY(login().value_or(Result<AppUser>(ReadError{})).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(late.has_value(), 5000);
+        QVERIFY(late->readError());
+        QCOMPARE(cachedText(), otherSignsIn ? QStringLiteral(R"({"name":"Other"})") : QStringLiteral("<none>"));
+        QCOMPARE(TokenStore::token().value_or("<none>"), otherSignsIn ? QStringLiteral("other") : QStringLiteral("<none>"));
+    }
+
+    // A sign-in whose user cannot be kept (far beyond any real one) fails as
+    // a whole: no token stays behind to sign in silently at the next start.
+    void aSignInWhoseUserCannotBeKeptKeepsNoToken() {
+        TestScope scope;
+        TestBackend backend;
+        useBackend(scope, backend);
+        const std::string huge(TokenStore::maxUserBytes + 1, 'a');
+        backend.reply("POST", "/auth/login", Reply::json({{"token", "tok-big"}, {"user", {{"name", huge}}}}));
+        auto r = login();
+        QVERIFY(r && r->storeError());
+        QVERIFY(!TokenStore::token());
+        QVERIFY(!memoryCredentials().entries.contains("quorvin.token"));
+        QCOMPARE(cachedText(), QStringLiteral("<none>"));
+        QVERIFY(QFileInfo(PreferenceStore::instance().filePath()).size() < 4096);
     }
 
     void socialLoginFlags_data() {

@@ -4,7 +4,10 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using quorvin::test::memoryCredentials;
@@ -179,6 +182,103 @@ private Q_SLOTS:
         QVERIFY(save(QStringLiteral("later"), alice).ok());
         QCOMPARE(memoryCredentials().entries.value(QStringLiteral("quorvin.token")), QStringLiteral("later"));
         QVERIFY(TokenStore::hasToken());
+    }
+
+    // A sign-out whose token removal the store refused signs nobody in at the
+    // next start: the token is not read, and removed then. The next sign-in
+    // lifts that.
+    void aSignOutHoldsAcrossRestarts() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+        QHash<QString, QString> left;
+        {
+            quorvin::test::TestScope scope;
+            scope.provide(quorvin::test::preferenceStoreAt(path));
+            QVERIFY(save(QStringLiteral("tok"), alice).ok());
+            memoryCredentials().failRemoves = true;
+            QVERIFY(clear().storeError());
+            left = memoryCredentials().entries;
+        }
+        QCOMPARE(left.value(QStringLiteral("quorvin.token")), QStringLiteral("tok"));
+        {
+            quorvin::test::TestScope scope;
+            scope.provide(quorvin::test::preferenceStoreAt(path));
+            memoryCredentials().entries = left;
+            // Even a user record put back behind the client's back is not restored.
+            PreferenceStore::instance().setString(PreferenceKeys::user, textOf(alice));
+            QVERIFY(!TokenStore::cachedUser());
+            load();
+            QVERIFY(!TokenStore::token());
+            QCOMPARE(memoryCredentials().reads, 0);
+            QVERIFY(memoryCredentials().entries.isEmpty());
+            QVERIFY(save(QStringLiteral("next"), alice).ok());
+            left = memoryCredentials().entries;
+        }
+        quorvin::test::TestScope scope;
+        scope.provide(quorvin::test::preferenceStoreAt(path));
+        memoryCredentials().entries = left;
+        QCOMPARE(TokenStore::cachedUser(), std::optional<Json>(alice));
+        load();
+        QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("next")));
+    }
+
+    // A sign-in whose user record cannot be written is a failure as a whole:
+    // no token is left in memory or in the credential store.
+    void aSignInWithoutItsUserKeepsNoToken_data() {
+        QTest::addColumn<bool>("unwritableFile");
+        QTest::addColumn<int>("nameBytes");
+        QTest::newRow("preference file cannot be written") << true << 10;
+        QTest::newRow("user beyond the bound") << false << int(TokenStore::maxUserBytes);
+    }
+    void aSignInWithoutItsUserKeepsNoToken() {
+        QFETCH(bool, unwritableFile);
+        QFETCH(int, nameBytes);
+        QTemporaryDir dir;
+        quorvin::test::TestScope scope;
+        if (unwritableFile) {
+            // Its folder is a file: nothing can be written there.
+            QFile blocker(dir.filePath(QStringLiteral("blocked")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            blocker.close();
+            scope.provide(quorvin::test::preferenceStoreAt(dir.filePath(QStringLiteral("blocked/Quorvin.ini"))));
+        }
+        const Json user = {{"name", std::string(std::size_t(nameBytes), 'n')}};
+        const Result<Unit> r = save(QStringLiteral("tok"), user);
+        QVERIFY(r.storeError());
+        QVERIFY(!TokenStore::token());
+        QVERIFY(!TokenStore::hasToken());
+        QVERIFY(memoryCredentials().entries.isEmpty());
+        QVERIFY(!TokenStore::cachedUser());
+        QVERIFY(preferenceFile().size() < 4096);
+    }
+
+    // A user reply beyond the bound is not written, and the older record
+    // goes with it; a stored text beyond the bound is dropped unread.
+    void userRecordsAreBounded() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+        quorvin::test::TestScope scope;
+        scope.provide(quorvin::test::preferenceStoreAt(path));
+        QVERIFY(save(QStringLiteral("tok"), alice).ok());
+        const Json big = {{"name", std::string(std::size_t(TokenStore::maxUserBytes), 'n')}};
+        QVERIFY(!TokenStore::saveUser(big));
+        QVERIFY(!TokenStore::cachedUser());
+        QVERIFY(preferenceFile().size() < 4096);
+        const Json fits = {{"name", std::string(std::size_t(TokenStore::maxUserBytes) - 64, 'n')}};
+        QVERIFY(TokenStore::saveUser(fits));
+        QCOMPARE(TokenStore::cachedUser(), std::optional<Json>(fits));
+        QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok")));
+
+        // 5 MB left by an unbounded writer, read by a fresh store as at start-up.
+        const QString huge = QString::fromStdString(Json{{"name", std::string(5 << 20, 'n')}}.dump());
+        QVERIFY(PreferenceStore::instance().setString(PreferenceKeys::user, huge));
+        QElapsedTimer clock;
+        clock.start();
+        scope.provide(quorvin::test::preferenceStoreAt(path));
+        QVERIFY(!TokenStore::cachedUser());
+        const qint64 ms = clock.elapsed();
+        QVERIFY2(ms < 3000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QVERIFY(QFileInfo(path).size() < 4096);
     }
 
     void closedCallerHearsNothing() {

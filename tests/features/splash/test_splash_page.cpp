@@ -1,3 +1,4 @@
+#include "core/app/startup.h"
 #include "core/router/app_router.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
@@ -10,6 +11,7 @@
 #include "features/splash/presentation/pages/splash_page.h"
 #include "features/splash/presentation/widgets/lottie_view.h"
 #include "core/network/api_client.h"
+#include "core/services/auth_service.h"
 #include "support/backend_client.h"
 #include "support/memory_credential_store.h"
 #include "support/screen_driver.h"
@@ -17,7 +19,9 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -162,6 +166,74 @@ private Q_SLOTS:
         QCOMPARE(start.location(), QStringLiteral("/splash"));
         start.timers->advance(1);
         QCOMPARE(start.location(), QStringLiteral("/student"));
+    }
+
+    // A 5 MB name from /auth/me is not kept: the next start, answered 401,
+    // reaches sign-in within a moment.
+    void aHugeUserNeverBricksTheStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+        QHash<QString, QString> left;
+        {
+            Start first;
+            first.scope.provide(preferenceStoreAt(path));
+            BackendJson user = userObject("teacher");
+            user["name"] = std::string(5 << 20, 'n');
+            first.backend.reply("GET", "/auth/me", Reply::json({{"user", user}}));
+            first.store(QStringLiteral("tok"), true);
+            first.run();
+            QVERIFY(first.backend.waitForRequest("GET", "/auth/me", 20000));
+            QVERIFY(QTest::qWaitFor([&] { return first.waiting(); }, 20000));
+            left = memoryCredentials().entries;
+        }
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+
+        Start next;
+        next.scope.provide(preferenceStoreAt(path));
+        next.backend.reply("GET", "/auth/me", Reply::message(401, QStringLiteral("Unauthenticated.")));
+        memoryCredentials().entries = left;
+        QElapsedTimer clock;
+        clock.start();
+        startUp([&] { next.run(); });
+        QVERIFY(QTest::qWaitFor([&] { return next.window && next.waiting(); }, 5000));
+        next.timers->advance(SplashPage::waitMs);
+        QCOMPARE(next.location(), QStringLiteral("/sign-in"));
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
+    // After Sign Out no start signs back in, not when the credential store
+    // refused to remove the token and the logout failed too: the next start
+    // asks nothing, reaches sign-in and removes the token left behind.
+    void aSignOutIsNeverUndoneByAStart() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+        QHash<QString, QString> left;
+        {
+            Start first;
+            first.scope.provide(preferenceStoreAt(path));
+            first.backend.reply("POST", "/auth/logout", Reply::message(500, QStringLiteral("Down")));
+            first.store(QStringLiteral("tok"), true);
+            memoryCredentials().failRemoves = true;
+            bool done = false;
+            QObject ctx;
+            AuthService().logout(&ctx, [&](Result<Unit>) { done = true; });
+            QVERIFY(QTest::qWaitFor([&] { return done; }, 5000));
+            QVERIFY(first.backend.waitForRequest("POST", "/auth/logout"));
+            left = memoryCredentials().entries;
+        }
+        QCOMPARE(left.value(QStringLiteral("quorvin.token")), QStringLiteral("tok"));
+
+        Start next;
+        next.scope.provide(preferenceStoreAt(path));
+        next.backend.reply("GET", "/auth/me", Reply::json({{"user", userObject("gov_officer")}}));
+        memoryCredentials().entries = left;
+        startUp([&] { next.run(); });
+        QVERIFY(QTest::qWaitFor([&] { return next.window && next.waiting(); }, 5000));
+        next.timers->advance(SplashPage::waitMs);
+        QCOMPARE(next.location(), QStringLiteral("/sign-in"));
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+        QVERIFY(next.backend.requestsTo("GET", "/auth/me").isEmpty());
+        QVERIFY(memoryCredentials().entries.isEmpty());
     }
 
     void pageGoneMeansNothingHappens_data() {
