@@ -2,8 +2,11 @@
 
 #include "core/json/json_read.h"
 #include "core/network/api_client.h"
+#include "core/services/pending_requests.h"
 #include "core/services/reply_reading.h"
 #include "core/services/usd_cents.h"
+
+#include <QPointer>
 
 Entitlements Entitlements::read(const JsonReader& r) {
     const JsonReader plan = r.optObject("plan");
@@ -68,7 +71,22 @@ void BillingService::removeGrade(const QString& grade, QObject* context, Callbac
     api_->del("/billing/grades", Json{{"grade", sstr(grade)}}, context, entitlementsOf(std::move(done)));
 }
 
-void BillingService::checkout(const QString& planSlug, QObject* context, Callback<QString> done) const {
-    api_->post("/billing/checkout", Json{{"plan", sstr(planSlug)}, {"provider", "paystack"}}, context,
-               readingReply(std::move(done), [](const JsonReader& r) { return r.text("url", QString()); }));
+QString BillingService::checkoutKey(const QString& planSlug) { return QStringLiteral("checkout:") + planSlug; }
+
+bool BillingService::checkoutPending(const QString& planSlug) {
+    return PendingRequests::instance().isPending(checkoutKey(planSlug));
+}
+
+bool BillingService::checkout(const QString& planSlug, QObject* context, Callback<QString> done) const {
+    const QString key = checkoutKey(planSlug);
+    if (!PendingRequests::instance().begin(key)) return false;
+    // The request ends for the registry whether or not its caller still exists.
+    QPointer<PendingRequests> pending(&PendingRequests::instance());
+    Callback<QString> finish = [pending, key, deliver = guarded(context, std::move(done))](Result<QString> r) {
+        if (pending) pending->end(key);
+        deliver(std::move(r));
+    };
+    api_->post("/billing/checkout", Json{{"plan", sstr(planSlug)}, {"provider", "paystack"}}, nullptr,
+               readingReply(std::move(finish), [](const JsonReader& r) { return r.text("url", QString()); }));
+    return true;
 }

@@ -91,7 +91,12 @@ public:
     void removeGrade(const QString& grade, QObject* context, Callback<Entitlements> done) const;
     // POST "/billing/checkout" {"plan", "provider": "paystack"}; the reply's
     // "url" in text form ("" when absent). Status 502: no payment provider.
-    void checkout(const QString& planSlug, QObject* context, Callback<QString> done) const;
+    // One at a time per plan, in the whole process: while one runs, a second
+    // call sends nothing, never calls `done` and returns false.
+    // PendingRequests tells `ended` with checkoutKey(planSlug).
+    bool checkout(const QString& planSlug, QObject* context, Callback<QString> done) const;
+    static QString checkoutKey(const QString& planSlug);
+    static bool checkoutPending(const QString& planSlug);
 
 private:
     ApiClient* api_;

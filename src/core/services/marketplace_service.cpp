@@ -2,8 +2,11 @@
 
 #include "core/json/json_read.h"
 #include "core/network/api_client.h"
+#include "core/services/pending_requests.h"
 #include "core/services/reply_reading.h"
 #include "core/services/usd_cents.h"
+
+#include <QPointer>
 
 MarketReview MarketReview::read(const JsonReader& r) {
     Fields f;
@@ -67,9 +70,24 @@ void MarketplaceService::detail(const QString& slug, QObject* context, Callback<
     api_->get(ApiPath("/marketplace").segment(slug), context, readingReply(std::move(done), &MarketResource::read));
 }
 
-void MarketplaceService::purchase(const QString& slug, QObject* context, Callback<QString> done) const {
-    api_->post(ApiPath("/marketplace").segment(slug).fixed("/purchase"), std::nullopt, context,
-               readingReply(std::move(done), [](const JsonReader& r) { return r.text("file_url", QString()); }));
+QString MarketplaceService::purchaseKey(const QString& slug) { return QStringLiteral("purchase:") + slug; }
+
+bool MarketplaceService::purchasePending(const QString& slug) {
+    return PendingRequests::instance().isPending(purchaseKey(slug));
+}
+
+bool MarketplaceService::purchase(const QString& slug, QObject* context, Callback<QString> done) const {
+    const QString key = purchaseKey(slug);
+    if (!PendingRequests::instance().begin(key)) return false;
+    // The request ends for the registry whether or not its caller still exists.
+    QPointer<PendingRequests> pending(&PendingRequests::instance());
+    Callback<QString> finish = [pending, key, deliver = guarded(context, std::move(done))](Result<QString> r) {
+        if (pending) pending->end(key);
+        deliver(std::move(r));
+    };
+    api_->post(ApiPath("/marketplace").segment(slug).fixed("/purchase"), std::nullopt, nullptr,
+               readingReply(std::move(finish), [](const JsonReader& r) { return r.text("file_url", QString()); }));
+    return true;
 }
 
 void MarketplaceService::mine(QObject* context, Callback<QList<MarketResource>> done) const {

@@ -122,8 +122,13 @@ public:
                 Callback<QList<MarketResource>> done) const;
     // GET "/marketplace/<slug>"; the whole reply.
     void detail(const QString& slug, QObject* context, Callback<MarketResource> done) const;
-    // POST "/marketplace/<slug>/purchase", no body; "file_url" in text form ("" when absent).
-    void purchase(const QString& slug, QObject* context, Callback<QString> done) const;
+    // POST "/marketplace/<slug>/purchase", no body; "file_url" in text form
+    // ("" when absent). One at a time per slug, in the whole process: while
+    // one runs, a second call sends nothing, never calls `done` and returns
+    // false. PendingRequests tells `ended` with purchaseKey(slug).
+    bool purchase(const QString& slug, QObject* context, Callback<QString> done) const;
+    static QString purchaseKey(const QString& slug);
+    static bool purchasePending(const QString& slug);
     // GET "/marketplace/mine"; the user's own listings from "resources".
     void mine(QObject* context, Callback<QList<MarketResource>> done) const;
     // GET "/marketplace/earnings"; the whole reply.

@@ -154,6 +154,31 @@ private Q_SLOTS:
         QVERIFY(s.driver().waitFor([&] { return !buttons[0]->loading(); }));
     }
 
+    // Closed and opened again while a checkout runs: that plan's "Choose"
+    // is busy and sends nothing more until the first checkout has ended.
+    void oneCheckoutPerPlanAcrossReopening() {
+        Sheet s;
+        s.backend.reply("POST", "/billing/checkout", Reply::message(400, "Try later.").after(1500));
+        QVERIFY(s.openSheet());
+        QTest::mouseClick(s.chooseButtons()[0], Qt::LeftButton);
+        QVERIFY(s.backend.waitForRequest("POST", "/billing/checkout"));
+        ScreenDriver d = s.driver();
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        QVERIFY(s.openSheet());
+        QList<AuthGradientButton*> buttons = s.chooseButtons();
+        QCOMPARE(buttons.size(), 2);
+        QVERIFY(buttons[0]->loading());
+        QVERIFY(!buttons[1]->loading());
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QVERIFY(d.waitFor([&] { return !buttons[0]->loading(); }, 5000));
+        QCOMPARE(s.backend.requestsTo("POST", "/billing/checkout").size(), 1);
+        // Once it has ended, the plan can be chosen again.
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QVERIFY(s.backend.waitForRequestCount(int(s.backend.requests().size()) + 1));
+        QCOMPARE(s.backend.requestsTo("POST", "/billing/checkout").size(), 2);
+    }
+
     // Closed while the checkout runs: the answer opens nothing.
     void dismissedWhileCheckingOut() {
         Sheet s;

@@ -167,6 +167,43 @@ private Q_SLOTS:
         QVERIFY(s.snack().isEmpty());
     }
 
+    // Closed and opened again while the purchase runs: Buy stays busy and
+    // sends no second purchase; the answer still reaches the user, in the
+    // window, with its file, and the sheet opened again reads the record.
+    void aPurchaseOutlivesItsSheet() {
+        Detail s(resourceJson("r1"));
+        QVERIFY(s.openSheet());
+        const QString file = QStringLiteral("https://files.example.com/r1.pdf");
+        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::json({{"file_url", file.toStdString()}}).after(1500));
+        ScreenDriver d = s.driver();
+        QTest::mouseClick(s.action(), Qt::LeftButton);
+        QVERIFY(d.waitForRequest("POST", "/marketplace/r1/purchase"));
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        s.backend.reply("GET", "/marketplace/r1",
+                        Reply::json(resourceJson("r1", {{"purchased", true}, {"file_url", file.toStdString()}})));
+        QVERIFY(s.openSheet());
+        QVERIFY(s.action()->loading());
+        QTest::mouseClick(s.action(), Qt::LeftButton);
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Purchase complete!"); }, 5000));
+        QCOMPARE(openedUrls(), QList<QUrl>{QUrl(file)});
+        QVERIFY(d.waitFor([&] { return !s.action()->loading() && s.action()->label() == QStringLiteral("Open file"); }));
+        QCOMPARE(s.backend.requestsTo("POST", "/marketplace/r1/purchase").size(), 1);
+
+        // Closed for good: a refusal is still heard.
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        s.backend.reply("GET", "/marketplace/r1", Reply::json(resourceJson("r1")));
+        QVERIFY(s.openSheet());
+        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::message(402, "Card declined.").after(300));
+        QTest::mouseClick(s.action(), Qt::LeftButton);
+        QVERIFY(d.waitForRequest("POST", "/marketplace/r1/purchase"));
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Card declined."); }));
+        QCOMPARE(openedUrls().size(), 1);
+    }
+
     void aFailedLoadSaysSo() {
         MarketplaceScreen s;
         s.backend.reply("GET", "/marketplace", Reply::json({{"resources", {resourceJson("r1")}}}));

@@ -1,5 +1,6 @@
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
 
+#include "core/services/pending_requests.h"
 #include "core/ui/external_url.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -9,7 +10,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QSet>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,6 +71,9 @@ public:
         rowsCol->setContentsMargins(0, 0, 0, 0);
         rowsCol->setSpacing(0);
         col->addWidget(rows_);
+        // A checkout started from an earlier opening of this sheet keeps its
+        // plan's button waiting until it has ended.
+        connect(&PendingRequests::instance(), &PendingRequests::ended, this, [this] { apply(); });
         apply();
         load();
     }
@@ -101,17 +104,15 @@ private:
     void apply() {
         progress_->setVisible(loading_);
         rows_->setVisible(!loading_);
-        for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setLoading(busy_.contains(plans_[i].slug()));
+        for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setLoading(BillingService::checkoutPending(plans_[i].slug()));
         account::keepFocusInModal(this);
     }
 
     void subscribe(const PlanInfo& plan) {
         const QString slug = plan.slug();
-        // Each plan's own checkout is inert while it runs; other plans stay live.
-        if (busy_.contains(slug)) return;
-        busy_.insert(slug);
-        apply();
-        service_.checkout(slug, this, [this, slug](Result<QString> r) {
+        // Each plan's own checkout is inert while it runs, also one started
+        // before this sheet was opened; other plans stay live.
+        const bool sent = service_.checkout(slug, this, [this](Result<QString> r) {
             if (r.ok()) {
                 if (!r.value().isEmpty() && openExternalUrl(r.value())) {
                     ui::Modal::closeWith(this);
@@ -122,15 +123,14 @@ private:
                 red.background = ui::brand::danger;
                 ui::OverlayHost::of(this)->showSnack(e->statusCode == 502 ? kNotConfigured : e->message, red);
             }
-            busy_.remove(slug);
             apply();
         });
+        if (sent) apply();
     }
 
     BillingService service_;
     QList<PlanInfo> plans_;
     bool loading_ = true;
-    QSet<QString> busy_;
     QWidget* progress_;
     QWidget* rows_;
     QList<AuthGradientButton*> buttons_;
@@ -138,7 +138,7 @@ private:
 
 }  // namespace
 
-void showUpgradeSheet(QWidget* context, const BillingService& service) {
-    account::showSheet(context, account::sheetScroll(new UpgradeSheet(service)),
+ui::Modal* showUpgradeSheet(QWidget* context, const BillingService& service) {
+    return account::showSheet(context, account::sheetScroll(new UpgradeSheet(service)),
                        QStringLiteral("Upgrade to add more classes"));
 }

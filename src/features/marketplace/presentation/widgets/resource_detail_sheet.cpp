@@ -1,8 +1,10 @@
 #include "features/marketplace/presentation/widgets/resource_detail_sheet.h"
 
+#include "core/services/pending_requests.h"
 #include "core/ui/external_url.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/billing/presentation/widgets/account_parts.h"
@@ -10,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr int kReviewsShown = 3;
+
+const QString kAdded = QStringLiteral("Added to your library.");
+const QString kPurchased = QStringLiteral("Purchase complete!");
 // A rating is drawn as that many stars; a bound keeps an absurd one on one line.
 constexpr int kMostStars = 10;
 
@@ -69,6 +75,16 @@ public:
         failed_->setFixedHeight(120);
         col->addWidget(failed_);
         col->addWidget(body());
+        // A purchase started from an earlier opening of this sheet still
+        // runs: the button waits for it and the record is read again after.
+        busy_ = MarketplaceService::purchasePending(slug_);
+        connect(&PendingRequests::instance(), &PendingRequests::ended, this, [this](const QString& key) {
+            if (key != MarketplaceService::purchaseKey(slug_) || buying_) return;
+            load([this] {
+                busy_ = false;
+                apply();
+            });
+        });
         apply();
         load({});
     }
@@ -175,22 +191,41 @@ private:
     void buy() {
         if (busy_) return;
         busy_ = true;
+        buying_ = true;
         apply();
-        service_.purchase(slug_, this, [this](Result<QString> r) {
+        // The answer reaches the user also when the sheet was closed
+        // meanwhile: its message in the window's snack bar, the file opened.
+        QPointer<DetailSheet> self(this);
+        QPointer<ui::OverlayHost> host(ui::OverlayHost::of(this));
+        const bool wasFree = resource_ && resource_->isFree();
+        const bool sent = service_.purchase(slug_, nullptr, [self, host, wasFree](Result<QString> r) {
+            if (self) return self->bought(r);
+            if (!host) return;
             if (r.ok()) {
-                load([this, fileUrl = r.value()] {
-                    showSnack(this, resource_->isFree() ? QStringLiteral("Added to your library.")
-                                                        : QStringLiteral("Purchase complete!"));
-                    if (!fileUrl.isEmpty()) openExternalUrl(fileUrl);
-                    busy_ = false;
-                    apply();
-                });
-                return;
+                host->showSnack(wasFree ? kAdded : kPurchased);
+                if (!r.value().isEmpty()) openExternalUrl(r.value());
+            } else if (const ApiException* e = r.apiError()) {
+                host->showSnack(e->message);
             }
-            if (const ApiException* e = r.apiError()) showSnack(this, e->message);
-            busy_ = false;
-            apply();
         });
+        // Another opening's purchase of this resource runs: wait for its end.
+        if (!sent) buying_ = false;
+    }
+
+    void bought(const Result<QString>& r) {
+        buying_ = false;
+        if (r.ok()) {
+            load([this, fileUrl = r.value()] {
+                showSnack(this, resource_->isFree() ? kAdded : kPurchased);
+                if (!fileUrl.isEmpty()) openExternalUrl(fileUrl);
+                busy_ = false;
+                apply();
+            });
+            return;
+        }
+        if (const ApiException* e = r.apiError()) showSnack(this, e->message);
+        busy_ = false;
+        apply();
     }
 
     void open() {
@@ -202,6 +237,7 @@ private:
     std::optional<MarketResource> resource_;
     bool loading_ = true;
     bool busy_ = false;
+    bool buying_ = false;  // the running purchase is this sheet's own
 
     QWidget* progress_;
     ui::Label* failed_;
