@@ -179,6 +179,49 @@ private Q_SLOTS:
         }));
     }
 
+    // Two additions refused together open one upgrade sheet, not two stacked.
+    void twoRefusalsOpenOneSheet() {
+        MyClassesScreen s(entitlementsJson({"B4"}, 1, false));
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("KG 1")), d.why());
+        s.backend.reply("POST", "/billing/grades", Reply::message(402, "Your Free plan allows 1 class.").after(200));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 2")));
+        QVERIFY(d.waitForRequest("POST", "/billing/grades"));
+        QVERIFY(d.waitForRequest("POST", "/billing/grades"));
+        const auto openSheets = [&] {
+            const QList<ui::Modal*> all = s.window->findChildren<ui::Modal*>();
+            return std::count_if(all.begin(), all.end(), [](ui::Modal* m) { return m->isOpen(); });
+        };
+        QVERIFY(d.waitFor([&] { return openSheets() == 1; }));
+        // Both answers are in once both chips take taps again.
+        QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/billing/plans").size() >= 1; }));
+        QTest::qWait(400);
+        QCOMPARE(openSheets(), 1);
+        QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !sheetOpen(s.window.get()); }));
+        QCOMPARE(openSheets(), 0);
+        QCOMPARE(s.backend.requestsTo("GET", "/billing/plans").size(), 1);
+    }
+
+    // A removal sends the class and shows the server's classes after it.
+    void removingAClass() {
+        MyClassesScreen s(entitlementsJson({"B4", "JHS 2"}, 3, true));
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Remove B4")), d.why());
+        s.backend.reply("DELETE", "/billing/grades", Reply::json({{"entitlements", entitlementsJson({"JHS 2"}, 3, true)}}));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Remove B4")));
+        auto req = d.waitForRequest("DELETE", "/billing/grades");
+        QVERIFY(req);
+        QCOMPARE(req->json(), BackendJson({{"grade", "B4"}}));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("B4")), d.why());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Remove B4")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Remove JHS 2")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("JHS 2")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Classes: 1 of 3")));
+        QVERIFY(snackText(s.window.get()).isEmpty());
+    }
+
     // An addition takes no second tap while it is on its way.
     void aSecondTapWhileAddingSendsNothing() {
         MyClassesScreen s(entitlementsJson({}, 3, true));

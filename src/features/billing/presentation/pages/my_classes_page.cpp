@@ -2,6 +2,7 @@
 
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
@@ -251,4 +252,9 @@ void MyClassesPage::remove(const QString& code) {
     });
 }
 
-void MyClassesPage::showUpgrade() { showUpgradeSheet(this, service_); }
+// One sheet at a time: a second refusal while it is open (two additions in
+// flight) does not stack another over it.
+void MyClassesPage::showUpgrade() {
+    if (upgradeSheet_ && upgradeSheet_->isOpen()) return;
+    upgradeSheet_ = showUpgradeSheet(this, service_);
+}

@@ -2,6 +2,7 @@
 
 #include "core/services/billing_service.h"
 
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ class TextButton;
 }  // namespace account
 namespace ui {
 class Label;
+class Modal;
 }  // namespace ui
 
 // "/my-classes": the user's class plan and the classes (grades) taught under
@@ -64,4 +66,5 @@ private:
     QWidget* owned_ = nullptr;
     DashStatusChip* badge_ = nullptr;
     QWidget* addable_ = nullptr;
+    QPointer<ui::Modal> upgradeSheet_;
 };
