@@ -132,6 +132,38 @@ private Q_SLOTS:
         QVERIFY(!s.modal());
     }
 
+    // Two loads overlapping: the newer one's lists stay, whenever the older
+    // one's answer comes in.
+    void theNewestLoadWins() {
+        CentreScreen s;
+        const BackendJson older = {{"threads", {{{"user_id", 9}, {"name", "Older List"}, {"last_message", "old"}}}}};
+        s.backend.reply("GET", "/messages/threads", Reply::json(older).after(900));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(d.waitForRequest("GET", "/messages/threads"));
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        // A post while the first load runs loads both lists again.
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("New announcement")), d.why());
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), QStringLiteral("Sports day")));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), QStringLiteral("Bring water.")));
+        QVERIFY(clickInDialog(s, QStringLiteral("Post")));
+        QVERIFY(d.waitForRequest("POST", "/announcements"));
+        QVERIFY(d.waitForRequest("GET", "/messages/threads"));
+        QVERIFY(d.waitForRequest("GET", "/announcements"));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Messages")));
+        QVERIFY(d.waitFor(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
+        // The older answer arrives last and changes nothing.
+        QTest::qWait(1000);
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Older List")));
+        QVERIFY(!d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QCOMPARE(s.backend.requestsTo("GET", "/announcements").size(), 1);
+    }
+
     // The dialog's other ways out post nothing; a refusal is a message.
     void postingOtherwise_data() {
         QTest::addColumn<QString>("title");
