@@ -196,6 +196,26 @@ private Q_SLOTS:
         QVERIFY(s.loaded());
     }
 
+    // While a release runs, its "Release" is busy: a tap opens no second
+    // confirmation and sends no second DELETE.
+    void oneReleaseAtATime() {
+        Screen s(BackendJson::array({device(7, "android", ama())}));
+        QVERIFY(s.loaded());
+        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).after(400));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
+        QVERIFY(s.clickInDialog(QStringLiteral("Release device")));
+        QVERIFY(s.screen().waitForRequest("DELETE", "/admin/devices/7"));
+        auto* release = qobject_cast<ui::Tappable*>(s.screen().find(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
+        QVERIFY(release && release->isBusy());
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
+        QVERIFY(!s.host()->topModal());
+        QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
+        QVERIFY(s.loaded());
+        QCOMPARE(s.backend.requestsTo("DELETE", "/admin/devices/7").size(), 1);
+        release = qobject_cast<ui::Tappable*>(s.screen().find(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
+        QVERIFY(release && !release->isBusy());
+    }
+
     // A failed load shows its message and "Retry".
     void failedLoad() {
         TestScope scope;

@@ -36,8 +36,9 @@ QString accountName(const Json& device, const QString& fallback) {
 }
 
 // One bound device: the platform's icon, the account, the line of e-mail,
-// platform and place, the last activity and "Release".
-QWidget* deviceTile(const Json& device, std::function<void()> onRelease) {
+// platform and place, the last activity and "Release" (busy while its
+// release runs).
+QWidget* deviceTile(const Json& device, bool releasing, std::function<void()> onRelease) {
     auto* tile = new QWidget;
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 10, 0, 10);
@@ -71,6 +72,8 @@ QWidget* deviceTile(const Json& device, std::function<void()> onRelease) {
                                    std::move(onRelease), tile);
     // Screen readers hear whose device it releases.
     button->setAccessibleName(QStringLiteral("Release ") + title);
+    button->setBusyRing(16, 2, dash::red);
+    button->setBusy(releasing);
     row->addWidget(button, 0, Qt::AlignVCenter);
     return tile;
 }
@@ -128,7 +131,16 @@ void AdminDevicesPage::load() {
     });
 }
 
+// The device's id, when it is a whole number (nothing else can be named in the request).
+std::optional<qint64> AdminDevicesPage::idOf(const Json& device) {
+    auto id = device.find("id");
+    if (id == device.end() || !id->is_number_integer()) return std::nullopt;
+    return id->get<qint64>();
+}
+
 void AdminDevicesPage::release(const Json& device) {
+    // One DELETE per device while it runs, whatever is tapped meanwhile.
+    if (const auto id = idOf(device); id && state_.releasing.contains(*id)) return;
     auto* body = new AdminDialogBody(400);
     QVBoxLayout* col = body->column();
     col->setContentsMargins(24, 22, 20, 16);
@@ -158,10 +170,13 @@ void AdminDevicesPage::release(const Json& device) {
     QPointer<AdminDevicesPage> self(this);
     showAdminDialog(this, body, o, [self, device](const QVariant& answer) {
         if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
-        auto id = device.find("id");
-        // Without a whole-number id there is nothing to name in the request.
-        if (id == device.end() || !id->is_number_integer()) return;
-        AdminApi().releaseDevice(id->get<qint64>(), self, [self](Result<Json> r) {
+        const std::optional<qint64> id = idOf(device);
+        if (!id || self->state_.releasing.contains(*id)) return;
+        self->state_.releasing.insert(*id);
+        self->apply();
+        AdminApi().releaseDevice(*id, self, [self, id = *id](Result<Json> r) {
+            self->state_.releasing.remove(id);
+            self->apply();
             ui::OverlayHost* host = ui::OverlayHost::of(self);
             if (!host) return;
             if (r.ok()) {
@@ -201,7 +216,10 @@ void AdminDevicesPage::apply() {
             col->setSpacing(0);
             col->addWidget(new DashSectionHeader(QStringLiteral("Bound devices")));
             col->addSpacing(8);
-            for (const Json& device : state_.devices) col->addWidget(deviceTile(device, [this, device] { release(device); }));
+            for (const Json& device : state_.devices) {
+                const std::optional<qint64> id = idOf(device);
+                col->addWidget(deviceTile(device, id && state_.releasing.contains(*id), [this, device] { release(device); }));
+            }
             body = new DashCard(list);
         }
         return dashColumn({stats, dashGap(20), body});

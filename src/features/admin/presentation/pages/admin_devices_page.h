@@ -4,6 +4,7 @@
 #include "features/admin/presentation/pages/admin_pages.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -38,7 +39,10 @@ private:
     struct State {
         admin::ListLoad load;
         QList<Json> devices;
+        QSet<qint64> releasing;  // device ids whose release runs
     };
+
+    static std::optional<qint64> idOf(const Json& device);
 
     void load();
     void release(const Json& device);
