@@ -134,6 +134,52 @@ private Q_SLOTS:
         QCOMPARE(h.loads(), 2);
     }
 
+    // A positive amount that rounds to 0 cents is refused in the dialog, which
+    // stays with what was typed; nothing is sent until it is at least a cent.
+    void amountsBelowACentAreRefusedInTheDialog_data() {
+        QTest::addColumn<bool>("payment");  // else an invoice
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("invoice 0.004") << false << "0.004";
+        QTest::newRow("invoice 0.001") << false << "0.001";
+        QTest::newRow("payment 0.004") << true << "0.004";
+        QTest::newRow("payment 4e-3") << true << "4e-3";
+    }
+    void amountsBelowACentAreRefusedInTheDialog() {
+        QFETCH(bool, payment);
+        QFETCH(QString, amount);
+        ErpHarness h;
+        h.open();
+        QVERIFY(h.settled());
+        h.backend.reply("POST", "/school/fees", Reply::json({{"invoice_id", 99}}, 201));
+        h.backend.reply("POST", "/school/fees/7/pay", Reply::json({{"ok", true}}));
+        const QByteArray path = payment ? "/school/fees/7/pay" : "/school/fees";
+        if (payment) {
+            QVERIFY(h.openTab("Fees"));
+            QVERIFY(h.screen->click(QAccessible::Button, "Pay Term Fees · Abena Sarpong"));
+        } else {
+            QVERIFY(h.openTab("Students"));
+            QVERIFY(h.screen->click(QAccessible::Button, "Invoice Kofi Boateng"));
+        }
+        QVERIFY(h.screen->waitFor(QAccessible::EditableText, "Amount (USD)"));
+        QVERIFY(retype(*h.screen, "Amount (USD)", amount));
+        QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, "Enter an amount of at least $0.01."), h.screen->why());
+        // Enter in the field is refused the same way.
+        QVERIFY(h.screen->press(Qt::Key_Return));
+        QTest::qWait(100);
+        QVERIFY(h.backend.requestsTo("POST", path).isEmpty());
+        auto* field = qobject_cast<QLineEdit*>(h.screen->find(QAccessible::EditableText, "Amount (USD)"));
+        QVERIFY(field && field->isVisible());
+        QCOMPARE(field->text(), amount);
+
+        QVERIFY(retype(*h.screen, "Amount (USD)", "0.005"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        const auto sent = h.screen->waitForRequest("POST", path);
+        QVERIFY(sent);
+        QVERIFY(sent->body.endsWith(R"("amount_cents":1})"));
+        QVERIFY(h.screen->waitFor([&] { return !h.screen->has(QAccessible::EditableText, "Amount (USD)"); }));
+    }
+
     // A title cleared to nothing goes as an empty title; while the request
     // runs, the row's "Invoice" takes no second tap.
     void clearedTitleAndNoSecondInvoiceWhileSending() {

@@ -18,11 +18,24 @@ QColor invoiceColour(const QString& status) {
     return dash::red;
 }
 
-// An amount typed in dollars that may be sent: finite and above 0.
+// An amount typed in dollars that may be sent: finite, above 0 and at
+// least one cent.
 std::optional<qint64> positiveCents(const QString& typed) {
     const auto dollars = parseDollars(typed.trimmed());
     if (!dollars || !(*dollars > 0)) return std::nullopt;
-    return centsFromDollars(*dollars);
+    const auto cents = centsFromDollars(*dollars);
+    if (!cents || *cents <= 0) return std::nullopt;
+    return cents;
+}
+
+// A positive amount below half a cent would go out as 0 cents: the dialog
+// says so and stays, instead of closing on nothing.
+FormDialog::Check amountCheck(int row) {
+    return [row](const QStringList& values) {
+        const auto dollars = parseDollars(values.value(row).trimmed());
+        const auto cents = dollars && *dollars > 0 ? centsFromDollars(*dollars) : std::nullopt;
+        return cents == std::optional<qint64>(0) ? QStringLiteral("Enter an amount of at least $0.01.") : QString();
+    };
 }
 
 }  // namespace
@@ -83,7 +96,8 @@ void SchoolErpPage::invoiceDialog(const StudentRec& st) {
                                        true, [&](QObject* ctx, Callback<qint64> done) {
                                            service_.createInvoice(studentId, title, *cents, ctx, std::move(done));
                                        });
-                    });
+                    },
+                    amountCheck(1));
 }
 
 // ---- Fees ----
@@ -124,5 +138,6 @@ void SchoolErpPage::payDialog(const InvoiceRec& inv) {
                                      [&](QObject* ctx, Callback<Json> done) {
                                          service_.payInvoice(invoiceId, *cents, ctx, std::move(done));
                                      });
-                    });
+                    },
+                    amountCheck(0));
 }

@@ -378,6 +378,17 @@ FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget
         fields_.append(field);
         addToBody(field);
     }
+    error_ = dashLabel(QString(), dash::text(13, 600, ui::ThemeColor(dash::red)), ui::Label::Overflow::Wrap);
+    error_->hide();
+    addToBody(error_, 0);
+}
+
+void FormDialog::save() {
+    const QString refusal = check_ ? check_(values()) : QString();
+    if (refusal.isEmpty()) return ErpDialog::save();
+    error_->setText(refusal);
+    error_->show();
+    ui::announce(error_);
 }
 
 QStringList FormDialog::values() const {
@@ -387,8 +398,9 @@ QStringList FormDialog::values() const {
 }
 
 void FormDialog::ask(QWidget* context, const QString& title, const QList<FormRow>& rows,
-                     std::function<void(const QStringList&)> onSave) {
+                     std::function<void(const QStringList&)> onSave, Check check) {
     auto* dialog = new FormDialog(title, rows);
+    dialog->setCheck(std::move(check));
     QPointer<FormDialog> alive(dialog);
     open(context, dialog, [alive, onSave = std::move(onSave)](const QVariant& answer) {
         // The dialog still lives while its answer is handed over.

@@ -154,7 +154,7 @@ public:
     void addToBody(QWidget* w, int gapAfter = 14);
     // Enter in `field` saves.
     void saveOnEnter(QLineEdit* field);
-    void save();
+    virtual void save();
     void cancel();
 
     // Shows `dialog` over `context`'s window; `done` gets true, false or an
@@ -176,22 +176,30 @@ struct FormRow {
     QString text;
 };
 
-// The form dialog: `title` and one outlined field per row, in order. Checks
-// nothing: "Save" always closes it.
+// The form dialog: `title` and one outlined field per row, in order. "Save"
+// closes it, unless its check refuses the texts: then the check's message
+// shows under the fields and the dialog stays.
 class FormDialog : public ErpDialog {
     Q_OBJECT
 public:
+    // The message that refuses the texts of the rows; empty lets them go.
+    using Check = std::function<QString(const QStringList& values)>;
+
     FormDialog(const QString& title, const QList<FormRow>& rows, QWidget* parent = nullptr);
     QList<ErpOutlinedField*> fields() const { return fields_; }
     QStringList values() const;
+    void setCheck(Check check) { check_ = std::move(check); }
+    void save() override;
 
     // Opens it; `onSave` gets the texts of the rows, in order, when it closed
     // with true, and is not called otherwise.
     static void ask(QWidget* context, const QString& title, const QList<FormRow>& rows,
-                    std::function<void(const QStringList& values)> onSave);
+                    std::function<void(const QStringList& values)> onSave, Check check = {});
 
 private:
     QList<ErpOutlinedField*> fields_;
+    Check check_;
+    ui::Label* error_;
 };
 
 // The rows of a record tab in one card (inner spacing 20), a 1-px divider in
