@@ -3,29 +3,14 @@
 #include "core/ui/icons.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
+#include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using ui::Label;
 
 namespace {
-
-// A hairline between the rows of the list.
-class RowDivider : public QWidget {
-public:
-    RowDivider() {
-        setFixedHeight(1);
-        dash::followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), dash::withAlpha(dash::divider(currentTheme()), 0.6));
-    }
-};
 
 // One row of the list: the document tile, the title over the class and due
 // date (three fifths), the submissions over their bar (two fifths), the
@@ -66,7 +51,7 @@ QWidget* assignmentRow(const AssignmentsPage::Assignment& a) {
 QWidget* assignmentList() {
     QList<QWidget*> items;
     for (const AssignmentsPage::Assignment& a : AssignmentsPage::samples()) {
-        if (!items.isEmpty()) items << new RowDivider;
+        if (!items.isEmpty()) items << new DashDivider(0.6);
         items << assignmentRow(a);
     }
     return new DashCard(dashColumn(items), QMargins(20, 6, 20, 6));

@@ -411,32 +411,13 @@ void FormDialog::ask(QWidget* context, const QString& title, const QList<FormRow
 
 // ---- rows card ----
 
-namespace {
-
-// The 1-px line between two rows.
-class RowDivider : public QWidget {
-public:
-    explicit RowDivider(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(1);
-        dash::followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), dash::withAlpha(dash::divider(currentTheme()), 0.6));
-    }
-};
-
-}  // namespace
-
 QWidget* erpRowsCard(const QList<QWidget*>& rows) {
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
     for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) col->addWidget(new RowDivider(body));
+        if (i > 0) col->addWidget(new DashDivider(0.6, body));
         col->addWidget(rows.at(i));
     }
     return new DashCard(body);
