@@ -355,11 +355,7 @@ void DashHeroBanner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    QLinearGradient g(r.topLeft(), r.bottomRight());
-    g.setColorAt(0, QColor(0xFF4B36E6));
-    g.setColorAt(0.5, QColor(0xFF6D3DF5));
-    g.setColorAt(1, QColor(0xFF8A4FFF));
-    ui::paintRoundedRect(p, r, 28, g);
+    ui::paintRoundedRect(p, r, 28, dashHeroGradient(r));
     // The decorative cap, cut off where it leaves the content area.
     const int pad = f_.compact ? 22 : 30;
     const double size = f_.compact ? 90 : 120;

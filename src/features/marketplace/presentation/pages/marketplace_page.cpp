@@ -70,11 +70,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
-        QLinearGradient g(r.topLeft(), r.bottomRight());
-        g.setColorAt(0, QColor(0xFF4B36E6));
-        g.setColorAt(0.5, QColor(0xFF6D3DF5));
-        g.setColorAt(1, QColor(0xFF8A4FFF));
-        ui::paintRoundedRect(p, r, 24, g);
+        ui::paintRoundedRect(p, r, 24, dashHeroGradient(r));
         const QRectF icon(r.right() - 110, r.center().y() - 40, 80, 80);
         ui::paintIcon(p, icon, u"storefront_rounded", 76, dash::withAlpha(Qt::white, 0.18));
     }
