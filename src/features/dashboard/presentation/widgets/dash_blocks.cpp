@@ -40,6 +40,15 @@ void DashAccentBanner::paintEvent(QPaintEvent*) {
     paintOver(p, r);
 }
 
+DashOutlinedTile::DashOutlinedTile(QWidget* parent) : QWidget(parent) { dash::followTheme(this); }
+
+void DashOutlinedTile::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    dash::paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::NoBrush,
+                   dash::withAlpha(dash::divider(currentTheme()), 0.8));
+}
+
 DashCard* dashBannerCard(QWidget* banner, const QString& title, const QString& line, QLayout* buttons) {
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);

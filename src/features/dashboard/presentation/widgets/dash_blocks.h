@@ -48,6 +48,17 @@ private:
     double amount_;
 };
 
+// A tile inside a card: no fill, a hairline in the divider colour at 80 %
+// drawn inside its edge, corner radius 14. What stands on it is laid out by
+// the subclass.
+class DashOutlinedTile : public QWidget {
+public:
+    explicit DashOutlinedTile(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // A card of a banner over `title` (bold, one line, cut) and `line` (muted,
 // one line, cut), with `buttons` at its foot. A banner that may grow takes
 // the card's spare height; else the space stands above the buttons.

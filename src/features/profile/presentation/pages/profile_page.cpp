@@ -9,6 +9,7 @@
 #include "core/ui/switch.h"
 #include "core/ui/tappable.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/profile/presentation/pages/edit_profile_dialog.h"
@@ -192,7 +193,7 @@ const Counter kCounters[] = {
 };
 
 // A counter tile of the wide identity card.
-class MiniStat : public QWidget {
+class MiniStat : public DashOutlinedTile {
 public:
     explicit MiniStat(const Counter& c) {
         auto* row = new QHBoxLayout(this);
@@ -203,17 +204,8 @@ public:
         row->addWidget(dashColumn({value_, dashLabel(QString::fromLatin1(c.label), dash::text(11.5, 500, dash::mutedColor()),
                                                      Label::Overflow::Ellipsis)}),
                        1, Qt::AlignVCenter);
-        dash::followTheme(this);
     }
     void setValue(int v) { value_->setText(QString::number(v)); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        dash::paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::NoBrush,
-                       dash::withAlpha(dash::divider(currentTheme()), 0.8));
-    }
 
 private:
     Label* value_;

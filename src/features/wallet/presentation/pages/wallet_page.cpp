@@ -5,6 +5,7 @@
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
+#include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -190,7 +191,7 @@ QWidget* transactionsCard() {
     return new DashCard(dashColumn(items));
 }
 
-class MethodRow : public QWidget {
+class MethodRow : public DashOutlinedTile {
 public:
     MethodRow(const QString& icon, const QString& title, const QString& detail, bool isDefault, const QColor& color) {
         auto* box = new QHBoxLayout(this);
@@ -208,15 +209,6 @@ public:
         texts->addWidget(dashLabel(detail, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
         box->addLayout(texts, 1);
         box->addWidget(new ui::Icon(QStringLiteral("more_vert_rounded"), 20, dash::mutedColor()), 0, Qt::AlignVCenter);
-        dash::followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        dash::paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::NoBrush,
-                       dash::withAlpha(dash::divider(currentTheme()), 0.8));
     }
 };
 
