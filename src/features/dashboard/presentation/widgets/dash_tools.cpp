@@ -78,6 +78,45 @@ void DashErrorBox::showEvent(QShowEvent* e) {
 
 // ---- text box ----
 
+DashFilledField::DashFilledField(QWidget* editor, const ui::ThemeTextStyle& text, Look look,
+                                 std::function<void(const QFont&)> fontSet, QWidget* parent)
+    : QWidget(parent), editor_(editor), text_(text), look_(std::move(look)), fontSet_(std::move(fontSet)) {
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(look_.padding);
+    box->addWidget(editor_);
+    QPalette pal = editor_->palette();
+    pal.setBrush(QPalette::Base, Qt::transparent);
+    editor_->setPalette(pal);
+    editor_->installEventFilter(this);
+    setFocusProxy(editor_);
+    applyFont();
+    dash::followTheme(this);
+    connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, [this] { applyFont(); });
+}
+
+void DashFilledField::applyFont() {
+    const QFont f = text_.resolve().font(currentTextScale());
+    editor_->setFont(f);
+    if (fontSet_) fontSet_(f);
+}
+
+bool DashFilledField::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == editor_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, e);
+}
+
+void DashFilledField::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (look_.border.isSet())
+        dash::paintBox(p, r.adjusted(0.5, 0.5, -0.5, -0.5), look_.radius, look_.fill.resolve(), look_.border.resolve());
+    else
+        ui::paintRoundedRect(p, r, look_.radius, look_.fill.resolve());
+    if (editor_->hasFocus())
+        ui::paintRoundedRect(p, r.adjusted(1, 1, -1, -1), look_.focusRadius, Qt::NoBrush, dash::accent, 2);
+}
+
 namespace {
 constexpr int kTextPad = 14;
 }

@@ -4,9 +4,12 @@
 #include "core/ui/tappable.h"
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
+
+#include <functional>
 
 class QVBoxLayout;
 
@@ -88,6 +91,40 @@ private:
     int maxHeight_;
     mutable int cachedWidth_ = -1;
     mutable int cachedHeight_ = 0;
+};
+
+// A filled field around one editor (a line or a box of text): the fill in
+// `look.radius`, a hairline border inside the edge when the look has one,
+// and a 2-pixel edge in primary blue 1 pixel in while the editor has the
+// focus. The editor draws no frame or base of its own, takes the focus for
+// the field and its letters in `text` at the text scale; `fontSet` runs each
+// time that font is set (a box of lines sizes itself by it).
+class DashFilledField : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        double radius = 12;
+        double focusRadius = 11;
+        QMargins padding;
+        ui::ThemeColor fill;
+        ui::ThemeColor border;  // unset: none
+    };
+
+    DashFilledField(QWidget* editor, const ui::ThemeTextStyle& text, Look look,
+                    std::function<void(const QFont&)> fontSet = {}, QWidget* parent = nullptr);
+    QWidget* editor() const { return editor_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void applyFont();
+
+    QWidget* editor_;
+    ui::ThemeTextStyle text_;
+    Look look_;
+    std::function<void(const QFont&)> fontSet_;
 };
 
 // A button that can be held while its work runs: held is the kit's busy

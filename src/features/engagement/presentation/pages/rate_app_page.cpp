@@ -5,6 +5,7 @@
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
+#include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QEvent>
@@ -60,47 +61,25 @@ protected:
 };
 
 // The feedback field: three lines high, filled, scrolling inside.
-class FeedbackBox : public QWidget {
+class FeedbackBox : public DashFilledField {
 public:
-    explicit FeedbackBox(QPlainTextEdit* edit) : edit_(edit) {
-        auto* box = new QVBoxLayout(this);
-        box->setContentsMargins(12, 8, 12, 8);
-        box->addWidget(edit_);
-        edit_->setFrameShape(QFrame::NoFrame);
-        QPalette pal = edit_->palette();
-        pal.setBrush(QPalette::Base, Qt::transparent);
-        edit_->setPalette(pal);
-        edit_->viewport()->setAutoFillBackground(false);
-        edit_->setTabChangesFocus(true);
-        edit_->installEventFilter(this);
-        applyFont();
-        dash::followTheme(this);
-        connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, [this] { applyFont(); });
-        setFocusProxy(edit_);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == edit_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeData& t = currentTheme();
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        dash::paintBox(p, r, 14, dash::withAlpha(dash::highest(t), 0.5), dash::withAlpha(dash::divider(t), 0.8));
-        if (edit_->hasFocus()) ui::paintRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), 14, Qt::NoBrush, dash::accent, 2);
+    explicit FeedbackBox(QPlainTextEdit* edit)
+        : DashFilledField(edit, dash::text(14), look(), [edit](const QFont& f) {
+              edit->setFixedHeight(int(QFontMetrics(f).lineSpacing() * 3 + edit->document()->documentMargin() * 2 + 2));
+          }) {
+        edit->setFrameShape(QFrame::NoFrame);
+        edit->viewport()->setAutoFillBackground(false);
+        edit->setTabChangesFocus(true);
     }
 
 private:
-    void applyFont() {
-        const QFont f = dash::text(14).resolve().font(currentTextScale());
-        edit_->setFont(f);
-        const QFontMetrics m(f);
-        edit_->setFixedHeight(int(m.lineSpacing() * 3 + edit_->document()->documentMargin() * 2 + 2));
+    static Look look() {
+        return {.radius = 14,
+                .focusRadius = 14,
+                .padding = QMargins(12, 8, 12, 8),
+                .fill = ui::ThemeColor::from([](const ThemeData& t) { return dash::withAlpha(dash::highest(t), 0.5); }),
+                .border = ui::ThemeColor::from([](const ThemeData& t) { return dash::withAlpha(dash::divider(t), 0.8); })};
     }
-    QPlainTextEdit* edit_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
+#include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QEvent>
@@ -26,45 +27,23 @@ namespace {
 const QString kSaveFailed = QStringLiteral("Something went wrong on our end. Please try again shortly.");
 
 // The filled, borderless one-line field; a primary edge while it has focus.
-class NameField : public QWidget {
+class NameField : public DashFilledField {
 public:
-    explicit NameField(const QString& text) {
+    explicit NameField(const QString& text) : DashFilledField(new QLineEdit(text), dash::text(15, 500), look()) {
         setFixedHeight(48);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 0, 14, 0);
-        edit_ = new QLineEdit(text, this);
-        edit_->setFrame(false);
-        edit_->setAccessibleName(QStringLiteral("Full name"));
-        QPalette pal = edit_->palette();
-        pal.setBrush(QPalette::Base, Qt::transparent);
-        edit_->setPalette(pal);
-        edit_->installEventFilter(this);
-        row->addWidget(edit_);
-        setFocusProxy(edit_);
-        applyFont();
-        dash::followTheme(this);
-        connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, [this] { applyFont(); });
+        edit()->setFrame(false);
+        edit()->setAccessibleName(QStringLiteral("Full name"));
     }
-    QLineEdit* edit() const { return edit_; }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == edit_ && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)) update();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const ThemeData& t = currentTheme();
-        const QColor fill = t.input.fill.isValid() ? t.input.fill : dash::highest(t);
-        ui::paintRoundedRect(p, rect(), 12, fill);
-        if (edit_->hasFocus())
-            ui::paintRoundedRect(p, QRectF(rect()).adjusted(1, 1, -1, -1), 11, Qt::NoBrush, dash::accent, 2);
-    }
+    QLineEdit* edit() const { return static_cast<QLineEdit*>(editor()); }
 
 private:
-    void applyFont() { edit_->setFont(dash::text(15, 500).resolve().font(currentTextScale())); }
-    QLineEdit* edit_;
+    static Look look() {
+        return {.radius = 12,
+                .focusRadius = 11,
+                .padding = QMargins(14, 0, 14, 0),
+                .fill = ui::ThemeColor::from(
+                    [](const ThemeData& t) { return t.input.fill.isValid() ? t.input.fill : dash::highest(t); })};
+    }
 };
 
 // "Cancel" (outlined) and "Save changes" (filled, a ring while saving).
