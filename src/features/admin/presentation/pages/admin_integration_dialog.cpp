@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
 
+#include "core/ui/fitting_scroll.h"
 #include "core/ui/icons.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 #include "core/ui/label.h"
@@ -145,7 +146,7 @@ IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected, s
     for (int i = 0; i < integ_.fields.size(); ++i) fieldCol->addWidget(fieldWidget(i, integ_.fields.at(i)));
     if (integ_.key() == integrations::smsKey) fieldCol->addWidget(testPanel(true));
     else if (integ_.key() == integrations::emailKey) fieldCol->addWidget(testPanel(false));
-    col->addWidget(new AdminFittingScroll(fields), 1);
+    col->addWidget(new ui::FittingScroll(fields, 60), 1);
     col->addSpacing(20);
 
     auto* buttons = new QHBoxLayout;

@@ -270,33 +270,6 @@ QSize AdminDialogBody::sizeHint() const {
     return {w, column_->hasHeightForWidth() ? column_->heightForWidth(w) : column_->sizeHint().height()};
 }
 
-AdminFittingScroll::AdminFittingScroll(QWidget* content, QWidget* parent) : QScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(true);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
-    setWidget(content);
-    // setWidget() turns the content's own fill on; the dialog shows through.
-    content->setAutoFillBackground(false);
-    QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    sp.setHeightForWidth(true);
-    setSizePolicy(sp);
-}
-
-int AdminFittingScroll::heightForWidth(int width) const {
-    const QWidget* c = widget();
-    if (!c) return 0;
-    return c->hasHeightForWidth() ? c->heightForWidth(width) : c->sizeHint().height();
-}
-
-QSize AdminFittingScroll::sizeHint() const {
-    const int w = widget() ? widget()->sizeHint().width() : 0;
-    return {w, heightForWidth(w)};
-}
-
-QSize AdminFittingScroll::minimumSizeHint() const { return {0, std::min(60, sizeHint().height())}; }
-
 // ---- loading and error ----
 
 QWidget* adminLoadingBlock() {

@@ -6,7 +6,6 @@
 
 #include <QColor>
 #include <QComboBox>
-#include <QScrollArea>
 #include <QMargins>
 #include <QString>
 #include <QStringList>
@@ -182,18 +181,6 @@ public:
 private:
     double width_;
     QVBoxLayout* column_;
-};
-
-// A scroll view whose height follows its content's, so a dialog is as tall
-// as it needs and scrolls only when the window is too short for it.
-class AdminFittingScroll : public QScrollArea {
-    Q_OBJECT
-public:
-    explicit AdminFittingScroll(QWidget* content, QWidget* parent = nullptr);
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 };
 
 // The list screens' loading block: a centred progress ring in 0xFF2D4FFF

@@ -3,6 +3,7 @@
 #include "core/responsive/responsive_helper.h"
 #include "core/session/initials.h"
 #include "core/ui/accessible.h"
+#include "core/ui/fitting_scroll.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
@@ -726,7 +727,7 @@ void AdminTable::view(const AdminRow& row) {
         line->addWidget(cellWidget(cells.at(i), lines), 1);
         linesCol->addLayout(line);
     }
-    col->addWidget(new AdminFittingScroll(lines), 1);
+    col->addWidget(new ui::FittingScroll(lines, 60), 1);
 
     if (f_.onEdit) {
         auto* foot = new QHBoxLayout;

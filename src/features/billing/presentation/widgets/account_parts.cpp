@@ -1,6 +1,7 @@
 #include "features/billing/presentation/widgets/account_parts.h"
 
 #include "core/ui/accessible.h"
+#include "core/ui/fitting_scroll.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/progress_ring.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 
@@ -45,44 +45,9 @@ protected:
     }
 };
 
-class SheetScroll final : public QScrollArea {
-public:
-    explicit SheetScroll(QWidget* content) {
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setAutoFillBackground(false);
-        viewport()->setAutoFillBackground(false);
-        content->setAutoFillBackground(false);
-        setWidget(content);
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
-        QWidget* c = widget();
-        return c->hasHeightForWidth() ? c->heightForWidth(width) : c->sizeHint().height();
-    }
-    QSize sizeHint() const override { return {widget()->sizeHint().width(), heightForWidth(widget()->sizeHint().width())}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    bool event(QEvent* e) override {
-        // The content's new height reaches the sheet, which places itself again.
-        if (e->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::event(e);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(o, e);
-    }
-};
-
 }  // namespace
 
-QWidget* sheetScroll(QWidget* content) {
-    auto* s = new SheetScroll(content);
-    content->installEventFilter(s);
-    return s;
-}
+QWidget* sheetScroll(QWidget* content) { return new ui::FittingScroll(content); }
 
 QWidget* progressBlock(int above, int below, QWidget* parent) {
     return centredRing(QMargins(0, above, 0, below), parent);
