@@ -5,8 +5,11 @@
 #include "core/router/router.h"
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
+#include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
+#include "features/auth/presentation/widgets/brand_panels.h"
 #include "features/auth/presentation/widgets/google_sign_in_block.h"
+#include "features/auth/presentation/widgets/otp_input.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -146,8 +149,66 @@ void googleSignedIn(const AppUser& user, bool, bool needsPhone) {
 
 void gap(QVBoxLayout* column, int height) { column->addSpacing(height); }
 
+QWidget* narrowCard(QWidget* card, bool wideScene) {
+    return narrowColumn([&](QVBoxLayout* c) {
+        c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
+        gap(c, 30);
+        c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(card); }));
+        gap(c, 28);
+        c->addWidget(new EduIllustration(wideScene), 0, Qt::AlignHCenter);
+    });
+}
+
+void cardHead(QVBoxLayout* c, const QString& icon, QWidget* title) {
+    c->addWidget(new AuthIconBadge(icon, 72), 0, Qt::AlignHCenter);
+    gap(c, 20);
+    c->addWidget(title);
+    gap(c, 8);
+}
+
+QWidget* codeTitle(bool mobile, const QString& mobileTitle, const QString& text, const QString& highlight) {
+    if (!mobile) return twoPart(text, highlight, 24);
+    auto* title = new ui::Label(mobileTitle, authkit::text(24, 800, authkit::ink, 0, -0.4));
+    title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return title;
+}
+
+std::vector<TextRun> sentToRuns(const QString& line, const QString& to) {
+    return {{line, authkit::text(14.5, 400, authkit::muted, 1.5)}, {to, authkit::text(14.5, 700, authkit::primary, 1.5)}};
+}
+
+QWidget* verifyBrand(const QString& title, const QString& sentLine, const QString& to, const QString& line,
+                     QWidget* picture) {
+    auto* sent = new RunsText({{sentLine, authkit::text(16, 400, authkit::muted, 1.5)},
+                               {to, authkit::text(16, 700, authkit::primary, 1.5)}});
+    auto* below = new ui::Label(line, authkit::text(15, 400, authkit::muted, 1.5));
+    below->setOverflow(ui::Label::Overflow::Wrap);
+    auto* spacer = new QWidget;
+    spacer->setFixedHeight(14);
+    return new SimpleBrandPanel(title, QStringLiteral("to continue"), {sent, spacer, below}, picture);
+}
+
+OtpInput* codeInput(QObject* context, QString& code, std::function<void()> changed, std::function<void()> submit) {
+    auto* input = new OtpInput(6, [&code, changed, submit](const QString& complete) {
+        code = complete;
+        changed();
+        submit();
+    });
+    for (OtpBox* box : input->boxes()) QObject::connect(box, &QLineEdit::returnPressed, context, submit);
+    return input;
+}
+
+void fieldBlock(QVBoxLayout* c, QWidget* field, QWidget* bannerSlot, QWidget* button) {
+    gap(c, 26);
+    c->addWidget(field);
+    c->addWidget(bannerSlot);
+    gap(c, 22);
+    c->addWidget(button);
+}
+
 void codeBlock(QVBoxLayout* c, QWidget* code, QWidget* clock, QWidget* bannerSlot, QWidget* verify,
-               std::function<void()> resend) {
+               std::function<void()> resend, const QString& backLabel, std::function<void()> back) {
+    if (!back) back = [] { go(QStringLiteral("/sign-in")); };
     gap(c, 26);
     c->addWidget(code);
     gap(c, 16);
@@ -158,8 +219,7 @@ void codeBlock(QVBoxLayout* c, QWidget* code, QWidget* clock, QWidget* bannerSlo
     gap(c, 20);
     c->addWidget(new AuthDivider(QStringLiteral("or")));
     gap(c, 20);
-    c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), QStringLiteral("Back to Login"),
-                                         [] { go(QStringLiteral("/sign-in")); }));
+    c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), backLabel, std::move(back)));
     gap(c, 22);
     c->addWidget(new AuthLinkRow(QStringLiteral("Didn't receive the code?  "), QStringLiteral("Resend Code"),
                                  std::move(resend)));

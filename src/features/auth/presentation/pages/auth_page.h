@@ -16,6 +16,7 @@
 class AuthBackground;
 class AuthErrorBanner;
 class GoogleSignInBlock;
+class OtpInput;
 class QVBoxLayout;
 
 namespace ui {
@@ -133,10 +134,33 @@ QWidget* sideMargins(const std::function<void(QVBoxLayout*)>& fill);
 // The row of provider buttons of the sign-in and registration screens: the
 // Google block and the inert Microsoft and Apple buttons, 12 apart.
 QWidget* socialButtonsRow(GoogleSignInBlock* google);
-// The verification screens' block under their intro line: the code boxes,
-// countdown, error banner, main button, "or", back to sign-in and resend.
+// The narrow layout of the one-card screens: the logo, the card between
+// side margins and the desk scene (`wideScene` as EduIllustration takes it).
+QWidget* narrowCard(QWidget* card, bool wideScene);
+// The top of a card: the 72-pixel `icon` badge, 20 below it `title`, then 8.
+void cardHead(QVBoxLayout* column, const QString& icon, QWidget* title);
+// A code screen's title: `mobileTitle` in one colour on a phone, else
+// `text` and `highlight` as twoPart.
+QWidget* codeTitle(bool mobile, const QString& mobileTitle, const QString& text, const QString& highlight);
+// The runs of "`line`" and the address or number `to` in bold primary, 14.5.
+std::vector<TextRun> sentToRuns(const QString& line, const QString& to);
+// The wide brand panel of the verification screens: `title` and "to
+// continue", the line of where the code went (`sentLine`, then `to` in bold
+// primary), 14 below it `line`, and `picture`.
+QWidget* verifyBrand(const QString& title, const QString& sentLine, const QString& to, const QString& line,
+                     QWidget* picture);
+// Six code boxes: each complete code is stored in `code` (a member of the
+// screen `context`), then `changed` and `submit` run; Enter in a box runs
+// `submit`, which leaves alone a code that is not complete or a request that runs.
+OtpInput* codeInput(QObject* context, QString& code, std::function<void()> changed, std::function<void()> submit);
+// A form's field, its error banner and its main button, 26 below the intro line.
+void fieldBlock(QVBoxLayout* column, QWidget* field, QWidget* bannerSlot, QWidget* button);
+// The code screens' block under their intro line: the code boxes,
+// countdown, error banner, main button, "or", the way back (to sign-in
+// unless told otherwise) and resend.
 void codeBlock(QVBoxLayout* column, QWidget* code, QWidget* clock, QWidget* bannerSlot, QWidget* verify,
-               std::function<void()> resend);
+               std::function<void()> resend, const QString& backLabel = QStringLiteral("Back to Login"),
+               std::function<void()> back = {});
 // The error banner with the gap above it, shown and hidden as one.
 QWidget* bannerSlot(AuthErrorBanner* banner, int gapAbove);
 // Shows `error` in the banner of `slot`, or hides the slot.

@@ -3,7 +3,6 @@
 #include "core/app/quorvin_app.h"
 #include "core/router/router.h"
 #include "core/ui/label.h"
-#include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/auth/presentation/widgets/brand_panels.h"
 
@@ -47,15 +46,7 @@ void ForgotPasswordPage::submit() {
 }
 
 QWidget* ForgotPasswordPage::buildLayout(bool wide) {
-    if (!wide) {
-        return narrowColumn([&](QVBoxLayout* c) {
-            c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
-            gap(c, 30);
-            c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(card(true)); }));
-            gap(c, 28);
-            c->addWidget(new EduIllustration(false), 0, Qt::AlignHCenter);
-        });
-    }
+    if (!wide) return narrowCard(card(true), false);
     auto* line = new ui::Label(QStringLiteral("No worries! Enter the email address linked to your account and we'll "
                                               "send you a secure link to reset your password."),
                                authkit::text(16, 400, authkit::muted, 1.5));
@@ -81,11 +72,7 @@ QWidget* ForgotPasswordPage::card(bool mobile) {
     gap(c, 8);
     c->addWidget(centred(QStringLiteral("No worries! Enter your email address and we'll send you a link to reset your "
                                         "password.")));
-    gap(c, 26);
-    c->addWidget(email_);
-    c->addWidget(bannerSlot_);
-    gap(c, 22);
-    c->addWidget(submit_);
+    fieldBlock(c, email_, bannerSlot_, submit_);
     gap(c, 20);
     c->addWidget(new AuthDivider(QStringLiteral("or")));
     gap(c, 20);

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/pages/otp_sign_in_page.h"
 
 #include "core/ui/label.h"
-#include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/brand_panels.h"
 #include "features/auth/presentation/widgets/otp_countdown.h"
 #include "features/auth/presentation/widgets/otp_input.h"
@@ -43,22 +42,13 @@ void OtpSignInPage::apply() {
     verify_->setLoading(state_.loading);
     // Drawn the same either way, it acts only on a complete code.
     verify_->setOnTap(state_.code.size() == 6 ? ui::Tappable::Action([this] { verify(); }) : ui::Tappable::Action());
-    codeLine_->setRuns({{kind_.codeLine, authkit::text(14.5, 400, authkit::muted, 1.5)},
-                        {state_.sentTo, authkit::text(14.5, 700, authkit::primary, 1.5)}});
+    codeLine_->setRuns(sentToRuns(kind_.codeLine, state_.sentTo));
 }
 
 void OtpSignInPage::newCodeInput() {
     // Each code step starts with empty boxes.
     if (otp_) otp_->deleteLater();
-    otp_ = keep(new OtpInput(6, [this](const QString& code) {
-        state_.code = code;
-        apply();
-        if (!state_.loading) verify();
-    }));
-    for (OtpBox* box : otp_->boxes())
-        connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (state_.code.size() == 6) verify();
-        });
+    otp_ = keep(codeInput(this, state_.code, [this] { apply(); }, [this] { verify(); }));
 }
 
 void OtpSignInPage::requestCode() {
@@ -122,15 +112,7 @@ void OtpSignInPage::back() {
 }
 
 QWidget* OtpSignInPage::buildLayout(bool wide) {
-    if (!wide) {
-        return narrowColumn([&](QVBoxLayout* c) {
-            c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
-            gap(c, 30);
-            c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(card()); }));
-            gap(c, 28);
-            c->addWidget(new EduIllustration(false), 0, Qt::AlignHCenter);
-        });
-    }
+    if (!wide) return narrowCard(card(), false);
     auto* line = new ui::Label(kind_.panelLine, authkit::text(16, 400, authkit::muted, 1.5));
     line->setOverflow(ui::Label::Overflow::Wrap);
     auto* brand = new SimpleBrandPanel(kind_.panelTitle, kind_.panelHighlight, {line},
@@ -144,16 +126,9 @@ QWidget* OtpSignInPage::card() {
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
     if (!state_.codeSent) {
-        c->addWidget(new AuthIconBadge(kind_.firstIcon, 72), 0, Qt::AlignHCenter);
-        gap(c, 20);
-        c->addWidget(twoPart(QStringLiteral("Sign in with "), kind_.titleHighlight, 24));
-        gap(c, 8);
+        cardHead(c, kind_.firstIcon, twoPart(QStringLiteral("Sign in with "), kind_.titleHighlight, 24));
         c->addWidget(centred(kind_.firstLine));
-        gap(c, 26);
-        c->addWidget(input_);
-        c->addWidget(bannerSlot_);
-        gap(c, 22);
-        c->addWidget(send_);
+        fieldBlock(c, input_, bannerSlot_, send_);
         gap(c, 20);
         c->addWidget(new AuthDivider(QStringLiteral("or")));
         gap(c, 20);
@@ -163,24 +138,8 @@ QWidget* OtpSignInPage::card() {
                                      [] { go(QStringLiteral("/sign-up")); }));
         return column;
     }
-    c->addWidget(new AuthIconBadge(kind_.codeIcon, 72), 0, Qt::AlignHCenter);
-    gap(c, 20);
-    c->addWidget(twoPart(QStringLiteral("Enter the "), QStringLiteral("code"), 24));
-    gap(c, 8);
+    cardHead(c, kind_.codeIcon, twoPart(QStringLiteral("Enter the "), QStringLiteral("code"), 24));
     c->addWidget(codeLine_);
-    gap(c, 26);
-    c->addWidget(otp_);
-    gap(c, 16);
-    c->addWidget(clock_);
-    c->addWidget(bannerSlot_);
-    gap(c, 22);
-    c->addWidget(verify_);
-    gap(c, 20);
-    c->addWidget(new AuthDivider(QStringLiteral("or")));
-    gap(c, 20);
-    c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), kind_.backLabel, [this] { back(); }));
-    gap(c, 22);
-    c->addWidget(new AuthLinkRow(QStringLiteral("Didn't receive the code?  "), QStringLiteral("Resend Code"),
-                                 [this] { resend(); }));
+    codeBlock(c, otp_, clock_, bannerSlot_, verify_, [this] { resend(); }, kind_.backLabel, [this] { back(); });
     return column;
 }

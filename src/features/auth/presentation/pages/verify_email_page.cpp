@@ -1,7 +1,6 @@
 #include "features/auth/presentation/pages/verify_email_page.h"
 
 #include "core/ui/label.h"
-#include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/pages/otp_sign_in_page.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/auth/presentation/widgets/brand_panels.h"
@@ -15,15 +14,7 @@ using namespace authpage;
 VerifyEmailPage::VerifyEmailPage() : AuthAdaptivePage(true, true) {
     state_.email = SessionCubit::instance().state().email();
     countdown_ = new OtpCountdown(this);
-    otp_ = keep(new OtpInput(6, [this](const QString& code) {
-        state_.code = code;
-        apply();
-        if (!state_.loading) verify();
-    }));
-    for (OtpBox* box : otp_->boxes())
-        connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (state_.code.size() == 6) verify();
-        });
+    otp_ = keep(codeInput(this, state_.code, [this] { apply(); }, [this] { verify(); }));
     clock_ = keep(countdownText());
     connect(countdown_, &OtpCountdown::changed, this, [this] { setCountdownText(clock_, countdown_->text()); });
     banner_ = new AuthErrorBanner(QString());
@@ -66,25 +57,10 @@ void VerifyEmailPage::resend() {
 }
 
 QWidget* VerifyEmailPage::buildLayout(bool wide) {
-    if (!wide) {
-        return narrowColumn([&](QVBoxLayout* c) {
-            c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
-            gap(c, 30);
-            c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(card(true)); }));
-            gap(c, 28);
-            c->addWidget(new EduIllustration(true), 0, Qt::AlignHCenter);
-        });
-    }
-    auto* sent = new RunsText({{QStringLiteral("We've sent a 6-digit verification code to\n"),
-                                authkit::text(16, 400, authkit::muted, 1.5)},
-                               {state_.email, authkit::text(16, 700, authkit::primary, 1.5)}});
-    auto* please = new ui::Label(QStringLiteral("Please enter the code below to verify your email address."),
-                                 authkit::text(15, 400, authkit::muted, 1.5));
-    please->setOverflow(ui::Label::Overflow::Wrap);
-    auto* spacer = new QWidget;
-    spacer->setFixedHeight(14);
-    auto* brand = new SimpleBrandPanel(QStringLiteral("Verify your email\n"), QStringLiteral("to continue"),
-                                       {sent, spacer, please}, new EnvelopeIllustration(320));
+    if (!wide) return narrowCard(card(true), true);
+    auto* brand = verifyBrand(QStringLiteral("Verify your email\n"), QStringLiteral("We've sent a 6-digit verification code to\n"),
+                              state_.email, QStringLiteral("Please enter the code below to verify your email address."),
+                              new EnvelopeIllustration(320));
     return split(brand, [&](QVBoxLayout* c) { c->addWidget(card(false)); });
 }
 
@@ -93,20 +69,11 @@ QWidget* VerifyEmailPage::card(bool mobile) {
     auto* c = new QVBoxLayout(column);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
-    c->addWidget(new AuthIconBadge(QStringLiteral("mark_email_unread"), 72), 0, Qt::AlignHCenter);
-    gap(c, 20);
-    if (mobile) {
-        auto* title = new ui::Label(QStringLiteral("Verify your email"), authkit::text(24, 800, authkit::ink, 0, -0.4));
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        c->addWidget(title);
-    } else {
-        c->addWidget(twoPart(QStringLiteral("Check your "), QStringLiteral("email"), 24));
-    }
-    gap(c, 8);
-    auto* line = new RunsText({{mobile ? QStringLiteral("We've sent a 6-digit verification code to\n")
-                                       : QStringLiteral("Enter the 6-digit code we sent to\n"),
-                                authkit::text(14.5, 400, authkit::muted, 1.5)},
-                               {state_.email, authkit::text(14.5, 700, authkit::primary, 1.5)}});
+    cardHead(c, QStringLiteral("mark_email_unread"),
+             codeTitle(mobile, QStringLiteral("Verify your email"), QStringLiteral("Check your "), QStringLiteral("email")));
+    auto* line = new RunsText(sentToRuns(mobile ? QStringLiteral("We've sent a 6-digit verification code to\n")
+                                                : QStringLiteral("Enter the 6-digit code we sent to\n"),
+                                         state_.email));
     line->setAlignment(Qt::AlignHCenter);
     c->addWidget(line);
     codeBlock(c, otp_, clock_, bannerSlot_, verify_, [this] { resend(); });

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/pages/verify_phone_page.h"
 
 #include "core/ui/label.h"
-#include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/pages/otp_sign_in_page.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/auth/presentation/widgets/brand_panels.h"
@@ -25,15 +24,7 @@ VerifyPhonePage::VerifyPhonePage() : AuthAdaptivePage(true, true) {
                                      QStringLiteral("phone"), {.keyboardType = AuthKeyboard::phone}));
     connect(phoneField_->input(), &QLineEdit::returnPressed, this, &VerifyPhonePage::submitPhone);
     send_ = keep(new AuthGradientButton(QStringLiteral("Send Code"), [this] { submitPhone(); }, false, true));
-    otp_ = keep(new OtpInput(6, [this](const QString& code) {
-        state_.code = code;
-        apply();
-        if (!state_.loading) verify();
-    }));
-    for (OtpBox* box : otp_->boxes())
-        connect(box, &QLineEdit::returnPressed, this, [this] {
-            if (state_.code.size() == 6) verify();
-        });
+    otp_ = keep(codeInput(this, state_.code, [this] { apply(); }, [this] { verify(); }));
     clock_ = keep(countdownText());
     connect(countdown_, &OtpCountdown::changed, this, [this] { setCountdownText(clock_, countdown_->text()); });
     banner_ = new AuthErrorBanner(QString());
@@ -106,25 +97,11 @@ void VerifyPhonePage::resend() {
 }
 
 QWidget* VerifyPhonePage::buildLayout(bool wide) {
-    if (!wide) {
-        return narrowColumn([&](QVBoxLayout* c) {
-            c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
-            gap(c, 30);
-            c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(state_.entry ? entryCard() : codeCard(true)); }));
-            gap(c, 28);
-            c->addWidget(new EduIllustration(true), 0, Qt::AlignHCenter);
-        });
-    }
-    auto* sent = new RunsText({{QStringLiteral("We've sent a 6-digit code by SMS to\n"),
-                                authkit::text(16, 400, authkit::muted, 1.5)},
-                               {state_.phone, authkit::text(16, 700, authkit::primary, 1.5)}});
-    auto* use = new ui::Label(QStringLiteral("This is the number you’ll use to sign in with a one-time code."),
-                              authkit::text(15, 400, authkit::muted, 1.5));
-    use->setOverflow(ui::Label::Overflow::Wrap);
-    auto* spacer = new QWidget;
-    spacer->setFixedHeight(14);
-    auto* brand = new SimpleBrandPanel(QStringLiteral("Verify your phone\n"), QStringLiteral("to continue"),
-                                       {sent, spacer, use}, new AuthIconBadge(QStringLiteral("sms"), 120));
+    if (!wide) return narrowCard(state_.entry ? entryCard() : codeCard(true), true);
+    auto* brand = verifyBrand(QStringLiteral("Verify your phone\n"), QStringLiteral("We've sent a 6-digit code by SMS to\n"),
+                              state_.phone,
+                              QStringLiteral("This is the number you’ll use to sign in with a one-time code."),
+                              new AuthIconBadge(QStringLiteral("sms"), 120));
     return split(brand, [&](QVBoxLayout* c) { c->addWidget(state_.entry ? entryCard() : codeCard(false)); });
 }
 
@@ -133,17 +110,10 @@ QWidget* VerifyPhonePage::entryCard() {
     auto* c = new QVBoxLayout(column);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
-    c->addWidget(new AuthIconBadge(QStringLiteral("smartphone"), 72), 0, Qt::AlignHCenter);
-    gap(c, 20);
-    c->addWidget(twoPart(QStringLiteral("Add your "), QStringLiteral("phone"), 24));
-    gap(c, 8);
+    cardHead(c, QStringLiteral("smartphone"), twoPart(QStringLiteral("Add your "), QStringLiteral("phone"), 24));
     c->addWidget(centred(QStringLiteral("Almost done! Add a phone number — we’ll text a code to verify it. This becomes "
                                         "your sign-in number.")));
-    gap(c, 26);
-    c->addWidget(phoneField_);
-    c->addWidget(bannerSlot_);
-    gap(c, 22);
-    c->addWidget(send_);
+    fieldBlock(c, phoneField_, bannerSlot_, send_);
     gap(c, 16);
     c->addWidget(new AuthSecondaryButton(QStringLiteral("arrow_back"), QStringLiteral("Back to Login"),
                                          [] { go(QStringLiteral("/sign-in")); }));
@@ -155,20 +125,10 @@ QWidget* VerifyPhonePage::codeCard(bool mobile) {
     auto* c = new QVBoxLayout(column);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
-    c->addWidget(new AuthIconBadge(QStringLiteral("sms"), 72), 0, Qt::AlignHCenter);
-    gap(c, 20);
-    if (mobile) {
-        auto* title = new ui::Label(QStringLiteral("Verify your phone"), authkit::text(24, 800, authkit::ink, 0, -0.4));
-        title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        c->addWidget(title);
-    } else {
-        c->addWidget(twoPart(QStringLiteral("Verify your "), QStringLiteral("phone"), 24));
-    }
-    gap(c, 8);
-    auto* line = new RunsText({{QStringLiteral("Enter the 6-digit code we sent by SMS to\n"),
-                                authkit::text(14.5, 400, authkit::muted, 1.5)},
-                               {mobile ? maskedPhone(state_.phone) : state_.phone,
-                                authkit::text(14.5, 700, authkit::primary, 1.5)}});
+    cardHead(c, QStringLiteral("sms"),
+             codeTitle(mobile, QStringLiteral("Verify your phone"), QStringLiteral("Verify your "), QStringLiteral("phone")));
+    auto* line = new RunsText(sentToRuns(QStringLiteral("Enter the 6-digit code we sent by SMS to\n"),
+                                         mobile ? maskedPhone(state_.phone) : state_.phone));
     line->setAlignment(Qt::AlignHCenter);
     c->addWidget(line);
     codeBlock(c, otp_, clock_, bannerSlot_, verify_, [this] { resend(); });
