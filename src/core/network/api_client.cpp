@@ -60,6 +60,12 @@ bool isStatusError(QNetworkReply::NetworkError e, int status) {
            (e == QNetworkReply::ProxyAuthenticationRequiredError && status == 407);
 }
 
+std::optional<QByteArray> serialised(const std::optional<Json>& body) {
+    if (!body) return std::nullopt;
+    const std::string text = body->dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QByteArray encodeQuery(const ApiQuery& query) {
     QByteArray out;
     for (const auto& [key, value] : query) {
@@ -110,21 +116,26 @@ void ApiClient::get(const ApiPath& path, const ApiQuery& query, QObject* context
 
 void ApiClient::post(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
                      const RequestOptions& options) {
-    send("POST", path, nullptr, body, context, std::move(done), options);
+    send("POST", path, nullptr, serialised(body), context, std::move(done), options);
 }
 
 void ApiClient::put(const ApiPath& path, const Json& body, QObject* context, Callback<Json> done,
                     const RequestOptions& options) {
-    send("PUT", path, nullptr, body, context, std::move(done), options);
+    send("PUT", path, nullptr, serialised(body), context, std::move(done), options);
 }
 
 void ApiClient::del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
                     const RequestOptions& options) {
-    send("DELETE", path, nullptr, body, context, std::move(done), options);
+    send("DELETE", path, nullptr, serialised(body), context, std::move(done), options);
+}
+
+void ApiClient::postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, Callback<Json> done,
+                               const RequestOptions& options) {
+    send("POST", path, nullptr, std::move(jsonBody), context, std::move(done), options);
 }
 
 void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
-                     const std::optional<Json>& body, QObject* context, Callback<Json> done,
+                     const std::optional<QByteArray>& body, QObject* context, Callback<Json> done,
                      const RequestOptions& options) {
     Callback<Json> deliver = guarded(context, std::move(done));
     if (!path.valid()) {
@@ -151,8 +162,7 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     QNetworkReply* reply;
     if (body) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const std::string text = body->dump(-1, ' ', false, Json::error_handler_t::replace);
-        reply = manager_->sendCustomRequest(request, verb, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+        reply = manager_->sendCustomRequest(request, verb, *body);
     } else {
         reply = manager_->sendCustomRequest(request, verb);
     }

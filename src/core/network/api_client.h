@@ -88,14 +88,19 @@ public:
     // DELETE; a body is sent when given.
     void del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
              const RequestOptions& options = {});
+    // POST with a body already written as JSON text, sent as it is: a large
+    // body is built off the UI thread instead of serialised here.
+    void postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, Callback<Json> done,
+                        const RequestOptions& options = {});
 
     // Requests sent and not yet answered.
     int pendingCount() const { return static_cast<int>(pending_.size()); }
 
 private:
     struct Call;
-    void send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query, const std::optional<Json>& body,
-              QObject* context, Callback<Json> done, const RequestOptions& options);
+    void send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
+              const std::optional<QByteArray>& body, QObject* context, Callback<Json> done,
+              const RequestOptions& options);
     void finish(QNetworkReply* reply);
 
     QUrl baseUrl_;

@@ -11,6 +11,10 @@ class ApiClient;
 // not configured (the screens show their own hint for it).
 class MediaService {
 public:
+    // The largest picture sent for recognition: a phone photo passes, with
+    // room to spare; its Base64 text is a third larger.
+    static constexpr qint64 maxOcrPictureBytes = qint64(20) << 20;  // 20 MiB
+
     // Over ApiClient::instance().
     MediaService();
     explicit MediaService(ApiClient& api);
@@ -18,6 +22,13 @@ public:
     // POST "/documents/ocr" with "image": the picture's bytes in standard
     // Base64 with padding. Yields "text" in text form ("" when absent).
     void ocr(const QString& imageBase64, QObject* context, Callback<QString> done) const;
+    // The same request for the picture file at `path`. Reading and encoding
+    // run on a worker thread; `done` comes on the UI thread, and only while
+    // `context` exists (destroying it also stops the reading). A file above
+    // maxOcrPictureBytes is refused before a byte is read: an ApiException
+    // without status saying so. A file that cannot be read: a ReadError.
+    // Nothing is sent in either case.
+    void ocrFile(const QString& path, QObject* context, Callback<QString> done) const;
     // POST "/ai/image" with "prompt". Yields "url" in text form ("" when absent).
     void generateImage(const QString& prompt, QObject* context, Callback<QString> done) const;
 

@@ -1,3 +1,4 @@
+#include "core/services/media_service.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
@@ -10,8 +11,10 @@
 #include "support/test_scope.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -86,6 +89,36 @@ struct Documents {
     }
     QStringList errors() const { return screen->names(QAccessible::AlertMessage); }
 };
+
+// The longest the UI thread went without serving a 5 ms timer, while it runs.
+class TickGaps {
+public:
+    TickGaps() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+        });
+        clock_.start();
+        timer_.start(5);
+    }
+    qint64 longest() {
+        longest_ = std::max(longest_, clock_.elapsed());
+        return longest_;
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+QByteArray randomBytes(qint64 size) {
+    QByteArray b(size, Qt::Uninitialized);
+    QRandomGenerator(19).fillRange(reinterpret_cast<quint32*>(b.data()), b.size() / 4);
+    return b;
+}
+
+const QString kTooLarge = QStringLiteral("The picture is larger than 20 MB. Choose a smaller one.");
 
 // Bytes that are not text: every value once, so Base64 gets all its characters.
 QByteArray allBytes() {
@@ -257,6 +290,79 @@ private Q_SLOTS:
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("a.png")));
+    }
+
+    // A picture above the bound is refused before it is read: the message in
+    // the error box, nothing sent; a smaller one goes through afterwards.
+    void pictureOverTheBoundIsRefused() {
+        Documents d;
+        d.backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Small"}}));
+        ScreenDriver& screen = *d.screen;
+        QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
+        // Sparse, and unreadable to anyone but root: only its size is looked at.
+        const QString path = d.dir.filePath(QStringLiteral("panorama.jpg"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(MediaService::maxOcrPictureBytes + 1));
+        }
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        d.picker->answers.push_back(PickedImage{QStringLiteral("panorama.jpg"), path});
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, kTooLarge), screen.why());
+        QCOMPARE(d.errors(), QStringList{kTooLarge});
+        QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
+        QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Choose image")));
+        QTest::qWait(100);
+        QVERIFY(d.backend.requests().isEmpty());
+
+        d.queueFile(QStringLiteral("small.png"), "png");
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Pick another image")), screen.why());
+        QCOMPARE(d.bodyText(), QStringLiteral("Small"));
+        QVERIFY(d.errors().isEmpty());
+    }
+
+    // A picture at the bound goes whole, and the window keeps serving its
+    // events while it is read, encoded and sent.
+    void pictureAtTheBoundKeepsTheWindowResponsive() {
+        Documents d;
+        d.backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Large"}}));
+        ScreenDriver& screen = *d.screen;
+        QVERIFY2(d.openDialog(QStringLiteral("Document Scanner")), screen.why());
+        const QByteArray bytes = randomBytes(MediaService::maxOcrPictureBytes);
+        d.queueFile(QStringLiteral("photo.jpg"), bytes);
+        TickGaps gaps;
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Pick another image"), 30000), screen.why());
+        const qint64 longest = gaps.longest();
+        QCOMPARE(d.bodyText(), QStringLiteral("Large"));
+        const auto sent = d.backend.requestsTo("POST", "/documents/ocr");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].body == QByteArray(R"({"image":")") + bytes.toBase64() + QByteArray(R"("})"));
+        // Generous for a sanitizer build on a shared machine; encoding on the
+        // UI thread stalls it for seconds here.
+        QVERIFY2(longest < 400, qPrintable(QStringLiteral("longest stall %1 ms").arg(longest)));
+    }
+
+    // Closing the dialog while the picture is still being encoded drops the
+    // run; the next dialog starts empty.
+    void closingWhileEncodingDropsTheRun() {
+        Documents d;
+        d.backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Late"}}));
+        ScreenDriver& screen = *d.screen;
+        QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
+        d.queueFile(QStringLiteral("photo.jpg"), randomBytes(MediaService::maxOcrPictureBytes));
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Extracting text\u2026")), screen.why());
+        QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
+        auto* host = ui::OverlayHost::of(&d.window);
+        QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
+        QTest::qWait(1500);
+        QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Late")));
+        QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
+        QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
+        QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("photo.jpg")));
     }
 
     // "Upload", "View all", the file rows and their icons take no taps.

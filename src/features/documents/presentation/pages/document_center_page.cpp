@@ -6,7 +6,6 @@
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/documents/presentation/widgets/image_picker.h"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -116,18 +115,9 @@ private:
         });
     }
 
+    // Read, encoded and sent off the UI thread; a closed dialog hears nothing.
     void recognise(const QString& path) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            finish(std::nullopt, kCouldNotRead);
-            return;
-        }
-        const QByteArray bytes = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            finish(std::nullopt, kCouldNotRead);
-            return;
-        }
-        MediaService().ocr(QString::fromLatin1(bytes.toBase64()), this, [this](Result<QString> r) {
+        MediaService().ocrFile(path, this, [this](Result<QString> r) {
             if (r.ok()) finish(r.value().isEmpty() ? QStringLiteral("(No text detected)") : r.value(), std::nullopt);
             else if (const ApiException* e = r.apiError()) finish(std::nullopt, e->statusCode == 502 ? kOcrNotSetUp : e->message);
             else finish(std::nullopt, kCouldNotRead);
