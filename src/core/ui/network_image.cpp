@@ -6,12 +6,14 @@
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -19,7 +21,8 @@
 
 namespace ui {
 
-ImageDownloader::ImageDownloader() = default;
+ImageDownloader::ImageDownloader(QSslConfiguration tls, qint64 maxBytes, qint64 maxDecodedBytes)
+    : tls_(std::move(tls)), maxBytes_(maxBytes), maxDecodedBytes_(maxDecodedBytes) {}
 ImageDownloader::~ImageDownloader() = default;
 
 std::shared_ptr<ImageDownloader> ImageDownloader::createDefault() { return std::make_shared<ImageDownloader>(); }
@@ -30,6 +33,23 @@ bool ImageDownloader::isDownloadable(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
+
+namespace {
+
+// Runs on a worker thread: no widgets, no scope. The size in the picture's
+// header is checked before any pixel memory is taken.
+QImage decodeBounded(const QByteArray& bytes, qint64 maxDecodedBytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(int(std::max<qint64>(1, maxDecodedBytes >> 20)));
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > maxDecodedBytes) return {};
+    return reader.read();
+}
+
+}  // namespace
 
 void ImageDownloader::fetch(const QUrl& url, QObject* context, std::function<void(QImage)> done) {
     QPointer<QObject> alive(context);
@@ -42,6 +62,7 @@ void ImageDownloader::fetch(const QUrl& url, QObject* context, std::function<voi
     }
     if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();
     QNetworkRequest request(url);
+    request.setSslConfiguration(tls_);
     // Nothing is kept between pictures, nor sent with them.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
@@ -49,31 +70,68 @@ void ImageDownloader::fetch(const QUrl& url, QObject* context, std::function<voi
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = manager_->get(request);
+    // Qt holds no more than this unread; the body is gathered below.
+    reply->setReadBufferSize(qint64(1) << 20);
     // A closed screen stops its download; the abort's own finished() must not
     // reach a context that is half destroyed.
-    auto cancelled = std::make_shared<bool>(false);
+    struct State {
+        QByteArray body;
+        bool cancelled = false;
+        bool tooLarge = false;
+    };
+    auto state = std::make_shared<State>();
+    const qint64 maxBytes = maxBytes_;
+    const qint64 maxDecodedBytes = maxDecodedBytes_;
     if (context)
-        QObject::connect(context, &QObject::destroyed, reply, [reply, cancelled] {
-            *cancelled = true;
+        QObject::connect(context, &QObject::destroyed, reply, [reply, state] {
+            state->cancelled = true;
             reply->abort();
         });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, deliver, cancelled] {
+    // Too large by what the server says: stop before the body comes.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, maxBytes] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid() || state->tooLarge) return;
+        if (length.toLongLong() > maxBytes) {
+            state->tooLarge = true;
+            reply->abort();
+        } else if (length.toLongLong() > 0) {
+            state->body.reserve(qsizetype(length.toLongLong()));
+        }
+    });
+    // Too large by what arrives: stop as soon as the bound is passed.
+    auto gather = [reply, state, maxBytes] {
+        if (state->tooLarge) return;
+        const QByteArray chunk = reply->readAll();
+        if (state->body.size() + chunk.size() > maxBytes) {
+            state->tooLarge = true;
+            state->body = QByteArray();
+            reply->abort();
+            return;
+        }
+        state->body.append(chunk);
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, gather);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, deliver, state, gather, maxDecodedBytes] {
         reply->deleteLater();
-        if (*cancelled) return;
+        if (state->cancelled) return;
+        if (reply->isOpen() && reply->error() == QNetworkReply::NoError) gather();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
-            deliver(QImage());
-            return;
-        }
         // A redirect may only have led to another http(s) address.
-        if (!isDownloadable(reply->url())) {
+        if (state->tooLarge || reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 ||
+            !isDownloadable(reply->url())) {
             deliver(QImage());
             return;
         }
-        QByteArray bytes = reply->readAll();
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer);
-        deliver(reader.read());
+        // Decoding a large picture takes longer than a frame.
+        QThreadPool::globalInstance()->start([bytes = std::move(state->body), deliver, maxDecodedBytes]() mutable {
+            QImage image = decodeBounded(bytes, maxDecodedBytes);
+            bytes = QByteArray();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [deliver = std::move(deliver), image = std::move(image)]() mutable {
+                    deliver(std::move(image));
+                },
+                Qt::QueuedConnection);
+        });
     });
 }
 

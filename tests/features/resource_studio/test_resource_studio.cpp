@@ -15,6 +15,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QSslConfiguration>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -271,6 +273,39 @@ private Q_SLOTS:
         QVERIFY2(screen.waitFor([&] { return ui::OverlayHost::of(&s.window)->modals().isEmpty(); }), screen.why());
         QTest::qWait(400);
         QVERIFY(ui::OverlayHost::of(&s.window)->modals().isEmpty());
+    }
+
+    // A picture whose body is over the download bound is not taken: the
+    // dialog shows "Could not load image" where it would be.
+    void pictureOverTheDownloadBoundFails() {
+        Studio s;
+        QImage noise(200, 200, QImage::Format_RGB32);
+        QRandomGenerator(5).fillRange(reinterpret_cast<quint32*>(noise.bits()), int(noise.sizeInBytes() / 4));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        noise.save(&buffer, "PNG");
+        const qint64 bound = 64 * 1024;
+        QVERIFY(bytes.size() > bound);
+        s.scope.provide(std::make_shared<ui::ImageDownloader>(QSslConfiguration::defaultConfiguration(), bound));
+        s.backend.reply("GET", "/files/noise.png", Reply::raw(200, "image/png", bytes));
+        s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/noise.png").toStdString()}}));
+        ScreenDriver& screen = *s.screen;
+        QVERIFY2(s.openDialog(QStringLiteral("Infographic")), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Generate")), screen.why());
+        QVERIFY2(screen.waitForRequest("GET", "/files/noise.png"), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Could not load image")), screen.why());
+        QCOMPARE(s.picture()->status(), ui::NetworkImage::Status::failed);
+        QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Regenerate")));
+        QVERIFY(screen.names(QAccessible::AlertMessage).isEmpty());
+
+        // The same picture under a bound it fits is shown.
+        s.scope.provide(std::make_shared<ui::ImageDownloader>());
+        QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Regenerate")), screen.why());
+        QVERIFY2(screen.waitFor([&] { return s.picture() && s.picture()->status() == ui::NetworkImage::Status::loaded; }),
+                 screen.why());
+        QCOMPARE(s.picture()->image().size(), QSize(200, 200));
+        QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Could not load image")));
     }
 
     // "Blank Canvas", "View all" and the recent creations react to nothing.
