@@ -25,6 +25,7 @@
 #include "features/documents/presentation/widgets/image_picker.h"
 #include "support/test_backend.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -99,8 +100,10 @@ public:
 
 template <class T>
 T* named(QWidget* root, const QString& name) {
-    for (T* w : root->window()->findChildren<T*>())
-        if (w->accessibleName() == name && w->isVisible()) return w;
+    for (T* w : root->window()->findChildren<T*>()) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        if (a && a->text(QAccessible::Name) == name && w->isVisible()) return w;
+    }
     return nullptr;
 }
 
@@ -204,7 +207,12 @@ int main(int argc, char** argv) {
     window.resize(1200, 900);
     window.show();
     waitUntil([] { return false; }, 300);
-    if (auto* tile = named<ui::Tappable>(page, QStringLiteral("OCR"))) tile->activate();
+    auto* tile = named<ui::Tappable>(page, QStringLiteral("OCR"));
+    if (!tile) {
+        std::fprintf(stderr, "quorvin_ui_responsiveness_bench: no OCR tool\n");
+        return 1;
+    }
+    tile->activate();
     waitUntil([&] { return window.findChild<DashWideButton*>() != nullptr; }, 3000);
     waitUntil([] { return false; }, 300);
 
