@@ -2,6 +2,8 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -105,6 +107,13 @@ Reply Reply::silence() {
     return r;
 }
 
+Reply Reply::hangUpAfter(QByteArray bytes) {
+    Reply r;
+    r.hangUp = true;
+    r.body = std::move(bytes);
+    return r;
+}
+
 struct TestBackend::Route {
     QByteArray method;
     QList<QByteArray> segments;  // "{name}" stands for one segment
@@ -145,6 +154,17 @@ TestBackend::TestBackend(quint16 port, QObject* parent) : QObject(parent), serve
     server_->listen(QHostAddress::LocalHost, port);
 }
 
+TestBackend::TestBackend(const QSslConfiguration& tls, QObject* parent) : TestBackend(quint16(0), parent) {
+    delete server_;
+    auto* server = new QSslServer(this);
+    server->setSslConfiguration(tls);
+    // Handed over once the handshake is done.
+    connect(server, &QSslServer::pendingConnectionAvailable, this, &TestBackend::accept);
+    server->listen(QHostAddress::LocalHost, 0);
+    server_ = server;
+    tls_ = true;
+}
+
 TestBackend::~TestBackend() {
     for (auto& c : open_)
         if (c->socket) {
@@ -156,8 +176,10 @@ TestBackend::~TestBackend() {
 bool TestBackend::isListening() const { return server_->isListening(); }
 quint16 TestBackend::port() const { return server_->serverPort(); }
 QString TestBackend::errorString() const { return server_->errorString(); }
-QUrl TestBackend::origin() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port())); }
-QUrl TestBackend::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port())); }
+QUrl TestBackend::origin() const {
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls_ ? QStringLiteral("https") : QStringLiteral("http")).arg(port()));
+}
+QUrl TestBackend::baseUrl() const { return QUrl(origin().toString() + QStringLiteral("/api")); }
 
 void TestBackend::on(const QByteArray& method, const QString& pattern, Handler handler) {
     routes_.push_back(Route{method, segmentsOf(pattern.toUtf8()), std::move(handler)});
@@ -319,9 +341,18 @@ void TestBackend::dispatch(Connection* c, RecordedRequest request) {
 void TestBackend::send(Connection* c, const Reply& reply, bool closeAfter) {
     QTcpSocket* socket = c->socket;
     if (!socket) return;
+    if (reply.hangUp) {
+        socket->write(reply.body);
+        c->busy = true;
+        // Later: with nothing left to write the socket would close, and drop
+        // this connection, while its request is still being read.
+        QMetaObject::invokeMethod(socket, &QTcpSocket::disconnectFromHost, Qt::QueuedConnection);
+        return;
+    }
+    if (reply.endless || reply.trickleMs > 0) return stream(c, reply);
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(reply.declaredLength >= 0 ? reply.declaredLength : reply.body.size()) + "\r\n";
     for (const auto& [k, v] : reply.headers) head += k + ": " + v + "\r\n";
     head += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     head += "\r\n";
@@ -336,6 +367,41 @@ void TestBackend::send(Connection* c, const Reply& reply, bool closeAfter) {
         c->busy = true;
         socket->disconnectFromHost();
     }
+}
+
+// Endless or trickled replies: written a little at a time, never more than a
+// few pieces ahead of the client, so the server holds no growing buffer.
+void TestBackend::stream(Connection* c, const Reply& reply) {
+    QPointer<QTcpSocket> socket = c->socket;
+    c->busy = true;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
+    head += reply.endless ? QByteArray("Transfer-Encoding: chunked\r\n")
+                          : "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    if (reply.endless) {
+        const QByteArray piece = reply.body.isEmpty() ? QByteArray(16 * 1024, ' ') : reply.body;
+        const QByteArray chunk = QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        auto topUp = [socket, chunk] {
+            while (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < 4 * chunk.size())
+                socket->write(chunk);
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+        topUp();
+        return;
+    }
+    auto* timer = new QTimer(socket);
+    auto at = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, at, body = reply.body] {
+        if (*at >= body.size()) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*at)++, 1));
+    });
+    timer->start(reply.trickleMs);
 }
 
 std::optional<RecordedRequest> TestBackend::waitForRequest(const QByteArray& method, const QByteArray& path,

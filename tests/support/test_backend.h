@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -69,6 +70,10 @@ struct Reply {
     int delayMs = 0;            // wait before answering
     bool silent = false;        // never answer; the connection stays open
     bool closeMidBody = false;  // send the head and half the body, then close
+    bool hangUp = false;        // read the request, send `body` as it is (maybe nothing), close
+    bool endless = false;       // chunked, the body repeated for ever while the client reads
+    int trickleMs = 0;          // send the body one byte at a time, this far apart
+    qint64 declaredLength = -1; // the Content-Length announced (-1: the body's size)
 
     static Reply json(const BackendJson& body, int status = 200);
     // {"message": message}
@@ -76,9 +81,15 @@ struct Reply {
     static Reply raw(int status, QByteArray contentType, QByteArray body);
     static Reply redirect(const QUrl& location, int status = 302);
     static Reply silence();
+    // Reads the request and closes the connection after sending `bytes`
+    // verbatim (nothing: no answer at all).
+    static Reply hangUpAfter(QByteArray bytes = {});
 
     Reply& after(int ms) { delayMs = ms; return *this; }
     Reply& cutOff() { closeMidBody = true; return *this; }
+    Reply& forEver() { endless = true; return *this; }
+    Reply& trickle(int ms) { trickleMs = ms; return *this; }
+    Reply& announce(qint64 length) { declaredLength = length; return *this; }
     Reply& header(QByteArray name, QByteArray value) {
         headers.push_back({std::move(name), std::move(value)});
         return *this;
@@ -92,12 +103,14 @@ class TestBackend : public QObject {
 public:
     // Listens on 127.0.0.1 at `port` (0: a free one). Check isListening().
     explicit TestBackend(quint16 port = 0, QObject* parent = nullptr);
+    // The same over TLS (https) with the server side of `tls`.
+    explicit TestBackend(const QSslConfiguration& tls, QObject* parent = nullptr);
     ~TestBackend() override;
 
     bool isListening() const;
     quint16 port() const;
     QString errorString() const;
-    // "http://127.0.0.1:<port>/api"
+    // "http://127.0.0.1:<port>/api" ("https" over TLS)
     QUrl baseUrl() const;
     // "http://127.0.0.1:<port>"
     QUrl origin() const;
@@ -135,9 +148,11 @@ private:
     void readFrom(Connection* c);
     void dispatch(Connection* c, RecordedRequest request);
     void send(Connection* c, const Reply& reply, bool closeAfter);
+    void stream(Connection* c, const Reply& reply);
     void drop(Connection* c);
 
     QTcpServer* server_;
+    bool tls_ = false;
     std::vector<Route> routes_;
     Handler fallback_;
     QList<RecordedRequest> requests_;

@@ -21,4 +21,7 @@ struct BuildSettings {
     static constexpr int clientBuild = 2;
     static constexpr int connectTimeoutMs = 20000;
     static constexpr int receiveTimeoutMs = 65000;
+    // The most any one reply body from the backend may hold; the largest list
+    // a screen reads is far below it.
+    static constexpr qint64 maxReplyBytes = qint64(64) << 20;  // 64 MiB
 };

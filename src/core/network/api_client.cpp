@@ -3,6 +3,7 @@
 #include "core/network/api_reply.h"
 
 #include <QHostAddress>
+#include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
@@ -17,6 +18,7 @@ const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API
 const QString kNetworkError = QStringLiteral("Network error.");
 const QString kReceiveTimeout = QStringLiteral("The server took too long to answer.");
 const QString kInvalidAddress = QStringLiteral("The request could not be sent (invalid address).");
+const QString kTooLarge = QStringLiteral("The server sent a reply that is too large.");
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -33,8 +35,13 @@ public:
     }
 };
 
+// No connection, or it broke: unreachable network or host and the other
+// socket failures Qt reports as UnknownNetworkError, and a request that was
+// not sent again after its connection dropped (the body refused to rewind).
 bool isConnectionError(QNetworkReply::NetworkError e) {
     switch (e) {
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ContentReSendError:
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::HostNotFoundError:
@@ -75,15 +82,50 @@ QByteArray encodeQuery(const ApiQuery& query) {
     return out;
 }
 
+// The body of a POST, PUT or DELETE. Qt sends a request again on a new
+// connection when the old one closed before the answer, and to do so it
+// rewinds the body; refusing the rewind makes that a failure instead. A body
+// of which nothing was read has not left yet and may be rewound. A redirect
+// needs the rewind too, and Qt may ask for it before it tells of the
+// redirect, so a change is never sent on to another address either.
+class OneShotBody final : public QIODevice {
+public:
+    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), data_(std::move(data)) { open(ReadOnly); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return data_.size(); }
+    bool reset() override {
+        // An empty body tells nothing of whether the request left: refuse.
+        if (data_.isEmpty() || started_) return false;
+        return QIODevice::reset();
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = std::min(max, data_.size() - pos());
+        if (n <= 0) return 0;
+        std::copy_n(data_.constData() + pos(), n, out);
+        started_ = true;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray data_;
+    bool started_ = false;
+};
+
 }  // namespace
 
 struct ApiClient::Call {
-    enum class Abort { None, Connect, Receive };
+    enum class Abort { None, Connect, Receive, TooLarge };
     Callback<Json> done;
     QTimer connectTimer;
     QTimer receiveTimer;
+    QByteArray body;
     Abort abort = Abort::None;
     bool connected = false;
+    bool receiving = false;
 };
 
 ApiClient::ApiClient(const QUrl& baseUrl, Options options, QObject* parent)
@@ -160,12 +202,28 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QNetworkReply* reply;
+    OneShotBody* oneShot = nullptr;
+    QByteArray bytes;
     if (body) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        reply = manager_->sendCustomRequest(request, verb, *body);
-    } else {
-        reply = manager_->sendCustomRequest(request, verb);
+        bytes = *body;
     }
+    if (verb == "GET") {
+        reply = manager_->sendCustomRequest(request, verb);
+    } else {
+        // Read straight from the body device, never from a copy Qt could
+        // rewind; and over HTTP/1.1 only, the transport this guard is proven on.
+        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        oneShot = new OneShotBody(std::move(bytes), nullptr);
+        reply = manager_->sendCustomRequest(request, verb, oneShot);
+        oneShot->setParent(reply);
+    }
+
+    // Qt stops reading from the socket while this much waits for us, so a
+    // reply arriving faster than the event loop takes it is not held in full.
+    reply->setReadBufferSize(qint64(1) << 20);
 
     auto call = std::make_unique<Call>();
     call->done = std::move(deliver);
@@ -188,10 +246,20 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
         c->connected = true;
         c->connectTimer.stop();
     };
-    // Waiting for the answer: the receive timer runs, restarted by every piece of it.
-    auto onReceiving = [this, c, onConnected] {
-        onConnected();
+    // Sent: from now on the whole reply has the receive time, however it trickles in.
+    auto startReceiving = [this, c] {
+        if (c->receiving) return;
+        c->receiving = true;
         c->receiveTimer.start(options_.receiveTimeoutMs);
+    };
+    auto onReceiving = [onConnected, startReceiving] {
+        onConnected();
+        startReceiving();
+    };
+    const qint64 maxBytes = options_.maxReplyBytes;
+    auto tooLarge = [c, reply] {
+        c->abort = Call::Abort::TooLarge;
+        reply->abort();
     };
     connect(reply, &QNetworkReply::uploadProgress, this, [onConnected](qint64 sent, qint64) {
         if (sent > 0) onConnected();
@@ -201,13 +269,43 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, c] {
         if (!c->connected) c->connectTimer.start(options_.connectTimeoutMs);
     });
+    connect(reply, &QNetworkReply::encrypted, this, onConnected);
     connect(reply, &QNetworkReply::requestSent, this, onReceiving);
-    connect(reply, &QNetworkReply::metaDataChanged, this, onReceiving);
-    connect(reply, &QNetworkReply::readyRead, this, onReceiving);
-    connect(reply, &QNetworkReply::redirected, this, onReceiving);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [c, reply, onReceiving, maxBytes] {
+        onReceiving();
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced > maxBytes && c->abort == Call::Abort::None) {
+            // Aborted once Qt is done with the head (it may still be setting
+            // the error of the status); nothing of the body is taken meanwhile.
+            c->abort = Call::Abort::TooLarge;
+            QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    });
+    // Taken in as it arrives, so nothing beyond the limit is ever held.
+    connect(reply, &QNetworkReply::readyRead, this, [c, reply, onReceiving, maxBytes, tooLarge] {
+        onReceiving();
+        if (c->abort != Call::Abort::None) return;
+        if (c->body.size() + reply->bytesAvailable() > maxBytes) {
+            tooLarge();
+            return;
+        }
+        c->body += reply->readAll();
+    });
+    connect(reply, &QNetworkReply::redirected, this, [c, onReceiving] {
+        onReceiving();
+        c->body.clear();
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { finish(reply); });
-    // Until then the wait for a free connection is bounded too.
-    c->connectTimer.start(std::max(options_.connectTimeoutMs, options_.receiveTimeoutMs));
+    if (oneShot && oneShot->size() == 0) {
+        // Qt tells nothing of when a request with an empty body is out: its
+        // receive time counts from now, and a new connection's connect time
+        // ends with the TLS handshake.
+        startReceiving();
+    } else {
+        // Until then the wait for a free connection is bounded too.
+        c->connectTimer.start(std::max(options_.connectTimeoutMs, options_.receiveTimeoutMs));
+    }
 }
 
 void ApiClient::finish(QNetworkReply* reply) {
@@ -224,11 +322,21 @@ void ApiClient::finish(QNetworkReply* reply) {
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttr.isValid() ? statusAttr.toInt() : 0;
 
+    if (call->abort == Call::Abort::None) {
+        if (call->body.size() + reply->bytesAvailable() > options_.maxReplyBytes) call->abort = Call::Abort::TooLarge;
+        else call->body += reply->readAll();
+    }
+
     Result<Json> result = ApiException{kNetworkError, std::nullopt};
-    if (call->abort == Call::Abort::Connect) {
+    if (call->abort == Call::Abort::TooLarge) {
+        result = ApiException{kTooLarge, std::nullopt};
+    } else if (call->abort == Call::Abort::Connect) {
         result = ApiException{kCannotReach, std::nullopt};
     } else if (call->abort == Call::Abort::Receive) {
         result = ApiException{kReceiveTimeout, std::nullopt};
+    } else if (error == QNetworkReply::ContentReSendError && status >= 300 && status < 400) {
+        // A change the server redirected: not sent again.
+        result = ApiException{kNetworkError, std::nullopt};
     } else if (error != QNetworkReply::NoError && !isStatusError(error, status)) {
         if (isConnectionError(error)) {
             result = ApiException{kCannotReach, std::nullopt};
@@ -241,7 +349,7 @@ void ApiClient::finish(QNetworkReply* reply) {
                                   .arg(status),
                               std::nullopt};
     } else if (status >= 100) {
-        result = unwrapReply(status, reply->rawHeader("Content-Type"), reply->readAll());
+        result = unwrapReply(status, reply->rawHeader("Content-Type"), call->body);
     }
     call->done(std::move(result));
 }

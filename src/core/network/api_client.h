@@ -30,6 +30,8 @@ struct ApiClientOptions {
     int receiveTimeoutMs = BuildSettings::receiveTimeoutMs;
     // Read before every request; empty: no token is ever sent.
     ApiTokenSource token;
+    // A reply body beyond this many bytes is cut off and fails.
+    qint64 maxReplyBytes = BuildSettings::maxReplyBytes;
 };
 
 // Settings of one call.
@@ -52,8 +54,19 @@ struct ApiRequestOptions {
 //   order given) with "Content-Type: application/json".
 // - "Authorization: Bearer <token>" when the token, read anew for each
 //   request, is present and not empty.
-// - Connect (20 s) and receive (65 s) timeouts of our own; the receive timer
-//   restarts with every piece of the reply that arrives. Sending has none.
+// - Connect (20 s) and receive (65 s) timeouts of our own; the receive time
+//   runs from the request being sent to the last byte of the reply, so a
+//   reply that trickles in fails like one that never comes. Sending has none.
+// - A reply body above maxReplyBytes (64 MiB) fails as soon as it is
+//   announced or received ("The server sent a reply that is too large.").
+// - A POST, PUT or DELETE leaves the client at most once: when the connection
+//   drops after it was sent, it is not sent again on a new one but fails like
+//   a broken connection (the user decides whether to try again). Nor is it
+//   sent on to where a redirect points ("Network error."). GETs may be
+//   retried and follow redirects.
+// - Every transport failure that means no connection (refused, unreachable,
+//   dropped, not resolved, connect timeout) is "Cannot reach the server. Is
+//   the API running?".
 // - Redirects are followed only within the same origin, so the token never
 //   reaches another host. The system proxy is honoured (loopback goes direct).
 // - No cookies are kept and nothing is cached.

@@ -1,5 +1,6 @@
 #include "core/network/api_client.h"
 #include "support/await_result.h"
+#include "support/https_file_server.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 
@@ -14,6 +15,36 @@ namespace {
 
 const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API running?");
 const QString kServerFault = QStringLiteral("Something went wrong on our end. Please try again shortly.");
+const QString kTooLarge = QStringLiteral("The server sent a reply that is too large.");
+const QString kTooLong = QStringLiteral("The server took too long to answer.");
+
+// The test CA is trusted by every client while this lives.
+class TrustTestCa {
+public:
+    explicit TrustTestCa(const quorvin::test::TestTls& tls) : saved_(QSslConfiguration::defaultConfiguration()) {
+        QSslConfiguration::setDefaultConfiguration(tls.clientConfiguration());
+    }
+    ~TrustTestCa() { QSslConfiguration::setDefaultConfiguration(saved_); }
+
+private:
+    QSslConfiguration saved_;
+};
+
+std::shared_ptr<quorvin::test::TestTls> testTls() {
+    static std::shared_ptr<quorvin::test::TestTls> tls = quorvin::test::TestTls::make(nullptr);
+    return tls;
+}
+
+// One call of each kind that changes something on the server.
+void sendChange(ApiClient& api, const QByteArray& kind, QObject* ctx, Callback<Json> cb) {
+    if (kind == "POST") api.post("/pay", Json{{"amount_cents", 500}}, ctx, cb);
+    else if (kind == "POST empty") api.post("/pay", std::nullopt, ctx, cb);
+    else if (kind == "PUT") api.put("/pay", Json{{"name", "Ama"}}, ctx, cb);
+    else if (kind == "DELETE") api.del("/pay", Json{{"grade", "P1"}}, ctx, cb);
+    else api.del("/pay", std::nullopt, ctx, cb);
+}
+
+QByteArray methodOf(const QByteArray& kind) { return kind.split(' ').value(0); }
 
 ApiClient::Options fastOptions(std::optional<QString> token = std::nullopt) {
     ApiClient::Options o;
@@ -160,6 +191,158 @@ private Q_SLOTS:
             QVERIFY(!r.apiError()->message.isEmpty());
             QVERIFY(r.apiError()->message != QStringLiteral("x"));
         }
+    }
+
+    // A connection that drops after the request was read: a change is not
+    // sent again on a new connection, over plain http or TLS, and fails as a
+    // broken connection. A GET may be tried again.
+    void changesLeaveOnce_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("answer");  // sent before closing
+        const QByteArray kinds[] = {"POST", "POST empty", "PUT", "DELETE", "DELETE empty", "GET"};
+        for (bool tls : {false, true})
+            for (const QByteArray& kind : kinds)
+                for (const QByteArray& answer : {QByteArray(), QByteArray("garbage\r\n\r\n")})
+                    QTest::addRow("%s %s %s", tls ? "https" : "http", kind.constData(), answer.isEmpty() ? "closed" : "garbage")
+                        << tls << kind << answer;
+    }
+    void changesLeaveOnce() {
+        QFETCH(bool, tls);
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, answer);
+        std::optional<TrustTestCa> trust;
+        std::unique_ptr<TestBackend> backend;
+        if (tls) {
+            QVERIFY2(testTls(), "no test certificates (openssl)");
+            trust.emplace(*testTls());
+            backend = std::make_unique<TestBackend>(testTls()->serverConfiguration());
+        } else {
+            backend = std::make_unique<TestBackend>();
+        }
+        QVERIFY(backend->isListening());
+        backend->setFallback([answer](const RecordedRequest&, const quorvin::test::PathArgs&) { return Reply::hangUpAfter(answer); });
+        ApiClient api(backend->baseUrl(), fastOptions());
+
+        auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) {
+            if (kind == "GET") api.get("/pay", ctx, cb);
+            else sendChange(api, kind, ctx, cb);
+        });
+        QVERIFY(r && r->apiError());
+        QCOMPARE(r->apiError()->message, kCannotReach);
+        QVERIFY(!r->apiError()->statusCode);
+        QTest::qWait(200);  // room for a resend to show
+        const auto arrived = backend->requestsTo(methodOf(kind), "/pay");
+        if (kind == "GET") QVERIFY(!arrived.isEmpty());
+        else QCOMPARE(arrived.size(), 1);
+        QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // A change is not sent a second time to where a redirect points either
+    // (Qt would have to rewind its body); it fails without a status.
+    void redirectedChangeIsNotSentOn_data() {
+        QTest::addColumn<QByteArray>("kind");
+        for (const char* k : {"POST", "POST empty", "PUT", "DELETE"}) QTest::newRow(k) << QByteArray(k);
+    }
+    void redirectedChangeIsNotSentOn() {
+        QFETCH(QByteArray, kind);
+        TestBackend backend;
+        const QByteArray method = methodOf(kind);
+        backend.reply(method, "/pay", Reply::redirect(QUrl(backend.baseUrl().toString() + "/paid"), 307));
+        backend.reply(method, "/paid", Reply::json({{"paid", true}}));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) { sendChange(api, kind, ctx, cb); });
+        QVERIFY(r && r->apiError());
+        QCOMPARE(r->apiError()->message, QStringLiteral("Network error."));
+        QVERIFY(!r->apiError()->statusCode);
+        QTest::qWait(100);
+        QCOMPARE(backend.requests().size(), 1);
+        QCOMPARE(backend.requestsTo(method, "/pay").size(), 1);
+    }
+
+    // A reply body above the limit fails with the client's message as soon
+    // as it is announced or received, whatever its status; one at the limit passes.
+    void replySizeLimit_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("bodyBytes");
+        QTest::addColumn<qint64>("announced");  // -1: the true length
+        QTest::addColumn<bool>("endless");
+        QTest::addColumn<bool>("ok");
+        constexpr int limit = 256 * 1024;
+        QTest::newRow("at the limit") << 200 << limit << qint64(-1) << false << true;
+        QTest::newRow("one byte over") << 200 << limit + 1 << qint64(-1) << false << false;
+        QTest::newRow("401 over") << 401 << 4 * limit << qint64(-1) << false << false;
+        QTest::newRow("announced far over, nothing sent") << 200 << 0 << qint64(1) << false << false;
+        QTest::newRow("never-ending chunked") << 200 << 16 * 1024 << qint64(-1) << true << false;
+    }
+    void replySizeLimit() {
+        QFETCH(int, status);
+        QFETCH(int, bodyBytes);
+        QFETCH(qint64, announced);
+        QFETCH(bool, endless);
+        QFETCH(bool, ok);
+        constexpr int limit = 256 * 1024;
+        TestBackend backend;
+        // A JSON string of the given size in all.
+        QByteArray body = bodyBytes >= 8 ? "{\"m\":\"" + QByteArray(bodyBytes - 8, 'x') + "\"}" : QByteArray();
+        Reply reply = Reply::raw(status, "application/json", body);
+        if (endless) reply = Reply::raw(status, "application/json", QByteArray(bodyBytes, ' ')).forEver();
+        if (announced > 0) reply.announce(qint64(1) << 40);
+        backend.reply("GET", "/list", reply);
+        auto o = fastOptions();
+        o.maxReplyBytes = limit;
+        ApiClient api(backend.baseUrl(), o);
+        QElapsedTimer clock;
+        clock.start();
+        const Result<Json> r = getOnce(api, "/list");
+        if (ok) {
+            QVERIFY(r.ok());
+            QCOMPARE(r.value()["m"].get<std::string>().size(), size_t(bodyBytes - 8));
+            return;
+        }
+        QVERIFY(r.apiError());
+        QCOMPARE(r.apiError()->message, kTooLarge);
+        QVERIFY(!r.apiError()->statusCode);
+        QVERIFY2(clock.elapsed() < 3000, "cut off as soon as the limit is passed, not at a timeout");
+        QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // The receive time counts for the whole reply: one that trickles in, each
+    // byte well within the time, fails all the same.
+    void trickledReplyTimesOut() {
+        TestBackend backend;
+        backend.reply("GET", "/me", Reply::json({{"name", std::string(60, 'a')}}).trickle(40));
+        auto o = fastOptions();
+        o.receiveTimeoutMs = 700;
+        ApiClient api(backend.baseUrl(), o);
+        QElapsedTimer clock;
+        clock.start();
+        const Result<Json> r = getOnce(api, "/me");
+        QVERIFY(r.apiError());
+        QCOMPARE(r.apiError()->message, kTooLong);
+        QVERIFY(!r.apiError()->statusCode);
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QStringLiteral("took %1 ms").arg(clock.elapsed())));
+    }
+
+    // No route to the address at all: the kernel answers at once "Network
+    // unreachable", which is no connection like a refused one.
+    void unreachableNetwork_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("multicast") << QStringLiteral("224.0.0.1");
+        QTest::newRow("broadcast") << QStringLiteral("255.255.255.255");
+    }
+    void unreachableNetwork() {
+        QFETCH(QString, host);
+        auto o = fastOptions();
+        o.connectTimeoutMs = 4000;
+        ApiClient api(QUrl(QStringLiteral("http://%1:9/api").arg(host)), o);
+        QElapsedTimer clock;
+        clock.start();
+        const Result<Json> r = getOnce(api, "/geo");
+        QVERIFY(r.apiError());
+        QCOMPARE(r.apiError()->message, kCannotReach);
+        QVERIFY(!r.apiError()->statusCode);
+        QVERIFY2(clock.elapsed() < 3000, "the system's own answer, not our connect timer");
     }
 
     // A 401 with an authentication challenge is still just a 401.
