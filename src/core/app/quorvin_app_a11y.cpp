@@ -23,5 +23,19 @@ ThemeData QuorvinApp::withA11y(const ThemeData& theme, const AccessibilityState&
         t.colors.outline = QColor::fromRgba(0x8A000000);  // black at 54 %
         t.dividerColor = QColor::fromRgba(0x73000000);    // black at 45 %
     }
+    // The text styles carry colours of their own, which would keep the
+    // theme's soft greys: main text takes the new on-surface colour, secondary
+    // and faint text the new on-surface variant. Text on the primary colour
+    // (the primary text theme) keeps its colour.
+    const QColor main = t.colors.onSurface;
+    const QColor secondary = t.colors.onSurfaceVariant;
+    TextTheme& x = t.text;
+    for (TextStyle* s : {&x.displayLarge, &x.displayMedium, &x.displaySmall, &x.headlineLarge, &x.headlineMedium,
+                         &x.headlineSmall, &x.titleLarge, &x.titleMedium, &x.bodyLarge, &x.labelLarge})
+        s->color = main;
+    for (TextStyle* s : {&x.titleSmall, &x.bodyMedium, &x.bodySmall, &x.labelMedium, &x.labelSmall}) s->color = secondary;
+    t.input.hint.color = secondary;
+    // Lines drawn with the divider style are dividers too.
+    t.divider.color = t.dividerColor;
     return t;
 }

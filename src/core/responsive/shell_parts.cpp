@@ -135,9 +135,9 @@ void Avatar::paintEvent(QPaintEvent*) {
     p.setBrush(ui::brandGradient(r));
     p.drawEllipse(r);
     QFont f = currentTheme().text.labelLarge.font(1.0);
-    f.setPixelSize(std::max(1, int(std::lround(0.36 * size_))));
+    f.setPixelSize(std::max(1, int(std::lround(0.36 * size_ * currentTextScale()))));
     f.setWeight(QFont::Bold);
-    p.setFont(f);
+    p.setFont(ui::fittedFont(f, initials_, 0.8 * size_));
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, initials_);
 }
@@ -156,14 +156,17 @@ HeaderIcon::HeaderIcon(const QString& icon, const std::optional<QString>& badge,
 
 void HeaderIcon::paintContent(QPainter& p) {
     const ThemeData& t = currentTheme();
-    ui::paintIcon(p, QRectF(rect()), icon_, 22, t.colors.onSurface);
+    const double scale = currentTextScale();
+    ui::paintIcon(p, QRectF(rect()), icon_, std::min(22 * scale, width() - 8.0), t.colors.onSurface);
     if (!badge_) return;
     QFont f = t.text.labelSmall.font(1.0);
-    f.setPixelSize(9);
+    f.setPixelSize(std::max(1, int(std::lround(9 * scale))));
     f.setWeight(QFont::Bold);
+    // The count grows with the text; its pill stays inside the button.
+    f = ui::fittedFont(f, *badge_, width() - 9.0);
     const QFontMetricsF fm(f);
-    const double h = 16;
-    const double w = std::max(h, fm.horizontalAdvance(*badge_) + 8);
+    const double h = std::min(double(height()) / 2, std::max(16.0, std::ceil(fm.height() + 2)));
+    const double w = std::min(width() - 1.0, std::max(h, fm.horizontalAdvance(*badge_) + 8));
     const QRectF dot(width() - w - 1, 2, w, h);
     ui::paintPill(p, dot, ui::brand::danger);
     p.setFont(f);
@@ -452,8 +455,9 @@ GlobalHeader::GlobalHeader(const AppUser& user, std::function<void()> onToggleSi
     row->addWidget(new HeaderIcon(QStringLiteral("notifications_outlined"), bellBadge(user),
                                   QStringLiteral("Notifications"), [] { goTo("/notifications"); }, this));
     row->addSpacing(4);
+    // The sidebar's entry is "Messages": the header's shortcut has a name of its own.
     row->addWidget(new HeaderIcon(QStringLiteral("chat_bubble_outline_outlined"), QStringLiteral("6"),
-                                  QStringLiteral("Messages"), [] { goTo("/communication"); }, this));
+                                  QStringLiteral("Open messages"), [] { goTo("/communication"); }, this));
     row->addSpacing(4);
     row->addWidget(new HeaderIcon(QStringLiteral("light_mode_outlined"), std::nullopt, QStringLiteral("Switch theme"),
                                   [] { ThemeCubit::instance().toggleTheme(); }, this));
@@ -484,7 +488,7 @@ MobileTopBar::MobileTopBar(const AppUser& user, std::function<void()> onMenu, QW
     row->addWidget(new HeaderIcon(QStringLiteral("notifications_outlined"), bellBadge(user),
                                   QStringLiteral("Notifications"), [] { goTo("/notifications"); }, this));
     row->addWidget(new HeaderIcon(QStringLiteral("chat_bubble_outline_outlined"), std::nullopt,
-                                  QStringLiteral("Messages"), [] { goTo("/communication"); }, this));
+                                  QStringLiteral("Open messages"), [] { goTo("/communication"); }, this));
     row->addSpacing(4);
     row->addWidget(new ProfileMenuButton(user, new Avatar(user.initials(), 36), this));
 }

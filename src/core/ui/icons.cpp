@@ -9,6 +9,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
+
 
 namespace ui {
 
@@ -273,14 +275,18 @@ void Icon::setColor(const ThemeColor& color) {
 
 QColor Icon::resolvedColor() const { return color_.resolveOr(currentTheme().colors.onSurface); }
 
+double Icon::shownSize() const { return size_ * currentTextScale(); }
+
 QSize Icon::sizeHint() const {
-    const int s = int(std::ceil(size_));
+    const int s = int(std::ceil(shownSize()));
     return {s, s};
 }
 
 void Icon::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    paintIcon(p, rect(), identifier_, size_, resolvedColor());
+    // Where a box holds the icon at a fixed size, the icon grows only as far as the box.
+    const double size = std::min({shownSize(), double(width()), double(height())});
+    paintIcon(p, rect(), identifier_, size, resolvedColor());
 }
 
 }  // namespace ui

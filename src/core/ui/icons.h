@@ -39,9 +39,10 @@ QFont iconFont(IconSet set, double pixelSize);
 // identifier paints nothing.
 void paintIcon(QPainter& p, const QRectF& box, QStringView identifier, double size, const QColor& color);
 
-// An icon widget, square of its size; the colour is read from the theme at
-// paint time (on-surface unless given). Screen readers skip it unless it has
-// an accessible name (give icon-only controls a name instead).
+// An icon widget, square of its size times the text scale (icons grow with
+// the text around them); the colour is read from the theme at paint time
+// (on-surface unless given). Screen readers skip it unless it has an
+// accessible name (give icon-only controls a name instead).
 class Icon : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,8 @@ public:
     QString icon() const { return identifier_; }
     void setIconSize(double size);
     double iconSize() const { return size_; }
+    // The size drawn: the icon size times the text scale.
+    double shownSize() const;
     void setColor(const ThemeColor& color);
     QColor resolvedColor() const;
 

@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
@@ -278,6 +279,19 @@ void Ripple::paint(QPainter& p, const QPainterPath& clip, const QColor& color) c
         p.drawEllipse(s.center, r, r);
     }
     p.restore();
+}
+
+}  // namespace ui
+
+namespace ui {
+
+QFont fittedFont(QFont font, const QString& text, double maxWidth) {
+    if (text.isEmpty() || maxWidth <= 0) return font;
+    const double wide = QFontMetricsF(font).horizontalAdvance(text);
+    if (wide <= maxWidth) return font;
+    const int px = font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF()));
+    font.setPixelSize(std::max(1, int(std::floor(px * maxWidth / wide))));
+    return font;
 }
 
 }  // namespace ui

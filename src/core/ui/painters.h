@@ -3,6 +3,7 @@
 #include "core/theme/theme_data.h"
 
 #include <QColor>
+#include <QFont>
 #include <QBrush>
 #include <QLinearGradient>
 #include <QMarginsF>
@@ -80,6 +81,11 @@ QPainterPath roundedPath(const QRectF& rect, double radius);
 void paintFocusRing(QPainter& p, const QRectF& rect, double radius, const QColor& color);
 // The ring colour for the theme: primary, or the high-contrast text colour.
 QColor focusRingColor(const ThemeData& theme);
+
+// `font` made smaller, only where needed, until `text` is at most `maxWidth`
+// wide (initials in a disc, a count in a badge, which grow with the text
+// scale but stay inside their shape).
+QFont fittedFont(QFont font, const QString& text, double maxWidth);
 
 // Touch feedback: a circle that grows from the press point over the shape and
 // fades out after release. The host widget is repainted on every frame; it

@@ -55,16 +55,36 @@ private Q_SLOTS:
         rest.dividerColor = base.dividerColor;
         rest.text = base.text;
         rest.primaryText = base.primaryText;
+        rest.input.hint = base.input.hint;
+        rest.divider = base.divider;
         QCOMPARE(rest, base);
 
-        // The family alone changes, on all fifteen styles of both text themes.
+        // High contrast reaches the lines drawn with the divider style and the field hints.
+        QCOMPARE(out.divider.color, highContrast ? out.dividerColor : base.divider.color);
+        QCOMPARE(out.divider.thickness, base.divider.thickness);
+        QCOMPARE(out.input.hint.withColor({}), base.input.hint.withColor({}));
+        QCOMPARE(out.input.hint.color, highContrast ? out.colors.onSurfaceVariant : base.input.hint.color);
+
+        // The family changes on all fifteen styles of both text themes; under
+        // high contrast the text theme's colours become the two new text
+        // colours (no style keeps a grey of its own), the primary text theme
+        // (text on the primary colour) keeps its colours.
         for (auto [tt, bt] : {std::pair{&out.text, &base.text}, std::pair{&out.primaryText, &base.primaryText}}) {
             const auto outs = tt->all();
             const auto bases = bt->all();
+            const bool recoloured = highContrast && tt == &out.text;
             for (size_t i = 0; i < outs.size(); ++i) {
                 QCOMPARE(outs[i]->family, dyslexia ? QStringLiteral("OpenDyslexic") : bases[i]->family);
-                QCOMPARE(outs[i]->withFamily(QString()), bases[i]->withFamily(QString()));
+                QCOMPARE(outs[i]->withFamily(QString()).withColor({}), bases[i]->withFamily(QString()).withColor({}));
+                if (!recoloured) QCOMPARE(outs[i]->color, bases[i]->color);
+                else QVERIFY(outs[i]->color == out.colors.onSurface || outs[i]->color == out.colors.onSurfaceVariant);
             }
+        }
+        if (highContrast) {
+            QCOMPARE(out.text.bodyLarge.color, out.colors.onSurface);
+            QCOMPARE(out.text.titleLarge.color, out.colors.onSurface);
+            QCOMPARE(out.text.bodyMedium.color, out.colors.onSurfaceVariant);
+            QCOMPARE(out.text.bodySmall.color, out.colors.onSurfaceVariant);
         }
     }
 };

@@ -189,14 +189,14 @@ private Q_SLOTS:
                                        : QStringLiteral("Search students, classes, lessons, resources...");
             auto* notifications = named<shell::HeaderIcon>(app.shell(), QStringLiteral("Notifications"));
             QCOMPARE(notifications->badge(), std::optional<QString>(bell));
-            QCOMPARE(named<shell::HeaderIcon>(app.shell(), QStringLiteral("Messages"))->badge(),
+            QCOMPARE(named<shell::HeaderIcon>(app.shell(), QStringLiteral("Open messages"))->badge(),
                      std::optional<QString>(QStringLiteral("6")));
             QVERIFY(named(app.shell(), search));
             app.setWidth(420);
             QCOMPARE(named<shell::HeaderIcon>(app.shell(), QStringLiteral("Notifications"))->badge(),
                      std::optional<QString>(bell));
-            QVERIFY(!named<shell::HeaderIcon>(app.shell(), QStringLiteral("Messages"))->badge());
-            tap(named(app.shell(), QStringLiteral("Messages")));
+            QVERIFY(!named<shell::HeaderIcon>(app.shell(), QStringLiteral("Open messages"))->badge());
+            tap(named(app.shell(), QStringLiteral("Open messages")));
             QCOMPARE(app.router().location(), QStringLiteral("/communication"));
         }
     }

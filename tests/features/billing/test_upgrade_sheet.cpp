@@ -1,5 +1,7 @@
 #include "billing_fixture.h"
 
+#include "core/session/accessibility_cubit.h"
+#include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/recording_url_launcher.h"
@@ -18,7 +20,7 @@ struct Sheet : MyClassesScreen {
         ScreenDriver d = driver();
         return d.waitFor(QAccessible::Button, QStringLiteral("Upgrade")) &&
                d.click(QAccessible::Button, QStringLiteral("Upgrade")) &&
-               d.waitFor(QAccessible::Button, QStringLiteral("Choose"));
+               d.waitFor(QAccessible::Button, QStringLiteral("Choose Teacher Plus"));
     }
     ui::Modal* modal() const { return ui::OverlayHost::of(window.get())->topModal(); }
     QList<AuthGradientButton*> chooseButtons() const {
@@ -46,6 +48,30 @@ private Q_SLOTS:
         QVERIFY(!texts.contains(QStringLiteral("Free")));
         QCOMPARE(s.chooseButtons().size(), 2);
         QCOMPARE(s.modal()->accessibleName(), QStringLiteral("Upgrade to add more classes"));
+        // Each "Choose" is named with its plan.
+        QCOMPARE(d.names(QAccessible::Button).filter(QStringLiteral("Choose")),
+                 (QStringList{"Choose Teacher Plus", "Choose Teacher Pro"}));
+    }
+
+    // "Choose" is never cut: at 1.4 the button grows with its word.
+    void chooseIsWholeAtEveryTextScale_data() {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("1.0") << 1.0;
+        QTest::newRow("1.4") << 1.4;
+    }
+    void chooseIsWholeAtEveryTextScale() {
+        QFETCH(double, scale);
+        Sheet s;
+        AccessibilityCubit::instance().setTextScale(scale);
+        QVERIFY(s.openSheet());
+        QCoreApplication::processEvents();
+        for (AuthGradientButton* b : s.chooseButtons()) {
+            auto* word = b->findChild<ui::Label*>();
+            QVERIFY(word);
+            QCOMPARE(word->shownLines(), QStringList{"Choose"});
+            QVERIFY(b->width() >= 104);
+            QVERIFY2(b->geometry().right() <= b->parentWidget()->rect().right(), "inside its row");
+        }
     }
 
     void noPaidPlansOrAFailedLoadShowNoRows_data() {

@@ -6,6 +6,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/tappable.h"
+#include "core/ui/wheel.h"
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
@@ -16,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -85,11 +85,7 @@ public:
     }
 
 protected:
-    void wheelEvent(QWheelEvent* e) override {
-        const int delta = e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x();
-        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - delta);
-        e->accept();
-    }
+    void wheelEvent(QWheelEvent* e) override { ui::scrollSideways(this, e); }
 };
 
 // The provider's name, linked to its console page when it has one.

@@ -6,6 +6,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
+#include "core/ui/wheel.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -186,7 +187,7 @@ AdminDropdown::AdminDropdown(const QStringList& options, const QString& accessib
     if (!look_.fill.isSet()) look_.fill = defaultFill();
     addItems(options);
     setAccessibleName(accessibleName);
-    setFocusPolicy(Qt::StrongFocus);
+    ui::wheelOnlyWhenFocused(this);
     setFixedHeight(look_.height);
     applyFont();
     auto& theme = ThemeController::instance();

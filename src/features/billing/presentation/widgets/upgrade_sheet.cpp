@@ -21,6 +21,20 @@ QString classesText(qint64 grades) {
     return grades < 0 ? QStringLiteral("Unlimited classes") : QString::number(grades) + QStringLiteral(" classes");
 }
 
+// "Choose": 104 × 42, wider when the text scale needs it, so the word is never cut.
+class ChooseButton final : public AuthGradientButton {
+public:
+    ChooseButton(const QString& plan, ui::Tappable::Action onChoose, QWidget* parent)
+        : AuthGradientButton(QStringLiteral("Choose"), std::move(onChoose), false, false, parent) {
+        setFixedHeight(42);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Every row says "Choose": screen readers hear which plan.
+        setAccessibleName(QStringLiteral("Choose ") + plan);
+    }
+    QSize sizeHint() const override { return {std::max(104, layout()->sizeHint().width()), 42}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // One plan: a bordered box with the name, the classes, the price and "Choose".
 class PlanRow final : public QWidget {
 public:
@@ -33,8 +47,7 @@ public:
                                   3),
                        1);
         row->addWidget(dashLabel(plan.priceLabel(), dash::text(15, 800), ui::Label::Overflow::Clip));
-        choose_ = new AuthGradientButton(QStringLiteral("Choose"), std::move(onChoose), false, false, this);
-        choose_->setFixedSize(104, 42);
+        choose_ = new ChooseButton(plan.name(), std::move(onChoose), this);
         row->addWidget(choose_);
         dash::followTheme(this);
     }

@@ -109,8 +109,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(dash::withAlpha(dash::accent, 0.12));
         p.drawEllipse(QRectF(rect()));
-        QFont f = dash::text(width() * 0.4, 800).resolve().font(1.0);
-        p.setFont(f);
+        p.setFont(ui::fittedFont(dash::text(width() * 0.4, 800).resolve().font(currentTextScale()), letter_, 0.8 * width()));
         p.setPen(dash::accent);
         p.drawText(rect(), Qt::AlignCenter, letter_);
     }

@@ -5,6 +5,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
+#include "core/ui/wheel.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -48,7 +49,10 @@ QWidget* flowOf(int across, int down, DashFlowLayout** layout, QWidget* parent =
 // has the keyboard focus.
 class FlatCombo final : public QComboBox {
 public:
-    explicit FlatCombo(QWidget* parent) : QComboBox(parent) { dash::followTheme(this); }
+    explicit FlatCombo(QWidget* parent) : QComboBox(parent) {
+        dash::followTheme(this);
+        ui::wheelOnlyWhenFocused(this);
+    }
 
     QSize sizeHint() const override {
         const QFontMetrics fm(font());

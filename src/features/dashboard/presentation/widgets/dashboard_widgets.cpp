@@ -6,6 +6,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/wheel.h"
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
 
 #include <QEvent>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -516,14 +516,7 @@ void DashFilterChips::select(int index) {
 
 bool DashFilterChips::eventFilter(QObject* watched, QEvent* e) {
     if (watched == scroll_->viewport() && e->type() == QEvent::Wheel) {
-        // A vertical wheel moves the row sideways.
-        auto* we = static_cast<QWheelEvent*>(e);
-        const int delta = we->angleDelta().x() != 0 ? we->angleDelta().x() : we->angleDelta().y();
-        QScrollBar* bar = scroll_->horizontalScrollBar();
-        if (bar->maximum() > 0 && delta != 0) {
-            bar->setValue(bar->value() - delta / 2);
-            return true;
-        }
+        return ui::scrollSideways(scroll_, static_cast<QWheelEvent*>(e));
     } else if (e->type() == QEvent::FocusIn) {
         if (auto* chip = qobject_cast<QWidget*>(watched)) scroll_->ensureWidgetVisible(chip, 16, 0);
     }
@@ -554,7 +547,7 @@ void DashPersonAvatar::paintEvent(QPaintEvent*) {
     const QRectF circle(0, 0, size_, size_);
     p.drawEllipse(circle);
     if (initials_.isEmpty()) return;
-    p.setFont(dash::text(0.36 * size_, 800).resolve().font(currentTextScale()));
+    p.setFont(ui::fittedFont(dash::text(0.36 * size_, 800).resolve().font(currentTextScale()), initials_, 0.8 * size_));
     p.setPen(color_);
     p.drawText(circle, Qt::AlignCenter, initials_);
 }

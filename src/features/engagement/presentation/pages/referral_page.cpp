@@ -96,7 +96,7 @@ QWidget* step(const QString& number, const QString& title, const QString& text, 
             p.setBrush(ui::brandGradient(rect()));
             p.drawEllipse(QRectF(rect()));
             p.setPen(Qt::white);
-            p.setFont(dash::text(15, 800).resolve().font(1.0));
+            p.setFont(ui::fittedFont(dash::text(15, 800).resolve().font(currentTextScale()), n_, 0.8 * width()));
             p.drawText(rect(), Qt::AlignCenter, n_);
         }
 

@@ -71,8 +71,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(ui::brandGradient(disc));
         p.drawEllipse(disc);
-        QFont f = dash::text(size_ * 0.34, 800).resolve().font(1.0);
-        p.setFont(f);
+        p.setFont(ui::fittedFont(dash::text(size_ * 0.34, 800).resolve().font(currentTextScale()), initials_, 0.8 * size_));
         p.setPen(Qt::white);
         p.drawText(disc, Qt::AlignCenter, initials_);
         const double b = size_ * 0.3;

@@ -4,6 +4,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
+#include "core/ui/wheel.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -156,14 +156,7 @@ ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent) : QScroll
 
 bool ErpTabRow::eventFilter(QObject* watched, QEvent* e) {
     if (watched == viewport() && e->type() == QEvent::Wheel) {
-        // A vertical wheel moves the row sideways.
-        auto* we = static_cast<QWheelEvent*>(e);
-        const int delta = we->angleDelta().x() != 0 ? we->angleDelta().x() : we->angleDelta().y();
-        QScrollBar* bar = horizontalScrollBar();
-        if (bar->maximum() > 0 && delta != 0) {
-            bar->setValue(bar->value() - delta / 2);
-            return true;
-        }
+        return ui::scrollSideways(this, static_cast<QWheelEvent*>(e));
     } else if (e->type() == QEvent::FocusIn) {
         if (auto* pill = qobject_cast<QWidget*>(watched)) ensureWidgetVisible(pill, 16, 0);
     } else if (e->type() == QEvent::LayoutRequest && watched != viewport()) {
