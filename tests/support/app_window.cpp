@@ -69,17 +69,21 @@ bool retype(ScreenDriver& screen, const QString& name, const QString& text) {
     return true;
 }
 
-bool typeCode(ScreenDriver& screen, const QString& code) {
+QString codeBoxName(int digit, const QString& label) {
+    const QString name = QStringLiteral("igit %1 of 6").arg(digit);
+    return label.isEmpty() ? QStringLiteral("D") + name : label + QStringLiteral(", d") + name;
+}
+
+bool typeCode(ScreenDriver& screen, const QString& code, const QString& label) {
     for (int i = 0; i < code.size(); ++i)
-        if (!screen.type(QAccessible::EditableText, QStringLiteral("Digit %1 of 6").arg(i + 1), code.mid(i, 1)))
-            return false;
+        if (!screen.type(QAccessible::EditableText, codeBoxName(i + 1, label), code.mid(i, 1))) return false;
     return true;
 }
 
-QString codeBoxes(ScreenDriver& screen) {
+QString codeBoxes(ScreenDriver& screen, const QString& label) {
     QString code;
     for (int i = 1; i <= 6; ++i)
-        if (auto* box = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, QStringLiteral("Digit %1 of 6").arg(i))))
+        if (auto* box = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, codeBoxName(i, label))))
             code += box->text();
     return code;
 }

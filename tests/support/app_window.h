@@ -53,10 +53,13 @@ ApiClient::Options timeoutsFor(int status);
 bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text);
 // Replaces the text of the field named `name` as a user would: select all, type.
 bool retype(ScreenDriver& screen, const QString& name, const QString& text);
-// Types a code digit by digit into the boxes "Digit 1 of 6", ... from the first.
-bool typeCode(ScreenDriver& screen, const QString& code);
+// Types a code digit by digit into the boxes "Digit 1 of 6", ... from the
+// first; boxes under a visible `label` are "<label>, digit 1 of 6", ...
+bool typeCode(ScreenDriver& screen, const QString& code, const QString& label = {});
+// The name of code box `digit` (from 1) of six.
+QString codeBoxName(int digit, const QString& label = {});
 // The texts of the six code boxes joined ("12345" when the last is empty).
-QString codeBoxes(ScreenDriver& screen);
+QString codeBoxes(ScreenDriver& screen, const QString& label = {});
 
 // A user object as the server sends it.
 BackendJson userJson(const QString& role, bool emailVerified = true, bool phoneVerified = true,

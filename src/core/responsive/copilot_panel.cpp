@@ -90,7 +90,8 @@ public:
         setFixedSize(40, 40);
         setCornerRadius(10);
         setFeedbackColor(Qt::white);
-        setAccessibleName(QStringLiteral("Send"));
+        // Beside a page's own chat, screen readers tell the panel's apart.
+        setAccessibleName(QStringLiteral("Send to AI Assistant"));
     }
 
 protected:
@@ -174,6 +175,7 @@ AiPanel::AiPanel(const AppUser& user, std::function<void()> onClose, double widt
     bl->setContentsMargins(14, 6, 6, 6);
     bl->setSpacing(8);
     input_ = ui::composerField(QStringLiteral("Ask QuorvinAI anything..."), ui::ThemeTextStyle(&TextTheme::bodyMedium), box);
+    input_->setAccessibleName(QStringLiteral("Ask the AI Assistant"));
     connect(input_, &QLineEdit::returnPressed, this, [this] { send(); });
     bl->addWidget(input_, 1);
     auto* sendButton = new SendButton(box);

@@ -62,7 +62,7 @@ private Q_SLOTS:
         QVERIFY(c.panel()->isBusy());
         QVERIFY(c.panel()->input()->text().isEmpty());
         QVERIFY(c.panel()->findChild<ui::Label*>(QStringLiteral("thinking")));
-        QVERIFY(!named(c.panel(), QStringLiteral("Send"))->isEnabled());
+        QVERIFY(!named(c.panel(), QStringLiteral("Send to AI Assistant"))->isEnabled());
         // One request at a time: Enter now keeps the text and sends nothing.
         c.type(QStringLiteral("more"));
         c.enter();
@@ -73,7 +73,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!c.panel()->isBusy());
         QCOMPARE(c.texts(), (QStringList{"me: Explain photosynthesis", "ai: Light becomes <sugar> & air"}));
         QVERIFY(showing<ui::Label>(c.panel(), QStringLiteral("Light becomes <sugar> & air")));
-        QVERIFY(named(c.panel(), QStringLiteral("Send"))->isEnabled());
+        QVERIFY(named(c.panel(), QStringLiteral("Send to AI Assistant"))->isEnabled());
         QCOMPARE(c.backend.requestsTo("POST", "/ai/copilot/teacher").size(), 1);
     }
 
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(!reply.fromUser);
         if (!shown.isEmpty()) QCOMPARE(reply.text, shown);
         else QVERIFY(reply.text.startsWith(QString::fromUtf8("\u26A0\uFE0F ")));
-        QVERIFY(named(c.panel(), QStringLiteral("Send"))->isEnabled());
+        QVERIFY(named(c.panel(), QStringLiteral("Send to AI Assistant"))->isEnabled());
     }
 
     void anUnreachableServerGivesTheClientsMessage() {

@@ -25,7 +25,7 @@ void openReset(AppWindow& app, const QString& email = QStringLiteral("ama@school
 }
 
 bool fillReset(ScreenDriver& screen, const QString& code, const QString& password, const QString& confirm) {
-    if (!code.isEmpty() && !typeCode(screen, code)) return false;
+    if (!code.isEmpty() && !typeCode(screen, code, QStringLiteral("Verification code"))) return false;
     if (!password.isEmpty() && !screen.type(QAccessible::EditableText, "New Password", password)) return false;
     if (!confirm.isEmpty() && !screen.type(QAccessible::EditableText, "Confirm Password", confirm)) return false;
     return screen.click(QAccessible::Button, "Reset Password");
@@ -122,7 +122,7 @@ private Q_SLOTS:
             QVERIFY(app.backend.requestsTo("POST", "/auth/password/reset").isEmpty());
         }
         // Whatever happened, the entries stay.
-        QCOMPARE(codeBoxes(screen), code);
+        QCOMPARE(codeBoxes(screen, QStringLiteral("Verification code")), code);
     }
 
     void resetOutcomes_data() {
@@ -150,7 +150,7 @@ private Q_SLOTS:
         app.backend.reply("POST", "/auth/password/reset", reply.after(100));
         openReset(app);
         ScreenDriver screen(&app.window, &app.backend);
-        QVERIFY2(typeCode(screen, "123456"), screen.why());
+        QVERIFY2(typeCode(screen, "123456", QStringLiteral("Verification code")), screen.why());
         QVERIFY2(screen.type(QAccessible::EditableText, "New Password", "Secret-12!"), screen.why());
         QVERIFY2(screen.type(QAccessible::EditableText, "Confirm Password", "Secret-12!"), screen.why());
         QVERIFY(screen.press(Qt::Key_Return));  // Enter submits
@@ -170,6 +170,7 @@ private Q_SLOTS:
         app.go(QStringLiteral("/reset-password"));
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY(!app.pageAs<ResetPasswordPage>()->email());
+        QVERIFY(!screen.has(QAccessible::EditableText, codeBoxName(1, QStringLiteral("Verification code"))));
         QVERIFY(!screen.has(QAccessible::EditableText, "Digit 1 of 6"));
         QVERIFY2(fillReset(screen, "", "short", "short"), screen.why());
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{"Password must be at least 8 characters."});

@@ -251,10 +251,14 @@ private Q_SLOTS:
         auto* password = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Password"));
         auto* confirm = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Confirm Password"));
         QVERIFY(password && confirm);
-        QCOMPARE(screen.names(QAccessible::Button).count("Show password"), 2);
+        // Each eye is named after its field.
+        QCOMPARE(screen.names(QAccessible::Button).count("Show password"), 1);
+        QCOMPARE(screen.names(QAccessible::Button).count("Show confirm password"), 1);
         QVERIFY2(screen.click(QAccessible::Button, "Show password"), screen.why());
         QCOMPARE(password->echoMode(), QLineEdit::Normal);
         QCOMPARE(confirm->echoMode(), QLineEdit::Password);
+        QVERIFY(screen.has(QAccessible::Button, "Hide password"));
+        QVERIFY(screen.has(QAccessible::Button, "Show confirm password"));
         // The terms are words, not links; "Login" replaces the location.
         QCOMPARE(screen.names(QAccessible::Link), QStringList{"Login"});
         QVERIFY2(screen.click(QAccessible::Link, "Login"), screen.why());

@@ -145,12 +145,14 @@ ResetPasswordPage::ResetPasswordPage()
     state_.email = handedOverEmail();
     QVBoxLayout* c = content();
     if (state_.email) {
-        c->addWidget(new ui::Label(QStringLiteral("Verification code"), authkit::text(13.5, 700, authkit::labelInk)));
+        const QString label = QStringLiteral("Verification code");
+        c->addWidget(new ui::Label(label, authkit::text(13.5, 700, authkit::labelInk)));
         gap(c, 8);
         otp_ = new OtpInput(6, [this](const QString& code) {
             state_.code = code;
             apply();
         });
+        otp_->setLabel(label);
         for (OtpBox* box : otp_->boxes()) connect(box, &QLineEdit::returnPressed, this, &ResetPasswordPage::submit);
         c->addWidget(otp_);
         gap(c, 18);

@@ -155,9 +155,12 @@ private:
     QLineEdit* input_ = nullptr;
 };
 
-QString suffixNameFor(const QString& icon) {
-    if (icon.startsWith(QLatin1String("visibility_off"))) return QStringLiteral("Show password");
-    if (icon.startsWith(QLatin1String("visibility"))) return QStringLiteral("Hide password");
+// The eye button is named after its field ("Show confirm password"), so two
+// password fields on one screen have two names.
+QString suffixNameFor(const QString& icon, const QString& label) {
+    const QString field = label.isEmpty() ? QStringLiteral("password") : label.toLower();
+    if (icon.startsWith(QLatin1String("visibility_off"))) return QStringLiteral("Show ") + field;
+    if (icon.startsWith(QLatin1String("visibility"))) return QStringLiteral("Hide ") + field;
     QString name = icon;
     return name.replace(QLatin1Char('_'), QLatin1Char(' '));
 }
@@ -241,7 +244,7 @@ bool AuthField::obscure() const { return input_->obscure(); }
 void AuthField::setSuffixIcon(const QString& icon) {
     suffixIcon_->setIcon(icon);
     suffix_->setVisible(!icon.isEmpty());
-    suffix_->setAccessibleName(suffixNameFor(icon));
+    suffix_->setAccessibleName(suffixNameFor(icon, label_));
     if (auto* end = box_->findChild<QWidget*>(QStringLiteral("fieldEndPadding"))) end->setVisible(icon.isEmpty());
 }
 

@@ -92,6 +92,14 @@ OtpInput::OtpInput(int length, CompletionHandler onCompleted, QWidget* parent)
 
 OtpInput::~OtpInput() = default;
 
+void OtpInput::setLabel(const QString& label) {
+    setAccessibleName(label.isEmpty() ? QStringLiteral("One-time code") : label);
+    for (int i = 0; i < boxes_.size(); ++i) {
+        const QString digit = QStringLiteral("igit %1 of %2").arg(i + 1).arg(boxes_.size());
+        boxes_[i]->setAccessibleName(label.isEmpty() ? QStringLiteral("D") + digit : label + QStringLiteral(", d") + digit);
+    }
+}
+
 QSize OtpInput::sizeHint() const { return {length() * 56, 58}; }
 
 QString OtpInput::joined() const {

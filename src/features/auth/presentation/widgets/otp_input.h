@@ -29,8 +29,9 @@ private:
 // character onCompleted gets their texts joined (possibly several times for
 // one code). It checks nothing and submits nothing; a new input starts empty.
 //
-// Boxes are named "Digit 1 of 6" ... for screen readers; the first carries
-// the one-time-code autofill hint ("oneTimeCode").
+// Boxes are named "Digit 1 of 6" ... for screen readers, or after the visible
+// label when the screen shows one ("Verification code, digit 1 of 6"); the
+// first carries the one-time-code autofill hint ("oneTimeCode").
 class OtpInput : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +45,8 @@ public:
     int length() const { return int(boxes_.size()); }
     // The boxes, first to last (tests, focus order).
     const QList<OtpBox*>& boxes() const { return boxes_; }
+    // The visible label above the boxes: the group and each box are named after it.
+    void setLabel(const QString& label);
 
     QSize sizeHint() const override;
 
