@@ -158,6 +158,13 @@ void ProfileMenu::choose(const QString& value) {
     QPointer<QWidget> anchor = anchor_;
     QWidget* window = anchor ? anchor->window() : nullptr;
     close();
+    // The focus goes back to the button that opened the menu (a dialog the
+    // entry opens then returns it there too), not nowhere; the menu made
+    // itself the active window, so it hands that back as well.
+    if (anchor) {
+        anchor->window()->activateWindow();
+        anchor->setFocus(Qt::PopupFocusReason);
+    }
     selectProfileMenuEntry(window, value);
 }
 
@@ -169,7 +176,12 @@ QStringList ProfileMenu::labels() const {
 
 void ProfileMenu::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
+        QPointer<QWidget> anchor = anchor_;
         close();
+        if (anchor) {
+            anchor->window()->activateWindow();
+            anchor->setFocus(Qt::PopupFocusReason);
+        }
         return;
     }
     if (e->key() == Qt::Key_Down || e->key() == Qt::Key_Up) {

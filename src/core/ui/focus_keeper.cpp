@@ -54,7 +54,20 @@ void bringIntoView(QWidget* w) {
 class Keeper final : public QObject {
 public:
     explicit Keeper(QApplication* app) : QObject(app) {
-        connect(app, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            // Qt hands the focus of a control being hidden to the next in the
+            // chain, often the scroll frame of the page that replaced it: a
+            // nameless stop. The first control inside takes it instead.
+            if (now && (!old || !old->isVisible()) && qobject_cast<QScrollArea*>(now)) {
+                QPointer<QWidget> frame = now;
+                QMetaObject::invokeMethod(this, [frame] {
+                    if (!frame || QApplication::focusWidget() != frame) return;
+                    if (QWidget* w = firstFocusableIn(frame); w && w != frame) {
+                        bringIntoView(w);
+                        w->setFocus(Qt::OtherFocusReason);
+                    }
+                }, Qt::QueuedConnection);
+            }
             if (now) {
                 last_ = FocusMark::of(now);
                 return;
@@ -97,12 +110,16 @@ bool takesKeyboardFocus(const QWidget* w) {
 
 QWidget* firstFocusableIn(QWidget* area) {
     if (!area) return nullptr;
+    // A scroll area takes the focus for keyboard scrolling, but it is a
+    // nameless frame to a screen reader: a control inside comes first.
     QWidget* best = nullptr;
+    QWidget* frame = nullptr;
     for (QWidget* w : area->findChildren<QWidget*>()) {
         if (!takesKeyboardFocus(w) || !w->isVisibleTo(area)) continue;
-        if (!best || readsBefore(w, best, area->window())) best = w;
+        QWidget*& slot = qobject_cast<QScrollArea*>(w) ? frame : best;
+        if (!slot || readsBefore(w, slot, area->window())) slot = w;
     }
-    return best;
+    return best ? best : frame;
 }
 
 FocusMark FocusMark::of(QWidget* widget) {

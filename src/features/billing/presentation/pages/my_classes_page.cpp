@@ -1,5 +1,6 @@
 #include "features/billing/presentation/pages/my_classes_page.h"
 
+#include "core/ui/focus_keeper.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -8,6 +9,7 @@
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -174,6 +176,11 @@ void MyClassesPage::apply() {
     cards_->setVisible(!s.loading && s.entitlements);
     if (!s.entitlements) return;
     const Entitlements& e = *s.entitlements;
+    // Hiding the old chips lets Qt move the focus on along the chain (to the
+    // sidebar, say); it stays with the chips instead.
+    QWidget* had = QApplication::focusWidget();
+    const bool inOwned = had && owned_->isAncestorOf(had);
+    const bool inAddable = had && addable_->isAncestorOf(had);
     planName_->setText(e.name() + QStringLiteral(" plan"));
     allowance_->setText(QStringLiteral("Classes: ") + e.allowanceLabel());
     upgrade_->setVisible(e.slug() == QLatin1String("free"));
@@ -183,6 +190,11 @@ void MyClassesPage::apply() {
     fillOwned();
     fillAddable();
     chainTabOrder();
+    if (inOwned || inAddable) {
+        QWidget* next = ui::firstFocusableIn(inOwned && owned_->isVisible() ? owned_ : addable_);
+        if (!next) next = ui::firstFocusableIn(cards_);
+        if (next) next->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MyClassesPage::fillOwned() {

@@ -1,0 +1,89 @@
+// Every screen a teacher reaches, in the shell, wide: no two focusable
+// controls of one window share a role and a name, so a screen reader can
+// tell each one apart.
+#include "core/responsive/profile_menu.h"
+#include "core/responsive/role_navigation.h"
+#include "core/router/router.h"
+#include "core/session/session_cubit.h"
+#include "sandbox/sandbox.h"
+#include "support/app_window.h"
+#include "support/test_registry.h"
+
+#include <QAccessibleInterface>
+#include <QMap>
+#include <QtTest>
+
+#include <functional>
+
+using namespace quorvin::test;
+
+namespace {
+
+// "role: name" of every focusable control shown in `window`, counted.
+QMap<QString, int> focusableNames(QWidget* window) {
+    QMap<QString, int> seen;
+    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
+        if (!i || !i->isValid() || depth > 64) return;
+        const QAccessible::State state = i->state();
+        if (state.invisible) return;
+        if (auto* w = qobject_cast<QWidget*>(i->object()); w && !w->isVisible()) return;
+        // Scroll areas take the focus for keyboard scrolling; they are not controls.
+        if (state.focusable && i->role() != QAccessible::Client) {
+            const QString name = i->text(QAccessible::Name);
+            seen[roleName(i->role()) + QStringLiteral(" \"") + name + QLatin1Char('"')] += 1;
+        }
+        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
+    };
+    walk(QAccessible::queryAccessibleInterface(window), 0);
+    return seen;
+}
+
+QStringList routes() {
+    QStringList out;
+    const UserRole teacher = userRoleFromApi(QStringLiteral("teacher"));
+    for (const Nav& n : navForRole(teacher).sidebar)
+        if (n.route && !out.contains(*n.route)) out << *n.route;
+    for (const char* r : {"/profile", "/settings", "/my-classes", "/subscription", "/notifications", "/whats-new",
+                          "/help"})
+        if (!out.contains(QLatin1String(r))) out << QString::fromLatin1(r);
+    return out;
+}
+
+}  // namespace
+
+class TestUniqueNames : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyTeacherScreenNamesEachControlOnce() {
+        AppWindow app(1280, 860);
+        sandbox::Sandbox sb(app.backend);
+        sandbox::installAllRoutes(sb);
+        ScreenDriver screen(&app.window, &app.backend);
+        app.go(QStringLiteral("/sign-in"));
+        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", "teacher@quorvin.test"), screen.why());
+        QVERIFY2(screen.type(QAccessible::EditableText, "Password", sandbox::kDemoPassword), screen.why());
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), qPrintable(app.router().location()));
+        QStringList problems;
+        const QStringList all = routes();
+        QVERIFY(all.size() > 10);
+        for (const QString& route : all) {
+            app.go(route);
+            // Loads answer and placeholders give way to their content.
+            QTest::qWait(250);
+            app.timers->advance(1000);
+            QTest::qWait(50);
+            QCOMPARE(app.router().location(), route);
+            const QMap<QString, int> names = focusableNames(&app.window);
+            for (auto it = names.cbegin(); it != names.cend(); ++it) {
+                if (it.value() > 1) problems << QStringLiteral("%1: %2 ×%3").arg(route, it.key()).arg(it.value());
+                if (it.key().endsWith(QLatin1String(" \"\""))) problems << QStringLiteral("%1: %2 without a name").arg(route, it.key());
+            }
+        }
+        for (const QString& p : problems) qInfo("%s", qPrintable(p));
+        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1 names are not unique (listed above)").arg(problems.size())));
+    }
+};
+
+QUORVIN_TEST(TestUniqueNames)
+#include "test_unique_names.moc"
