@@ -1,4 +1,7 @@
-// Renders every registered widget to <outdir>/<name>@<theme>-<scale>.png.
+// Renders every registered widget to <outdir>/<name>@<theme>-<scale>.png;
+// with --contrast it measures every text and icon instead and fails on any
+// that reads below 4.5:1 (3:1 for large text and icons).
+#include "contrast.h"
 #include "gallery.h"
 
 #include "core/app/quorvin_app.h"
@@ -6,14 +9,18 @@
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_cubit.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QStringList>
 #include <QEventLoop>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace gallery {
@@ -35,15 +42,27 @@ const std::vector<Entry>& entries() { return registry(); }
 namespace {
 
 // The page behind each widget: the theme's scaffold background.
+// The sign-in kit is drawn on its own light page in every theme.
 class Backdrop : public QWidget {
 public:
-    Backdrop() { connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update)); }
+    explicit Backdrop(bool signInPage) : signInPage_(signInPage) {
+        connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), currentTheme().scaffoldBackground);
+        if (signInPage_) {
+            // The middle of a wide page, where the kit's pieces sit, clear of its corner discs.
+            const QSizeF page(std::max(1440, width() + 400), std::max(900, height() + 400));
+            p.translate(-(page.width() - width()) / 2, -(page.height() - height()) / 2);
+            AuthBackground::paintBackdrop(p, page);
+        }
+        else p.fillRect(rect(), currentTheme().scaffoldBackground);
     }
+
+private:
+    bool signInPage_;
 };
 
 struct Variant {
@@ -65,13 +84,14 @@ void settle(int ms = 0) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvin-gallery <outdir>\n");
+    const bool contrast = argc == 3 && QByteArray(argv[1]) == "--contrast";
+    if (argc != 2 && !contrast) {
+        std::fprintf(stderr, "usage: quorvin-gallery [--contrast] <outdir>\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[argc - 1]);
     if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "quorvin-gallery: cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "quorvin-gallery: cannot make %s\n", argv[argc - 1]);
         return 1;
     }
 
@@ -83,7 +103,8 @@ int main(int argc, char** argv) {
     const Variant variants[] = {{"light", false, false}, {"dark", true, false}, {"hc-light", false, true},
                                 {"hc-dark", true, true}};
     const double scales[] = {1.0, 1.4};
-    int written = 0, failed = 0;
+    int written = 0, failed = 0, measured = 0;
+    QStringList faults;
     for (const Variant& v : variants) {
         for (double scale : scales) {
             if (v.dark) ThemeCubit::instance().setDarkMode();
@@ -91,7 +112,7 @@ int main(int argc, char** argv) {
             AccessibilityCubit::instance().setHighContrast(v.highContrast);
             AccessibilityCubit::instance().setTextScale(scale);
             for (const gallery::Entry& e : gallery::entries()) {
-                auto* frame = new Backdrop;
+                auto* frame = new Backdrop(e.name.startsWith(QLatin1String("auth/")));
                 auto* box = new QVBoxLayout(frame);
                 box->setContentsMargins(24, 24, 24, 24);
                 QWidget* w = e.make();
@@ -111,15 +132,38 @@ int main(int argc, char** argv) {
                 }
                 QString stem = e.name;
                 stem.replace(QLatin1Char('/'), QLatin1Char('_'));
-                const QString file = QStringLiteral("%1/%2@%3-%4.png").arg(out, stem, QLatin1String(v.name)).arg(scale, 0, 'f', 1);
-                if (frame->grab().save(file)) ++written;
-                else ++failed;
+                const QString variant = QStringLiteral("%1-%2").arg(QLatin1String(v.name)).arg(scale, 0, 'f', 1);
+                if (contrast) {
+                    for (const gallery::TextSample& s : gallery::measureText(frame)) {
+                        ++measured;
+                        if (s.passes()) continue;
+                        faults << QStringLiteral("%1@%2: \"%3\" %4 on %5: %6:1, needs %7:1 (%8 px, weight %9, at %10,%11)")
+                                      .arg(stem, variant, s.text.left(40), s.color.name(), s.background.name())
+                                      .arg(s.ratio, 0, 'f', 2)
+                                      .arg(s.required(), 0, 'f', 1)
+                                      .arg(s.pixelSize, 0, 'f', 1)
+                                      .arg(s.weight)
+                                      .arg(int(s.rect.x()))
+                                      .arg(int(s.rect.y()));
+                    }
+                } else {
+                    const QString file = QStringLiteral("%1/%2@%3.png").arg(out, stem, variant);
+                    if (frame->grab().save(file)) ++written;
+                    else ++failed;
+                }
                 delete frame;
             }
         }
     }
-    std::printf("quorvin-gallery: %d images in %s\n", written, argv[1]);
     scope.clear();
     QuorvinApp::setCurrent(nullptr);
+    if (contrast) {
+        QFile report(out + QStringLiteral("/contrast.txt"));
+        if (report.open(QIODevice::WriteOnly | QIODevice::Truncate)) report.write(faults.join(QLatin1Char('\n')).toUtf8());
+        for (const QString& f : faults) std::printf("%s\n", qPrintable(f));
+        std::printf("quorvin-gallery: %d texts measured, %d below their contrast\n", measured, int(faults.size()));
+        return measured > 0 && faults.isEmpty() ? 0 : 1;
+    }
+    std::printf("quorvin-gallery: %d images in %s\n", written, argv[1]);
     return failed == 0 ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
 #include "core/ui/tappable.h"
+#include "core/ui/theme_values.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include <QGridLayout>
@@ -140,7 +141,14 @@ protected:
         QColor tint = ui::brand::success;
         tint.setAlphaF(0.13f);
         ui::paintPill(p, pill, tint);
-        p.setPen(ui::brand::success);
+        // The green reads on its tint over the card or the page.
+        auto tinted = [&tint](const QColor& ground) {
+            return QColor::fromRgbF(float(ground.redF() * 0.87 + tint.redF() * 0.13),
+                                    float(ground.greenF() * 0.87 + tint.greenF() * 0.13),
+                                    float(ground.blueF() * 0.87 + tint.blueF() * 0.13));
+        };
+        p.setPen(ui::readableOn(ui::readableOn(ui::brand::success, tinted(t.card.color), 4.6),
+                                tinted(t.scaffoldBackground), 4.6));
         p.setFont(t.text.labelMedium.font(currentTextScale()));
         p.drawText(pill, Qt::AlignCenter, QStringLiteral("paid"));
         const QRectF outlined(110, 70, 90, 26);

@@ -11,7 +11,8 @@ ThemeData QuorvinDarkTheme::theme() {
     const QColor white = argb(0xFFFFFFFF);
     const QColor ink = argb(0xFFF5F5F5);
     const QColor primary = argb(0xFF5A73FF);
-    const QColor faint = argb(0xFF808080);
+    // 0xFF808080 reads at 4.2:1 on the raised surface; the nearest grey that reads.
+    const QColor faint = argb(0xFF858585);
     const QColor raised = argb(0xFF1E1E1E);
     const QColor base = argb(0xFF121212);
 

@@ -21,7 +21,9 @@ ThemeData QuorvinLightTheme::theme() {
     const QColor white = argb(0xFFFFFFFF);
     const QColor ink = argb(0xFF1A1A2E);
     const QColor primary = argb(0xFF2D4FFF);
-    const QColor faint = argb(0xFF9CA3AF);
+    // Hints and unselected labels: 0xFF9CA3AF reads at 2.5:1 on white; the
+    // nearest grey that reads at 4.5:1 on the input fill.
+    const QColor faint = argb(0xFF6D727A);
 
     ThemeData t;
     ColorScheme& c = t.colors;

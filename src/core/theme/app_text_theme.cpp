@@ -63,11 +63,13 @@ TextStyle QuorvinTextTheme::labelMedium() { return font(600, 12, 1.33, 0.4); }
 TextStyle QuorvinTextTheme::labelSmall() { return font(600, 11, 1.45, 0.4); }
 
 TextTheme QuorvinLightTextTheme::theme() {
-    return coloured({QColor::fromRgba(0xFF1A1A2E), QColor::fromRgba(0xFF6B7280), QColor::fromRgba(0xFF9CA3AF)});
+    // The faint grey is darkened from 0xFF9CA3AF (2.5:1 on white) to the nearest that reads.
+    return coloured({QColor::fromRgba(0xFF1A1A2E), QColor::fromRgba(0xFF6B7280), QColor::fromRgba(0xFF6D727A)});
 }
 
 TextTheme QuorvinDarkTextTheme::theme() {
-    return coloured({QColor::fromRgba(0xFFF5F5F5), QColor::fromRgba(0xFFB0B0B0), QColor::fromRgba(0xFF808080)});
+    // The faint grey is lightened from 0xFF808080 (4.2:1 on the cards) to the nearest that reads.
+    return coloured({QColor::fromRgba(0xFFF5F5F5), QColor::fromRgba(0xFFB0B0B0), QColor::fromRgba(0xFF858585)});
 }
 
 TextTheme defaultTextTheme(const QColor& color) {

@@ -45,16 +45,38 @@ SnackBar::SnackBar(const QString& message, const SnackOptions& options, QWidget*
     connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
 }
 
-QColor SnackBar::background() const {
-    if (options_.background) return *options_.background;
-    const QColor c = currentTheme().snackBar.background;
-    return c.isValid() ? c : QColor(0xFF1A1A2E);
+namespace {
+
+// A bar of its own colour keeps the theme's light text where it reads; where
+// it nearly does (red), the colour darkens just enough; where it is far from
+// it (amber, green), the text turns to the dark ink instead.
+struct SnackColours {
+    QColor background, foreground;
+};
+
+SnackColours snackColours(const SnackOptions& options) {
+    const QColor themed = currentTheme().snackBar.foreground;
+    const QColor text = themed.isValid() ? themed : QColor(Qt::white);
+    if (!options.background) {
+        const QColor c = currentTheme().snackBar.background;
+        return {c.isValid() ? c : QColor(0xFF1A1A2E), text};
+    }
+    const QColor own = *options.background;
+    if (contrastRatio(text, own) >= 4.5) return {own, text};
+    for (int step = 1; step <= 15; ++step) {
+        const double k = 1 - step / 100.0;
+        const QColor darker = QColor::fromRgbF(float(own.redF() * k), float(own.greenF() * k), float(own.blueF() * k));
+        if (contrastRatio(text, darker) >= 4.5) return {darker, text};
+    }
+    const QColor ink(0xFF1A1A2E);
+    return {own, contrastRatio(ink, own) >= contrastRatio(text, own) ? ink : text};
 }
 
-QColor SnackBar::foreground() const {
-    const QColor c = currentTheme().snackBar.foreground;
-    return c.isValid() ? c : QColor(Qt::white);
-}
+}  // namespace
+
+QColor SnackBar::background() const { return snackColours(options_).background; }
+
+QColor SnackBar::foreground() const { return snackColours(options_).foreground; }
 
 QSize SnackBar::sizeHint() const {
     const QSize text = label_->sizeHint();
@@ -171,10 +193,17 @@ QSize Modal::panelSize() const {
     return {};
 }
 
+QRect Modal::restingPanelGeometry() const { return panelRect(1).translated(pos()); }
+
 void Modal::place() {
     if (QWidget* w = parentWidget()) setGeometry(w->rect());
+    panel_->setGeometry(panelRect(1 - std::pow(1 - progress_, 3)));
+    update();
+    Q_EMIT placed();
+}
+
+QRect Modal::panelRect(double ease) const {
     const QSize s = panelSize();
-    const double ease = 1 - std::pow(1 - progress_, 3);
     QPoint at;
     switch (kind_) {
     case Kind::Dialog:
@@ -187,8 +216,7 @@ void Modal::place() {
         at = QPoint(-int(s.width() * (1 - ease)), 0);
         break;
     }
-    panel_->setGeometry(QRect(at, s));
-    update();
+    return QRect(at, s);
 }
 
 void Modal::open() {
@@ -306,6 +334,8 @@ OverlayHost::OverlayHost(QWidget* window) : QObject(window), window_(window) {
     keepFocus();
     setObjectName(QStringLiteral("OverlayHost"));
     window->installEventFilter(this);
+    // A snack bar moves off the input the user goes to.
+    connect(qApp, &QApplication::focusChanged, this, [this] { placeSnack(); });
 }
 
 OverlayHost* OverlayHost::of(QWidget* context) {
@@ -380,18 +410,84 @@ void OverlayHost::showNext() {
     announce(snack_);
 }
 
+namespace {
+
+bool isTextInput(const QWidget* w) {
+    return w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit") ||
+           w->inherits("QAbstractSpinBox");
+}
+
+}  // namespace
+
+QList<QRect> OverlayHost::snackObstacles() const {
+    QList<QRect> out;
+    for (Modal* m : modals()) out << m->restingPanelGeometry();
+    QWidget* f = QApplication::focusWidget();
+    if (f && f->window() == window_ && f->isVisible() && isTextInput(f))
+        out << QRect(f->mapTo(window_, QPoint(0, 0)), f->size());
+    return out;
+}
+
 void OverlayHost::placeSnack() {
     if (!snack_) return;
-    const int w = std::max(0, int(window_->width() - 2 * kSnackMarginH));
-    const int h = snack_->heightForWidth(w);
-    snack_->setGeometry(int(kSnackMarginH), int(window_->height() - kSnackMarginBottom - h), w, h);
+    const int margin = int(kSnackMarginBottom);
+    const int fullWidth = std::max(0, int(window_->width() - 2 * kSnackMarginH));
+    const QList<QRect> obstacles = snackObstacles();
+
+    // Places to try, the usual one first: at the bottom; just above each
+    // obstacle; at the bottom beside one (a drawer); at the top.
+    QList<QRect> tries;
+    auto bar = [&](int x, int w, int bottom) {
+        const int h = snack_->heightForWidth(w);
+        return QRect(x, bottom - h, w, h);
+    };
+    const int left = int(kSnackMarginH), windowBottom = window_->height() - margin;
+    tries << bar(left, fullWidth, windowBottom);
+    for (const QRect& o : obstacles) tries << bar(left, fullWidth, std::min(windowBottom, o.top() - margin));
+    for (const QRect& o : obstacles) {
+        const int rightRoom = window_->width() - int(kSnackMarginH) - (o.right() + 1 + margin);
+        if (rightRoom >= 240) tries << bar(o.right() + 1 + margin, rightRoom, windowBottom);
+        const int leftRoom = o.left() - margin - left;
+        if (leftRoom >= 240) tries << bar(left, leftRoom, windowBottom);
+    }
+    {
+        const QRect top = bar(left, fullWidth, 0);
+        tries << top.translated(0, margin - top.top());
+    }
+
+    auto overlap = [&](const QRect& r) {
+        qint64 area = 0;
+        for (const QRect& o : obstacles) {
+            const QRect i = r & o;
+            if (!i.isEmpty()) area += qint64(i.width()) * i.height();
+        }
+        return area;
+    };
+    QRect best;
+    qint64 bestOverlap = -1;
+    for (const QRect& r : tries) {
+        if (r.top() < 0) continue;
+        const qint64 o = overlap(r);
+        if (bestOverlap < 0 || o < bestOverlap) {
+            best = r;
+            bestOverlap = o;
+        }
+        if (o == 0) break;
+    }
+    if (bestOverlap < 0) best = tries.first();
+    snack_->setGeometry(best);
 }
 
 Modal* OverlayHost::add(Modal* m) {
     modals_.removeAll(nullptr);
     modals_ << m;
-    connect(m, &Modal::closed, this, [this, m] { modals_.removeAll(m); });
+    connect(m, &Modal::closed, this, [this, m] {
+        modals_.removeAll(m);
+        placeSnack();
+    });
+    connect(m, &Modal::placed, this, &OverlayHost::placeSnack);
     m->open();
+    placeSnack();
     if (snack_) snack_->raise();
     return m;
 }

@@ -26,7 +26,9 @@ struct SnackOptions {
 };
 
 // One floating message at the bottom of the window; plain text, no action.
-// Screen readers get it as an alert with the message as its name.
+// Screen readers get it as an alert with the message as its name. It keeps
+// clear of open layers' panels and of the input being typed in: above them,
+// beside a drawer, or at the top when nothing else is free.
 class SnackBar : public QWidget {
     Q_OBJECT
 public:
@@ -99,6 +101,9 @@ public:
     QWidget* content() const { return content_; }
     // The panel that holds the content (its surface), in window coordinates.
     QRect panelGeometry() const;
+    // Where the panel is once opened (the opening animation at its end), in
+    // the window's coordinates.
+    QRect restingPanelGeometry() const;
     bool isOpen() const { return !closed_; }
 
     // Closes with `answer`; the content is still alive while the closed
@@ -111,6 +116,8 @@ public:
 
 Q_SIGNALS:
     void closed(const QVariant& answer);
+    // The panel was laid out again (its size or the window's changed).
+    void placed();
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -125,6 +132,7 @@ private:
     void open();
     void place();
     QSize panelSize() const;
+    QRect panelRect(double ease) const;
     QList<QWidget*> focusables() const;
 
     Kind kind_;
@@ -180,6 +188,7 @@ private:
     void showNext();
     void dismissCurrent();
     void placeSnack();
+    QList<QRect> snackObstacles() const;
     Modal* add(Modal* m);
 
     QWidget* window_;

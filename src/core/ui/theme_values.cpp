@@ -2,7 +2,44 @@
 
 #include "core/theme/theme_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
+
+namespace {
+
+double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+
+double luminance(const QColor& c) {
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor readableOn(const QColor& color, const QColor& background, double ratio) {
+    if (!color.isValid() || !background.isValid() || contrastRatio(color, background) >= ratio) return color;
+    const QColor toward = luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    QColor out = toward;
+    for (int step = 1; step <= 100; ++step) {
+        const double t = step / 100.0;
+        const QColor c = QColor::fromRgbF(float(color.redF() + (toward.redF() - color.redF()) * t),
+                                          float(color.greenF() + (toward.greenF() - color.greenF()) * t),
+                                          float(color.blueF() + (toward.blueF() - color.blueF()) * t),
+                                          color.alphaF());
+        if (contrastRatio(c, background) >= ratio) {
+            out = c;
+            break;
+        }
+    }
+    out.setAlphaF(color.alphaF());
+    return out;
+}
 
 ThemeColor::ThemeColor(const QColor& fixed) : resolver_([fixed](const ThemeData&) { return fixed; }) {}
 

@@ -9,6 +9,14 @@
 
 namespace ui {
 
+// The contrast of two opaque colours as WCAG measures it (1 to 21).
+double contrastRatio(const QColor& a, const QColor& b);
+// `color`, or the nearest colour of its hue that reads at `ratio` on
+// `background`: moved toward white on a dark background, toward black on a
+// light one, only as far as needed. Text reads at 4.5:1, large text and
+// icons at 3:1.
+QColor readableOn(const QColor& color, const QColor& background, double ratio = 4.5);
+
 // A colour that is either fixed or read from the live theme when painting, so
 // a widget built once follows every theme change without being rebuilt.
 //

@@ -21,7 +21,9 @@
 namespace {
 
 const QColor kGradientFrom{0xFF2D4FFF};
-const QColor kGradientTo{0xFF3A7BFF};
+// The light end darkened from 0xFF3A7BFF, where white text reads at 3.9:1,
+// to the nearest blue where it reads at 4.5:1.
+const QColor kGradientTo{0xFF3066D4};
 const QColor kWhite{Qt::white};
 const QString kFailed = QStringLiteral("Update failed to start. Please try again.");
 const QString kDefaultNotes = QStringLiteral("Get the latest features and fixes.");
@@ -136,7 +138,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ui::paintPill(p, rect(), white(0.22));
+        // White at 22 % would leave its white text at 3.5:1; 7 % reads.
+        ui::paintPill(p, rect(), white(0.07));
     }
 
 private:

@@ -2,6 +2,7 @@
 #include "core/theme/app_light_theme.h"
 #include "core/theme/app_text_theme.h"
 #include "core/theme/app_theme.h"
+#include "core/ui/theme_values.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -58,13 +59,41 @@ private Q_SLOTS:
         QCOMPARE(l.bodyMedium.withColor(QColor()), d.bodyMedium.withColor(QColor()));
         QCOMPARE(l.bodyLarge.color, argb(0xFF1A1A2E));
         QCOMPARE(l.bodyMedium.color, argb(0xFF6B7280));
-        QCOMPARE(l.bodySmall.color, argb(0xFF9CA3AF));
+        QCOMPARE(l.bodySmall.color, argb(0xFF6D727A));  // the faint grey, made to read
         QCOMPARE(d.bodyLarge.color, argb(0xFFF5F5F5));
         QCOMPARE(d.bodyMedium.color, argb(0xFFB0B0B0));
-        QCOMPARE(d.labelSmall.color, argb(0xFF808080));
+        QCOMPARE(d.labelSmall.color, argb(0xFF858585));
         // The uncoloured styles.
         QVERIFY(!QuorvinTextTheme::headlineSmall().color.isValid());
         QCOMPARE(QuorvinTextTheme::font(600, 13, 1.2).letterSpacing, 0.0);
+    }
+
+    void everyTextColourReadsOnTheThemesSurfaces_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void everyTextColourReadsOnTheThemesSurfaces() {
+        QFETCH(bool, dark);
+        const ThemeData t = dark ? QuorvinTheme::dark() : QuorvinTheme::light();
+        const QList<QColor> grounds{t.scaffoldBackground, t.colors.surface, t.card.color, t.dialog.background};
+        QList<std::pair<QString, QColor>> texts;
+        const char* names[] = {"displayLarge", "displayMedium", "displaySmall", "headlineLarge", "headlineMedium",
+                               "headlineSmall", "titleLarge", "titleMedium", "titleSmall", "bodyLarge",
+                               "bodyMedium", "bodySmall", "labelLarge", "labelMedium", "labelSmall"};
+        int i = 0;
+        for (const TextStyle* s : t.text.all()) texts.push_back({QString::fromLatin1(names[i++]), s->color});
+        texts.push_back({"bottom bar, unselected", t.bottomNav.unselected});
+        texts.push_back({"tab, unselected", t.tabBar.unselected});
+        texts.push_back({"app bar", t.appBar.foreground});
+        for (const auto& [name, colour] : texts)
+            for (const QColor& ground : grounds)
+                QVERIFY2(ui::contrastRatio(colour, ground) >= 4.5,
+                         qPrintable(name + ": " + colour.name() + " on " + ground.name()));
+        // Hints on the field they sit in.
+        QVERIFY(ui::contrastRatio(t.input.hint.color, t.input.fill) >= 4.5);
+        QVERIFY(ui::contrastRatio(t.snackBar.foreground, t.snackBar.background) >= 4.5);
     }
 
     void themesCarryTheClientTextTheme() {

@@ -2,6 +2,7 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
 #include "core/ui/tappable.h"
+#include "core/ui/theme_values.h"
 #include "core/ui/ui_helpers.h"
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
@@ -9,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <cmath>
 #include <QtTest>
 
 using quorvin::test::ManualTimers;
@@ -118,6 +120,34 @@ private Q_SLOTS:
         QVERIFY(g.left() > 0 && g.right() < f.window.width() - 1 && g.bottom() < f.window.height() - 1);
     }
 
+    void snackTextReadsOnEveryColour_data() {
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("keepsItsColour");
+        QTest::newRow("theme's own") << QColor() << true;
+        QTest::newRow("amber") << QColor(0xFFFFB300) << true;
+        QTest::newRow("green") << QColor(0xFF00C853) << true;
+        QTest::newRow("teal") << QColor(0xFF16C784) << true;
+        QTest::newRow("red, a little darker") << QColor(0xFFF44336) << false;
+        QTest::newRow("brand blue") << QColor(0xFF2D4FFF) << true;
+        QTest::newRow("white") << QColor(Qt::white) << true;
+    }
+
+    void snackTextReadsOnEveryColour() {
+        QFETCH(QColor, colour);
+        QFETCH(bool, keepsItsColour);
+        Fixture f;
+        ui::SnackOptions options;
+        if (colour.isValid()) options.background = colour;
+        f.host().showSnack(QStringLiteral("Saved"), options);
+        const ui::SnackBar* bar = f.host().currentSnack();
+        QVERIFY2(ui::contrastRatio(bar->foreground(), bar->background()) >= 4.5,
+                 qPrintable(bar->foreground().name() + " on " + bar->background().name()));
+        if (!colour.isValid()) return;
+        QCOMPARE(bar->background() == colour, keepsItsColour);
+        // Darkened, it is still the same hue.
+        QVERIFY(std::abs(bar->background().hslHueF() - colour.hslHueF()) < 0.02 || colour.hslHueF() < 0);
+    }
+
     void dialogClosesOnBarrierOrEscWithNoAnswer_data() {
         QTest::addColumn<bool>("byEsc");
         QTest::newRow("barrier") << false;
@@ -207,6 +237,50 @@ private Q_SLOTS:
         QVERIFY(screen.clickAt(QPoint(700, 300)));
         QVERIFY(!again->isOpen());
         QVERIFY(!f.host().drawer());
+    }
+
+    void snackBarsKeepClearOfPanelsAndOfTheInputInUse() {
+        Fixture f;
+        auto* bottomField = new QLineEdit(&f.window);
+        bottomField->setAccessibleName(QStringLiteral("Message"));
+        f.window.layout()->addWidget(bottomField);
+        ScreenDriver screen(&f.window);
+        OverlayHost& host = f.host();
+        auto snack = [&] { return host.currentSnack()->geometry(); };
+        auto fieldRect = [&](QWidget* w) { return QRect(w->mapTo(&f.window, QPoint(0, 0)), w->size()); };
+
+        host.showSnack(QStringLiteral("Saved"));
+        const QRect usual = snack();
+        QCOMPARE(usual.bottom(), f.window.height() - 11);
+
+        // A sheet opened under it pushes it above the sheet, whose bottom
+        // row holds what the user taps next.
+        Modal* sheet = host.showBottomSheet(block(300));
+        const QRect resting = sheet->restingPanelGeometry();
+        QCOMPARE(resting.top(), f.window.height() - 300);
+        QVERIFY2(!snack().intersects(resting), qPrintable(QStringLiteral("%1").arg(snack().bottom())));
+        QVERIFY(snack().bottom() < resting.top());
+        // Also one shown while the sheet is open.
+        host.showSnack(QStringLiteral("Open file failed"));
+        QVERIFY(!snack().intersects(resting));
+        sheet->close();
+        QCOMPARE(snack(), usual);
+
+        // The input being typed in stays free; it comes back once the focus leaves.
+        bottomField->setFocus();
+        QVERIFY(screen.waitFor([&] { return QApplication::focusWidget() == bottomField; }));
+        QVERIFY(!snack().intersects(fieldRect(bottomField)));
+        QVERIFY(snack().bottom() < fieldRect(bottomField).top());
+        f.field->setFocus();
+        QVERIFY(screen.waitFor([&] { return QApplication::focusWidget() == f.field; }));
+        QCOMPARE(snack(), usual);
+
+        // Beside a drawer, which takes the whole height.
+        Modal* drawer = host.showDrawer(block(100));
+        QVERIFY(!snack().intersects(drawer->restingPanelGeometry()));
+        QVERIFY(snack().left() > drawer->restingPanelGeometry().right());
+        drawer->close();
+        QCOMPARE(snack(), usual);
     }
 
     void oneHostPerWindow() {

@@ -225,7 +225,10 @@ private Q_SLOTS:
         auto* arrow = card->trendChip()->findChild<ui::Icon*>();
         QVERIFY(arrow);
         QCOMPARE(arrow->icon(), icon);
-        QCOMPARE(arrow->resolvedColor(), color);
+        // The trend's colour, or the nearest one that reads as an icon on its tint.
+        QCOMPARE(arrow->resolvedColor(), dash::readableColor(color, 0.12, 3.0).resolve());
+        const QColor cardColour = currentTheme().card.color;
+        QVERIFY(ui::contrastRatio(arrow->resolvedColor(), dash::mix(cardColour, color, 0.12)) >= 3.0);
     }
 
     // A value too long for its space shrinks as a whole on one line; a long
@@ -341,6 +344,25 @@ private Q_SLOTS:
         QCOMPARE(tile.statusPill()->label(), text);
         QCOMPARE(tile.statusPill()->color(), color);
         QVERIFY(tile.findChildren<Tappable*>().isEmpty());
+    }
+
+    // In a band's narrow column the pill goes under the title, which keeps
+    // to one or two lines; given the room it goes back beside it.
+    void scheduleTileStacksItsPillWhenNarrow() {
+        TestScope scope;
+        auto* tile = new ScheduleTile(QStringLiteral("08:00 AM"), QStringLiteral("Mathematics \u2014 Algebra Basics"),
+                                      QStringLiteral("JHS 2 \u00b7 Room 4"), QStringLiteral("calculate_rounded"),
+                                      dash::accent, ScheduleStatus::inProgress);
+        Window w(tile, 300);
+        QTRY_VERIFY(tile->stacked());
+        auto* title = tile->findChildren<ui::Label*>().value(1);
+        QVERIFY(title);
+        QCOMPARE(title->text(), QStringLiteral("Mathematics \u2014 Algebra Basics"));
+        QVERIFY2(title->shownLines().size() <= 2, qPrintable(title->shownLines().join('|')));
+        QVERIFY(tile->statusPill()->geometry().top() > 0);
+        w.window.resize(720, w.window.height());
+        QTRY_VERIFY(!tile->stacked());
+        QCOMPARE(title->shownLines().size(), 1);
     }
 
     // Hovering the chart shows the values of the day under the pointer.

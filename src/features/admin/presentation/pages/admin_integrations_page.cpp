@@ -100,7 +100,7 @@ QWidget* nameLink(const QString& name, QWidget* parent) {
     auto* row = new QHBoxLayout(link);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* label = dashLabel(name, dash::text(14.5, 800, dash::accent), Label::Overflow::Ellipsis, link);
+    auto* label = dashLabel(name, dash::text(14.5, 800, dash::accentTextColor()), Label::Overflow::Ellipsis, link);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
     auto* icon = new ui::Icon(QStringLiteral("open_in_new_rounded"), 14, dash::accent, link);

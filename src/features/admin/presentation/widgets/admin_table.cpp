@@ -164,7 +164,7 @@ public:
         setFixedSize(46, 46);
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* l = dashLabel(initials.isEmpty() ? QStringLiteral("#") : initials, dash::text(16, 800, dash::accent),
+        auto* l = dashLabel(initials.isEmpty() ? QStringLiteral("#") : initials, dash::text(16, 800, dash::accentTextColor()),
                             Label::Overflow::Clip, this);
         l->setAlignment(Qt::AlignCenter);
         box->addWidget(l);
@@ -501,7 +501,7 @@ QWidget* AdminTable::makeBulkBar() {
     row->setContentsMargins(14, 6, 8, 6);
     row->setSpacing(8);
     row->addWidget(new ui::Icon(QStringLiteral("check_circle_rounded"), 18, dash::accent, box), 0, Qt::AlignVCenter);
-    bulkCount_ = dashLabel(QString(), dash::text(13.5, 700, dash::accent), Label::Overflow::Ellipsis, box);
+    bulkCount_ = dashLabel(QString(), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Ellipsis, box);
     ui::setAccessibleRole(bulkCount_, QAccessible::StaticText);
     row->addWidget(bulkCount_, 1, Qt::AlignVCenter);
     AdminButton::Look textLook = AdminButton::text(dash::accent);

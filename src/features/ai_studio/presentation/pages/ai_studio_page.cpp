@@ -105,7 +105,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
-        row->addWidget(dashLabel(text, dash::text(13, 600, ThemeColor(dash::accent)), Label::Overflow::Clip, this));
+        row->addWidget(dashLabel(text, dash::text(13, 600, dash::accentTextColor()), Label::Overflow::Clip, this));
         setAccessibleName(text);
         setOnTap(std::move(onTap));
     }
@@ -140,8 +140,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(8);
-        row->addWidget(new ui::Icon(QStringLiteral("bolt_rounded"), 18, ThemeColor(dash::accent), this));
-        row->addWidget(dashLabel(QStringLiteral("1,250 AI credits left"), dash::text(13, 700, ThemeColor(dash::accent)),
+        row->addWidget(new ui::Icon(QStringLiteral("bolt_rounded"), 18, dash::accentTextColor(), this));
+        row->addWidget(dashLabel(QStringLiteral("1,250 AI credits left"), dash::text(13, 700, dash::accentTextColor()),
                                  Label::Overflow::Ellipsis, this),
                        1);
     }

@@ -407,7 +407,10 @@ AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWid
     row->setSpacing(0);
     row->addWidget(new ui::Icon(QStringLiteral("error_outline"), 19, danger), 0, Qt::AlignVCenter);
     row->addSpacing(10);
-    text_ = new ui::Label(message, authkit::text(13.5, 600, danger));
+    // The red itself reads at 3.2:1 on the banner's tint: the text takes the
+    // nearest darker red that reads.
+    static const QColor text = ui::readableOn(danger, QColor(0xFFF8E6E6), 4.6);
+    text_ = new ui::Label(message, authkit::text(13.5, 600, text));
     text_->setOverflow(ui::Label::Overflow::Wrap);
     // A banner shows a few lines; a server's message can be any length.
     text_->setMaxLines(8);

@@ -16,8 +16,10 @@ namespace authkit {
 
 inline const QColor ink{0xFF1A1438};          // headlines, card titles
 inline const QColor labelInk{0xFF2A2440};     // field captions, secondary button text
-inline const QColor muted{0xFF6B7280};        // paragraphs, lead-in texts
-inline const QColor faint{0xFF9CA3AF};        // hints, field icons, divider words
+// Muted and faint are the nearest greys to 0xFF6B7280 and 0xFF9CA3AF (2.5:1)
+// that read at 4.5:1 on the cards and on the page's gradient.
+inline const QColor muted{0xFF676D7B};        // paragraphs, lead-in texts
+inline const QColor faint{0xFF696D75};        // hints, field icons, divider words
 inline const QColor line{0xFFE7E4F3};         // borders of fields and white buttons
 inline const QColor focusViolet{0xFF6D3DF5};  // border of a focused field
 inline const QColor primary{0xFF2D4FFF};

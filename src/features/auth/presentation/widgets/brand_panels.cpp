@@ -141,7 +141,9 @@ BrandFeatureItem::BrandFeatureItem(const QString& icon, const QColor& color, con
     column->setSpacing(0);
     column->addWidget(new ui::Label(title, authkit::text(15, 700, ink)));
     column->addSpacing(2);
-    column->addWidget(new ui::Label(subtitle, authkit::text(13, 400, muted)));
+    // The last items sit over the page's blue disc: the muted grey made to read there too.
+    static const QColor onDisc = ui::readableOn(muted, QColor(0xFFE2E1FF), 4.6);
+    column->addWidget(new ui::Label(subtitle, authkit::text(13, 400, onDisc)));
     column->addStretch(1);
     row->addLayout(column, 1);
 }
@@ -173,7 +175,8 @@ QuoteCard::QuoteCard(const QString& quote, const QString& author, QWidget* paren
     auto* c = new QVBoxLayout(this);
     c->setContentsMargins(24, 20, 24, 22);
     c->setSpacing(0);
-    c->addWidget(new ui::Label(QStringLiteral("\u201C"), authkit::text(46, 800, withOpacity(primary, 0.55), 0.8)));
+    // The mark is large text: 55 % of the blue read at 2.4:1 on the card, 75 % reads at 3:1.
+    c->addWidget(new ui::Label(QStringLiteral("\u201C"), authkit::text(46, 800, withOpacity(primary, 0.75), 0.8)));
     c->addSpacing(4);
     c->addWidget(new ui::Label(quote, authkit::text(15.5, 600, labelInk, 1.5)));
     c->addSpacing(12);

@@ -178,7 +178,7 @@ QWidget* announcementCard(const Announcement& a) {
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new ui::Icon(QStringLiteral("campaign_rounded"), 18, ui::ThemeColor(dash::accent)));
+    row->addWidget(new ui::Icon(QStringLiteral("campaign_rounded"), 18, dash::accentTextColor()));
     row->addWidget(dashLabel(a.title(), dash::text(15, 800), ui::Label::Overflow::Wrap), 1);
     row->addWidget(new DashStatusChip(a.audience(), dash::teal), 0, Qt::AlignTop);
     return new DashCard(dashColumn({head, dashLabel(a.body(), dash::text(14, 400)),

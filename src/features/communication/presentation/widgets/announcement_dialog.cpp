@@ -53,7 +53,7 @@ public:
         if (filled) setFeedbackColor(Qt::white);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 0, 18, 0);
-        row->addWidget(dashLabel(text, dash::text(14, 700, filled ? ui::ThemeColor(Qt::white) : ui::ThemeColor(dash::accent)),
+        row->addWidget(dashLabel(text, dash::text(14, 700, filled ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
                                  ui::Label::Overflow::Clip, this));
         setOnTap(std::move(onTap));
     }

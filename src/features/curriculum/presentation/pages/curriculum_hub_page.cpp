@@ -197,7 +197,7 @@ public:
         auto* first = new QHBoxLayout;
         first->setSpacing(8);
         if (!standard.code().isEmpty())
-            first->addWidget(new DashPill(standard.code(), dash::text(11, 700, ThemeColor(dash::accent)), dash::accent,
+            first->addWidget(new DashPill(standard.code(), dash::text(11, 700, dash::accentTextColor()), dash::accent,
                                           0.12, 6, QMargins(8, 3, 8, 3), this));
         first->addWidget(dashLabel(standard.strand(), dash::text(14, 700), Label::Overflow::Ellipsis, this), 1);
         col->addLayout(first);
@@ -351,7 +351,7 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     sv->setSpacing(14);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new ui::Icon(QStringLiteral("checklist_rounded"), 22, ThemeColor(dash::accent), standards));
+    head->addWidget(new ui::Icon(QStringLiteral("checklist_rounded"), 22, dash::accentTextColor(), standards));
     w_->standardsTitle = dashLabel(QString(), dash::text(16, 800), Label::Overflow::Ellipsis, standards);
     head->addWidget(w_->standardsTitle, 1);
     w_->standardsCount = dashLabel(QString(), dash::text(14, 800, dash::mutedColor()), Label::Overflow::Clip, standards);

@@ -174,7 +174,8 @@ protected:
             const int r = i / 2, c = i % 2;
             const int top = int(std::round(r * (rowH + gap)));
             const int bottom = int(std::round(r * (rowH + gap) + rowH));
-            tiles_[i]->setGeometry(c == 0 ? 0 : width() - tileW, top, tileW, bottom - top);
+            // An odd width goes to the second tile, so the gap stays 12.
+            tiles_[i]->setGeometry(c == 0 ? 0 : tileW + gap, top, c == 0 ? tileW : width() - tileW - gap, bottom - top);
         }
     }
 

@@ -73,7 +73,7 @@ DashCardButton::DashCardButton(const QString& icon, const QString& label, bool f
     setCornerRadius(radius_);
     if (!filled_) setFeedbackColor(ui::brand::primary);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    const ui::ThemeColor ink = filled_ ? ui::ThemeColor(Qt::white) : ui::ThemeColor(ui::brand::primary);
+    const ui::ThemeColor ink = filled_ ? ui::ThemeColor(Qt::white) : dash::accentTextColor();
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(look.padding);
     row->setSpacing(look.iconSize >= 18 ? 8 : 6);

@@ -36,6 +36,20 @@ QColor hint(const ThemeData& t) {
 }
 
 ui::ThemeColor mutedColor() { return ui::ThemeColor::from([](const ThemeData& t) { return muted(t); }); }
+QColor accentText(const ThemeData& t) {
+    const QColor card = t.card.color.isValid() ? t.card.color : surface(t);
+    return ui::readableOn(t.colors.primary, mix(card, t.colors.primary, 0.13));
+}
+ui::ThemeColor readableColor(const QColor& color, double tint, double ratio) {
+    return ui::ThemeColor::from([color, tint, ratio](const ThemeData& t) {
+        // On a card or straight on the page; a little over the line, as
+        // rows and tints sit a shade off either.
+        const QColor card = t.card.color.isValid() ? t.card.color : surface(t);
+        const QColor onCard = ui::readableOn(color, mix(card, color, tint), ratio + 0.15);
+        return ui::readableOn(onCard, mix(t.scaffoldBackground, color, tint), ratio + 0.15);
+    });
+}
+ui::ThemeColor accentTextColor() { return ui::ThemeColor::from([](const ThemeData& t) { return accentText(t); }); }
 ui::ThemeColor hintColor() { return ui::ThemeColor::from([](const ThemeData& t) { return hint(t); }); }
 
 ui::ThemeTextStyle text(double size, int weight, const ui::ThemeColor& color) {

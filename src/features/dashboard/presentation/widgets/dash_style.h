@@ -46,6 +46,13 @@ QColor hint(const ThemeData& t);
 
 // The same as live theme colours, for labels and icons.
 ui::ThemeColor mutedColor();
+// The accent as text and icons: the live theme's primary, made light enough
+// to read on the dark theme's cards (and on the accent's own tint on them).
+QColor accentText(const ThemeData& t);
+ui::ThemeColor accentTextColor();
+// `color` as text (ratio 4.5) or an icon (3) on a card tinted with `tint` of
+// it: the colour itself where it reads, else the nearest that does.
+ui::ThemeColor readableColor(const QColor& color, double tint = 0, double ratio = 4.5);
 ui::ThemeColor hintColor();
 
 // A text style of the kit: the theme's body style (its family, line height

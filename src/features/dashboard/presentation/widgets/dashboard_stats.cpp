@@ -26,7 +26,7 @@ DashPill::DashPill(const QString& label, const ui::ThemeTextStyle& style, const 
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(padding);
-    label_ = dashLabel(label, style.withColor(color), Label::Overflow::Ellipsis, this);
+    label_ = dashLabel(label, style.withColor(dash::readableColor(color, alpha)), Label::Overflow::Ellipsis, this);
     row->addWidget(label_);
     dash::followTheme(this);
 }
@@ -171,8 +171,8 @@ DashTrendChip::DashTrendChip(const QString& icon, const QString& delta, const QC
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(1);
-    row->addWidget(new ui::Icon(icon, 11, color, this), 0, Qt::AlignVCenter);
-    label_ = dashLabel(delta, dash::text(10.5, 800, color), Label::Overflow::Clip, this);
+    row->addWidget(new ui::Icon(icon, 11, dash::readableColor(color, 0.12, 3.0), this), 0, Qt::AlignVCenter);
+    label_ = dashLabel(delta, dash::text(10.5, 800, dash::readableColor(color, 0.12)), Label::Overflow::Clip, this);
     label_->setVisible(!delta.isEmpty());
     row->addWidget(label_, 0, Qt::AlignVCenter);
     dash::followTheme(this);
@@ -402,7 +402,9 @@ void PerformanceChartView::paintEvent(QPaintEvent*) {
     ui::paintRoundedRect(p, tip, 6, QColor(0xEE37474F));
     p.setFont(bold);
     for (int i = 0; i < lines.size(); ++i) {
-        p.setPen(i == 0 ? QColor(Qt::white) : series()[size_t(i - 1)].color.lighter(125));
+        // Each series' colour, lightened as far as the dark box needs to read.
+        p.setPen(i == 0 ? QColor(Qt::white)
+                        : ui::readableOn(series()[size_t(i - 1)].color.lighter(125), QColor(0xFF37474F), 4.6));
         p.drawText(QPointF(tip.left() + 12, tip.top() + 6 + i * lineH + bm.ascent()), lines.at(i));
     }
 }
@@ -479,6 +481,7 @@ ScheduleTile::ScheduleTile(const QString& time, const QString& title, const QStr
                            const QColor& color, ScheduleStatus status, QWidget* parent)
     : QWidget(parent), status_(status) {
     auto* row = new QHBoxLayout(this);
+    row_ = row;
     row->setContentsMargins(0, 0, 0, 14);
     row->setSpacing(0);
     auto* timeLabel = dashLabel(time, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Wrap, this);
@@ -496,6 +499,7 @@ ScheduleTile::ScheduleTile(const QString& time, const QString& title, const QStr
     row->addSpacing(12);
     auto* texts = new QWidget(this);
     auto* col = new QVBoxLayout(texts);
+    texts_ = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
     col->addWidget(dashLabel(title, dash::text(14.5, 700), Label::Overflow::Wrap, texts));
@@ -505,6 +509,25 @@ ScheduleTile::ScheduleTile(const QString& time, const QString& title, const QStr
     pill_ = new DashPill(scheduleStatusText(status), dash::text(11.5, 700), scheduleStatusColor(status), 0.12, 20,
                          QMargins(10, 5, 10, 5), this);
     row->addWidget(pill_, 0, Qt::AlignVCenter);
+}
+
+void ScheduleTile::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    // The title's share beside the time, the icon and the pill; below about
+    // ten characters of it, titles wrap to three or four lines.
+    const int beside = width() - 62 - 40 - 12 - 8 - pill_->sizeHint().width();
+    const bool stack = beside < int(150 * currentTextScale());
+    if (stack == stacked_) return;
+    stacked_ = stack;
+    if (stack) {
+        row_->removeWidget(pill_);
+        texts_->addSpacing(4);
+        texts_->addWidget(pill_, 0, Qt::AlignLeft);
+    } else {
+        texts_->removeWidget(pill_);
+        delete texts_->takeAt(texts_->count() - 1);  // the spacing
+        row_->addWidget(pill_, 0, Qt::AlignVCenter);
+    }
 }
 
 // ---- quick action tile ----
@@ -706,9 +729,10 @@ ClassProgressRow::ClassProgressRow(const QString& name, const QString& subtitle,
     col->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new ui::Icon(QStringLiteral("menu_book_rounded"), 16, color, this), 0, Qt::AlignVCenter);
+    head->addWidget(new ui::Icon(QStringLiteral("menu_book_rounded"), 16, dash::readableColor(color, 0, 3.0), this), 0,
+                    Qt::AlignVCenter);
     head->addWidget(dashLabel(name, dash::text(13.5, 700), Label::Overflow::Wrap, this), 1, Qt::AlignVCenter);
-    head->addWidget(dashLabel(percentText(), dash::text(13, 700, color), Label::Overflow::Clip, this), 0,
+    head->addWidget(dashLabel(percentText(), dash::text(13, 700, dash::readableColor(color)), Label::Overflow::Clip, this), 0,
                     Qt::AlignVCenter);
     col->addLayout(head);
     col->addSpacing(8);

@@ -8,7 +8,9 @@
 #include <array>
 #include <vector>
 
+class QHBoxLayout;
 class QVariantAnimation;
+class QVBoxLayout;
 
 // The statistics, charts and tiles of the dashboard kit. Like the rest of
 // the kit they are built from their fields, paint from the live theme and
@@ -222,10 +224,19 @@ public:
                  const QColor& color, ScheduleStatus status, QWidget* parent = nullptr);
     ScheduleStatus status() const { return status_; }
     DashPill* statusPill() const { return pill_; }
+    // Narrow (a band's column): the pill goes under the subtitle, so the
+    // title keeps the width it needs.
+    bool stacked() const { return stacked_; }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     ScheduleStatus status_;
     DashPill* pill_;
+    QHBoxLayout* row_;
+    QVBoxLayout* texts_;
+    bool stacked_ = false;
 };
 
 // An action tile: surface colour, radius 20, a hairline border; centred, the

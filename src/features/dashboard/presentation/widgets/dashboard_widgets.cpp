@@ -95,7 +95,9 @@ void DashIconTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     ui::paintRoundedRect(p, rect(), radius_, dash::withAlpha(color_, alpha_));
-    ui::paintIcon(p, rect(), icon_, iconSize_, color_);
+    // A colour too close to the card's (near-black on the dark theme, amber
+    // on white) moves just far enough to read as an icon.
+    ui::paintIcon(p, rect(), icon_, iconSize_, dash::readableColor(color_, alpha_, 3.0).resolve());
 }
 
 QWidget* dashGap(int height, QWidget* parent) {
@@ -268,8 +270,8 @@ DashSectionHeader::DashSectionHeader(const QString& title, const std::optional<Q
         auto* link = new QHBoxLayout(action_);
         link->setContentsMargins(0, 0, 0, 0);
         link->setSpacing(0);
-        link->addWidget(makeLabel(*actionLabel_, dash::text(13.5, 700, dash::accent), Label::Overflow::Clip, action_));
-        link->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 18, dash::accent, action_));
+        link->addWidget(makeLabel(*actionLabel_, dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip, action_));
+        link->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 18, dash::accentTextColor(), action_));
         action_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(action_, 0, Qt::AlignVCenter);
     }
@@ -309,10 +311,11 @@ DashHeroBanner::DashHeroBanner(Fields fields, QWidget* parent) : QWidget(parent)
         auto* q = new QVBoxLayout(quoteColumn_);
         q->setContentsMargins(0, 0, 0, 0);
         q->setSpacing(0);
-        auto* quote = makeLabel(*f_.quote, dash::text(15, 400, white.withOpacity(0.95)).withHeight(1.5),
+        // Full white: at 95 % the quote reads below 4.5:1 on the light end of the gradient.
+        auto* quote = makeLabel(*f_.quote, dash::text(15, 400, white).withHeight(1.5),
                                 Label::Overflow::Wrap, quoteColumn_);
         quote->setItalic(true);
-        author_ = makeLabel(f_.author.value_or(QString()), dash::text(13, 600, white.withOpacity(0.75)),
+        author_ = makeLabel(f_.author.value_or(QString()), dash::text(13, 600, white.withOpacity(0.95)),
                             Label::Overflow::Wrap, quoteColumn_);
         q->addStretch(1);
         q->addWidget(quote);
@@ -456,7 +459,7 @@ DashStatusChip::DashStatusChip(const QString& label, const QColor& color, QWidge
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
-    label_ = makeLabel(label, dash::text(11.5, 700, color_), Label::Overflow::Ellipsis, this);
+    label_ = makeLabel(label, dash::text(11.5, 700, dash::readableColor(color_, 0.14)), Label::Overflow::Ellipsis, this);
     row->addWidget(label_);
     dash::followTheme(this);
 }
@@ -548,7 +551,7 @@ void DashPersonAvatar::paintEvent(QPaintEvent*) {
     p.drawEllipse(circle);
     if (initials_.isEmpty()) return;
     p.setFont(ui::fittedFont(dash::text(0.36 * size_, 800).resolve().font(currentTextScale()), initials_, 0.8 * size_));
-    p.setPen(color_);
+    p.setPen(dash::readableColor(color_, 0.14).resolve());
     p.drawText(circle, Qt::AlignCenter, initials_);
 }
 

@@ -237,8 +237,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 9, 16, 9);
         row->setSpacing(7);
-        row->addWidget(new ui::Icon(QStringLiteral("done_all_rounded"), 18, dash::accent));
-        row->addWidget(dashLabel(QStringLiteral("Mark all read"), dash::text(13.5, 700, dash::accent), Label::Overflow::Clip));
+        row->addWidget(new ui::Icon(QStringLiteral("done_all_rounded"), 18, dash::accentTextColor()));
+        row->addWidget(dashLabel(QStringLiteral("Mark all read"), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap([this] { showSnack(this, QStringLiteral("All notifications marked as read")); });
     }
 

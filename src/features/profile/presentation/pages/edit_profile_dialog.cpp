@@ -59,7 +59,7 @@ public:
         }
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
-        text_ = dashLabel(label, dash::text(14.5, 700, filled_ ? ui::ThemeColor(Qt::white) : ui::ThemeColor(dash::accent)),
+        text_ = dashLabel(label, dash::text(14.5, 700, filled_ ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
                           Label::Overflow::Ellipsis);
         text_->setAlignment(Qt::AlignCenter);
         row->addWidget(text_);

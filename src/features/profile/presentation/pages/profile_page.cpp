@@ -96,7 +96,7 @@ public:
         row->setContentsMargins(10, 4, 12, 4);
         row->setSpacing(5);
         row->addWidget(new ui::Icon(QStringLiteral("school_rounded"), 15, dash::accent));
-        label_ = dashLabel(QString(), dash::text(12, 700, dash::accent), Label::Overflow::Clip);
+        label_ = dashLabel(QString(), dash::text(12, 700, dash::accentTextColor()), Label::Overflow::Clip);
         row->addWidget(label_);
         dash::followTheme(this);
     }
@@ -222,7 +222,7 @@ public:
         row->setContentsMargins(14, 9, 16, 9);
         row->setSpacing(7);
         row->addWidget(new ui::Icon(QStringLiteral("edit_outlined"), 17, dash::accent));
-        row->addWidget(dashLabel(QStringLiteral("Edit Profile"), dash::text(13.5, 700, dash::accent), Label::Overflow::Clip));
+        row->addWidget(dashLabel(QStringLiteral("Edit Profile"), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap(std::move(onTap));
     }
 
@@ -446,7 +446,7 @@ public:
         static_cast<QHBoxLayout*>(title->layout())->addStretch(1);
         auto* count = box(new QHBoxLayout);
         count->layout()->setSpacing(6);
-        days_ = dashLabel(QString(), dash::text(32, 800, dash::accent), Label::Overflow::Clip);
+        days_ = dashLabel(QString(), dash::text(32, 800, dash::accentTextColor()), Label::Overflow::Clip);
         // "days" sits on the number's baseline: both at the bottom, the
         // number's descent made up below the word.
         static_cast<QHBoxLayout*>(count->layout())->addWidget(days_, 0, Qt::AlignBottom);
@@ -505,7 +505,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
-        row->addWidget(dashLabel(label, dash::text(12.5, 700, dash::accent), Label::Overflow::Clip));
+        row->addWidget(dashLabel(label, dash::text(12.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap(doNothing);
     }
 

@@ -180,7 +180,7 @@ public:
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(12, 6, 12, 6);
         label_ = dashLabel(text, dash::text(14, 800, ThemeColor::from([this](const ThemeData& t) {
-                                                 return isEnabled() ? dash::accent : dash::muted(t);
+                                                 return isEnabled() ? dash::accentText(t) : dash::muted(t);
                                              })),
                            Label::Overflow::Clip);
         box->addWidget(label_);

@@ -234,7 +234,7 @@ QWidget* scheduleCard() {
     return new DashCard(dashColumn(
         {head, dashGap(14),
          dashLabel(QStringLiteral("$1,245.00 will be sent to your default method on"), dash::text(13, 400, dash::mutedColor())),
-         dashGap(4), dashLabel(QStringLiteral("July 1, 2026"), dash::text(15, 800, dash::accent))}));
+         dashGap(4), dashLabel(QStringLiteral("July 1, 2026"), dash::text(15, 800, dash::accentTextColor()))}));
 }
 
 }  // namespace
