@@ -204,7 +204,9 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
         const QString single = oneLine(text.left(take));
         const bool more = take < n;
         const double natural = fm.horizontalAdvance(single);
-        if (overflow_ == Overflow::Clip || (!more && natural <= width + 0.5)) {
+        // A clipped line that does not fit ends in an ellipsis too: a word
+        // cut off at the edge reads as another word.
+        if (!more && natural <= width + 0.5) {
             lines.push_back({single, natural});
         } else {
             const QString cut = elideRight(fm, single, width, more);

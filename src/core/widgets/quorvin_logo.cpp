@@ -82,7 +82,7 @@ QuorvinLogo::QuorvinLogo(double size, bool showText, bool compact, const QString
     setAccessibleName(name);
     if (showText && !compact) setAccessibleDescription(tagline);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(showText && !compact ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto& theme = ThemeController::instance();
     connect(&theme, &ThemeController::changed, this, qOverload<>(&QWidget::update));
     connect(&theme, &ThemeController::metricsChanged, this, [this] {
@@ -121,6 +121,14 @@ QSize QuorvinLogo::sizeHint() const {
     const TextLayout t = textLayout();
     const double h = std::max(size_, columnHeight(g, t.nameHeight, t.taglineHeight, compact_));
     return {int(std::ceil(size_ + g.gap + t.width)), int(std::ceil(h))};
+}
+
+QSize QuorvinLogo::minimumSizeHint() const {
+    const QSize hint = sizeHint();
+    if (!showText_ || compact_) return hint;
+    const Geometry g = measures();
+    const double nameW = QFontMetricsF(nameStyle(size_).resolve().font(currentTextScale())).horizontalAdvance(name);
+    return {std::min(hint.width(), int(std::ceil(size_ + g.gap + nameW))), hint.height()};
 }
 
 QRectF QuorvinLogo::markRect() const {
@@ -202,8 +210,13 @@ void QuorvinLogo::paintEvent(QPaintEvent*) {
              light ? ui::ThemeColor::onSurface().resolve(lightTheme()) : ns.color);
     if (!compact_) {
         const TextStyle ts = taglineStyle(size_).resolve();
-        drawLine(p, taglineRect(), tagline, ts.font(scale),
-                 light ? ui::ThemeColor::secondaryText().resolve(lightTheme()) : ts.color);
+        // Where the logo is given less than its width, the tagline ends in an ellipsis.
+        QRectF box = taglineRect();
+        const QFont font = ts.font(scale);
+        const QString shown = box.right() <= width() + 0.5
+                                  ? tagline
+                                  : QFontMetricsF(font).elidedText(tagline, Qt::ElideRight, std::max(0.0, width() - box.left()));
+        drawLine(p, box, shown, font, light ? ui::ThemeColor::secondaryText().resolve(lightTheme()) : ts.color);
     }
 }
 

@@ -75,7 +75,8 @@ public:
     static std::optional<HeroFlight> heroFlight(QWidget* navigator, QWidget* from, QWidget* to);
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Down to the mark and the name: a narrower place elides the tagline.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -118,6 +118,15 @@ private Q_SLOTS:
         label.setMaxLines(0);
         QVERIFY(label.heightForWidth(natural / 3) > label.heightForWidth(natural + 10));
         QCOMPARE(label.shownLines().join(QLatin1Char(' ')).remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
+
+        // Clipped: whole where it fits; where it does not (a larger text
+        // scale), no word is cut off unmarked.
+        label.setOverflow(Label::Overflow::Clip);
+        label.resize(natural + 2, label.sizeHint().height());
+        QCOMPARE(label.shownLines(), QStringList{text});
+        label.resize(natural * 2 / 3, label.height());
+        QCOMPARE(label.shownLines().size(), 1);
+        QVERIFY(label.shownLines().first().endsWith(QChar(0x2026)));
     }
 
     // Lines are laid out one at a time over a window of the text: they must

@@ -1,3 +1,4 @@
+#include "core/session/accessibility_cubit.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_cubit.h"
 #include "core/widgets/quorvin_logo.h"
@@ -47,6 +48,29 @@ private Q_SLOTS:
         QVERIFY(qAbs(logo.taglineRect().top() - logo.nameRect().bottom() - 0.08 * 38) < 1e-9);
         QCOMPARE(logo.sizeHint().height(), 38);  // the text column is shorter than the mark
         QVERIFY(logo.sizeHint().width() > 38 + 10.64 + logo.nameRect().width() - 1);
+    }
+
+    void aNarrowPlaceElidesTheTaglineInsteadOfCuttingIt() {
+        quorvin::test::TestScope scope;
+        AccessibilityCubit::instance().setTextScale(1.4);
+        QWidget column;
+        auto* box = new QVBoxLayout(&column);
+        box->setContentsMargins(16, 0, 16, 0);
+        auto* logo = new QuorvinLogo(38, true, false);
+        box->addWidget(logo, 0, Qt::AlignLeft);
+        const int full = logo->sizeHint().width();
+        column.resize(full - 40 + 32, 80);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(logo->width(), full - 40);
+        // Ink in the tagline's line, none in its last pixels: an ellipsis
+        // ends it inside the box.
+        const QRectF line = logo->taglineRect();
+        QVERIFY(!inkIn(*logo, QRectF(line.left(), line.top(), 40, line.height())).isEmpty());
+        QVERIFY(inkIn(*logo, QRectF(logo->width() - 2, line.top(), 2, line.height())).isEmpty());
+        // Given its width, the whole tagline shows.
+        column.resize(full + 32, 80);
+        QTRY_COMPARE(logo->width(), full);
     }
 
     void markAloneIgnoresCompact_data() {

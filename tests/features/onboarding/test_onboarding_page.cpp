@@ -8,6 +8,7 @@
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/onboarding/presentation/pages/onboarding_page.h"
+#include "features/onboarding/presentation/widgets/onboarding_widgets.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
 #include "support/test_backend.h"
@@ -92,6 +93,21 @@ struct Flow {
 
     const OnboardingData* handedOver() const { return Router::instance().extraAs<OnboardingData>(); }
 };
+
+// The separate segments the progress bar paints, counted along its middle row.
+int segmentsDrawn(QWidget* bar) {
+    QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    bar->render(&image, {}, {}, QWidget::DrawChildren);
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool painted = qAlpha(image.pixel(x, image.height() / 2)) > 0;
+        if (painted && !inside) ++runs;
+        inside = painted;
+    }
+    return runs;
+}
 
 }  // namespace
 
@@ -279,6 +295,36 @@ private Q_SLOTS:
         QCOMPARE(flow.handedOver()->grade, std::optional<QString>("B2"));
         QCOMPARE(flow.handedOver()->role, UserRole::parent);
         QCOMPARE(SessionCubit::instance().state().role(), UserRole::parent);
+    }
+
+    void progressBarRedrawsItsSegmentsWhenTheRoleChangesTheirNumber() {
+        Flow flow;
+        QVERIFY(flow.forward() && flow.regionChecked());
+        QVERIFY(flow.pick("Ghana") && flow.forward());
+        QVERIFY(flow.pick("IB") && flow.forward());
+        QCOMPARE(flow.progress(), QStringLiteral("Step 4 of 6"));
+        auto* bar = flow.page()->findChild<onboarding::StepProgressBar*>();
+        QVERIFY(bar);
+        QCOMPARE(segmentsDrawn(bar), 6);
+
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        bar->installEventFilter(&counter);
+        const std::pair<const char*, int> picks[] = {{"School", 7}, {"Parent", 5}, {"Student", 6}};
+        for (const auto& [role, count] : picks) {
+            counter.paints = 0;
+            QVERIFY(flow.pick(role));
+            QCOMPARE(flow.progress(), QStringLiteral("Step 4 of %1").arg(count));
+            // Drawn anew at once, not on the next step.
+            QVERIFY2(flow.screen->waitFor([&] { return counter.paints > 0; }, 2000), role);
+            QCOMPARE(segmentsDrawn(bar), count);
+        }
+        bar->removeEventFilter(&counter);
     }
 
     void sectionsKeepTheOrderTheyWereTicked() {

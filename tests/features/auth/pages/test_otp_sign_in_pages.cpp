@@ -217,6 +217,27 @@ private Q_SLOTS:
         QVERIFY(app.backend.waitForRequest("POST", "/auth/login/phone/verify"));
     }
 
+    void theCodeStepPutsTheFocusInTheFirstBox_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("e-mail") << "email";
+        QTest::newRow("phone") << "phone";
+    }
+
+    void theCodeStepPutsTheFocusInTheFirstBox() {
+        QFETCH(QString, screen);
+        const Screen& s = screenNamed(screen);
+        CodeApp app;
+        app.backend.reply("POST", s.request, Reply::json({{"message", "sent"}}));
+        app.go(s.route);
+        ScreenDriver driver(&app.window, &app.backend);
+        QVERIFY2(toCodeStep(app, driver, s, s.address), driver.why());
+        auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
+        QVERIFY2(driver.waitFor([&] { return focused() == QLatin1String("Digit 1 of 6"); }, 2000), qPrintable(focused()));
+        // And it stays there once the step has settled.
+        QTest::qWait(300);
+        QCOMPARE(focused(), QStringLiteral("Digit 1 of 6"));
+    }
+
     void aSessionThatCannotBeStoredIsSaidSo() {
         CodeApp app;
         memoryCredentials().failWrites = true;

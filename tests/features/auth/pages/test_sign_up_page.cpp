@@ -11,6 +11,10 @@
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
 
+#include "core/session/accessibility_cubit.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -73,6 +77,63 @@ OnboardingData studentAnswers() {
 class TestSignUpPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void wideFormKeepsClearOfTheFooterAndTheLanguageChip_data() {
+        QTest::addColumn<double>("textScale");
+        QTest::newRow("100 %") << 1.0;
+        QTest::newRow("140 %") << 1.4;
+    }
+
+    void wideFormKeepsClearOfTheFooterAndTheLanguageChip() {
+        QFETCH(double, textScale);
+        AppWindow app(1440, 900);
+        AccessibilityCubit::instance().setTextScale(textScale);
+        app.go(QStringLiteral("/sign-up"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QWidget* page = app.page();
+        auto* footer = page->findChild<AuthFooter*>();
+        auto* chip = page->findChild<LanguageSwitcher*>();
+        auto* card = page->findChild<AuthFormCard*>();
+        QVERIFY(footer && chip && card);
+        QVERIFY(footer->isVisible() && chip->isVisible());
+        QTest::qWait(50);  // the views learn their room on the next turn
+
+        // What of a widget shows on the window (cut by the views around it).
+        auto shown = [&](QWidget* w) {
+            const QRect r = w->visibleRegion().boundingRect();
+            return r.isEmpty() ? QRect() : QRect(w->mapTo(&app.window, r.topLeft()), r.size());
+        };
+        auto all = [](QWidget* root) {
+            QList<QWidget*> out{root};
+            for (QWidget* w : root->findChildren<QWidget*>())
+                if (w->isVisible()) out << w;
+            return out;
+        };
+        auto* scroll = qobject_cast<QScrollArea*>(card->parentWidget());
+        for (QWidget* w = card; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QVERIFY2(bar->maximum() > 0, "the form is taller than the window");
+        for (int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+            bar->setValue(at);
+            QCoreApplication::processEvents();
+            for (QWidget* f : all(footer))
+                for (QWidget* c : all(card)) {
+                    const QRect a = shown(f), b = shown(c);
+                    QVERIFY2(a.isEmpty() || b.isEmpty() || !a.intersects(b),
+                             qPrintable(QStringLiteral("footer part %1 meets %2 at scroll %3")
+                                            .arg(f->metaObject()->className(), c->accessibleName()).arg(at)));
+                }
+            const QRect chipRect = shown(chip);
+            for (const QString& name : screen.names(QAccessible::Button) + screen.names(QAccessible::CheckBox)) {
+                QWidget* b = screen.find(QAccessible::Button, name);
+                if (!b) b = screen.find(QAccessible::CheckBox, name);
+                if (!b || !card->isAncestorOf(b)) continue;
+                QVERIFY2(!shown(b).intersects(chipRect),
+                         qPrintable(QStringLiteral("the chip covers %1 at scroll %2").arg(name).arg(at)));
+            }
+        }
+    }
+
     void checksInOrder_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("email");

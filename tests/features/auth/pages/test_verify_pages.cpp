@@ -46,6 +46,22 @@ private Q_SLOTS:
         QVERIFY(screen.names(QAccessible::StaticText).join('|').contains("ama@school.test"));
     }
 
+    void emailCheckPutsTheFocusInTheFirstCodeBox() {
+        AppWindow app;
+        app.backend.reply("POST", "/auth/email/send-otp", Reply::json({{"message", "sent"}}));
+        app.signIn(userJson("teacher", false, false));
+        app.go(QStringLiteral("/verify-email"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(screen.waitFor([] {
+            QWidget* f = QApplication::focusWidget();
+            return f && f->accessibleName() == QLatin1String("Digit 1 of 6");
+        }, 2000), qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QStringLiteral("none")));
+        // Typing goes straight into the code.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Digit 3 of 6"));
+    }
+
     void emailCheckMovesOn_data() {
         QTest::addColumn<bool>("phoneVerified");
         QTest::addColumn<QString>("lands");

@@ -7,6 +7,8 @@
 #include "features/auth/presentation/widgets/otp_countdown.h"
 #include "features/auth/presentation/widgets/otp_input.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace authpage;
@@ -25,6 +27,18 @@ VerifyEmailPage::VerifyEmailPage() : AuthAdaptivePage(true, true) {
     countdown_->start();
     // Its reply is not used, and a failure is not shown.
     auth_.sendEmailOtp(this, [](Result<Json>) {});
+}
+
+void VerifyEmailPage::showEvent(QShowEvent* e) {
+    AuthAdaptivePage::showEvent(e);
+    if (arrived_) return;
+    arrived_ = true;
+    // The user comes here to type the code: the first box takes the keys,
+    // once the layout of this first showing has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (!otp_->boxes().isEmpty() && !otp_->isAncestorOf(QApplication::focusWidget()))
+            otp_->boxes().first()->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void VerifyEmailPage::apply() {

@@ -30,6 +30,7 @@ private:
 
     QWidget* buildLayout(bool wide) override;
     void apply() override;
+    void showEvent(QShowEvent* e) override;
     QWidget* card(bool mobile);
     void verify();
     void resend();
@@ -42,4 +43,5 @@ private:
     AuthErrorBanner* banner_;
     QWidget* bannerSlot_;
     AuthGradientButton* verify_;
+    bool arrived_ = false;
 };

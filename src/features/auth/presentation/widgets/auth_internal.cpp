@@ -67,8 +67,41 @@ bool MaxWidthCenter::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
+namespace {
+
+// The kit's scroll view: it can leave room at its top and bottom for the
+// page's extras floating over it.
+class KitScroll : public QScrollArea {
+public:
+    void setClearance(int top, int bottom) {
+        if (viewportMargins() != QMargins(0, top, 0, bottom)) setViewportMargins(0, top, 0, bottom);
+    }
+};
+
+constexpr int kClearanceGap = 12;
+constexpr const char* kKitScroll = "authKitScroll";
+
+}  // namespace
+
+void keepScrollViewsClear(QWidget* page, const QRect& top, const QRect& bottom) {
+    for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+        if (!area->property(kKitScroll).toBool() || !area->isVisibleTo(page)) continue;
+        auto* scroll = static_cast<KitScroll*>(area);  // only the kit's views carry the mark
+        const QRect r(scroll->mapTo(page, QPoint(0, 0)), scroll->size());
+        auto across = [&r](const QRect& extra) {
+            return !extra.isEmpty() && extra.left() <= r.right() && extra.right() >= r.left();
+        };
+        const int t = across(top) ? std::max(0, top.bottom() + 1 + kClearanceGap - r.top()) : 0;
+        const int b = across(bottom) ? std::max(0, r.bottom() + 1 - (bottom.top() - kClearanceGap)) : 0;
+        // A view too short to keep anything between them stays as it is.
+        if (t + b >= r.height() / 2) scroll->setClearance(0, 0);
+        else scroll->setClearance(t, b);
+    }
+}
+
 QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre) {
-    auto* scroll = new QScrollArea;
+    auto* scroll = new KitScroll;
+    scroll->setProperty(kKitScroll, true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);

@@ -41,6 +41,11 @@ private:
 // vertically centred when `centre` and there is room.
 QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth, bool centre);
 
+// The page's floating extras (language chip, terms line) keep clear of what
+// scrolls: the page tells each of its scroll views how much of its top and
+// bottom they cover, and the view scrolls its content in the rest.
+void keepScrollViewsClear(QWidget* page, const QRect& top, const QRect& bottom);
+
 // A shadow under `target` that takes no room and is not cut off by the
 // target's parents: painted on the nearest shadow host above it (clipped only
 // by scroll views between them), and removed with the target.

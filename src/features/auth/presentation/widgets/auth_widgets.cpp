@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QVariantAnimation>
@@ -79,6 +80,11 @@ void AuthBackground::place() {
         footer_->setGeometry((width() - s.width()) / 2, height() - 22 - s.height(), s.width(), s.height());
         footer_->raise();
     }
+    // Once the child's layout has placed its scroll views.
+    QTimer::singleShot(0, this, [this] {
+        detail::keepScrollViewsClear(this, language_->isVisibleTo(this) ? language_->geometry() : QRect(),
+                                     footer_->isVisibleTo(this) ? footer_->geometry() : QRect());
+    });
 }
 
 void AuthBackground::resizeEvent(QResizeEvent*) { place(); }

@@ -459,9 +459,11 @@ void StepProgressBar::setProgress(int index, int count) {
     index_ = index;
     count_ = count;
     anim_->stop();
+    // The segments themselves change at once; an animation between equal
+    // values would never repaint them.
+    if (countChanged) update();
     if (countChanged && !isVisible()) {
         filled_ = index + 1;
-        update();
         return;
     }
     anim_->setStartValue(filled_);
