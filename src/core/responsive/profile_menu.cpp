@@ -12,6 +12,8 @@
 #include "core/ui/painters.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPainterPath>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -35,6 +37,12 @@ ui::Label* label(const QString& text, const ui::ThemeTextStyle& style, QWidget* 
 }
 
 QPointer<ProfileMenu> openMenu;
+
+// An X11 desktop without a compositor draws the clear parts of a translucent
+// window black; there the menu is an opaque window cut to its rounded shape.
+bool clearWindowsShowThrough() { return QGuiApplication::platformName() != QLatin1String("xcb"); }
+
+QRectF panelIn(const QRect& r) { return QRectF(r).adjusted(6, 6, -6, -6); }
 
 // One entry of the account menu (46 high).
 class MenuRow final : public ui::Tappable {
@@ -105,7 +113,7 @@ ProfileMenu* ProfileMenu::current() { return openMenu; }
 
 ProfileMenu::ProfileMenu(QWidget* anchor, const AppUser& user) : QWidget(anchor, Qt::Popup), anchor_(anchor) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    if (clearWindowsShowThrough()) setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Account"));
     ui::setAccessibleRole(this, QAccessible::PopupMenu);
     setMinimumWidth(268);
@@ -200,9 +208,20 @@ void ProfileMenu::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData& t = currentTheme();
-    const QRectF panel = QRectF(rect()).adjusted(6, 6, -6, -6);
-    ui::paintShadow(p, panel, 14, ui::BoxShadow{QColor(0, 0, 0, 40), QPointF(0, 4), 14, 0});
-    ui::paintRoundedRect(p, panel, 14, t.colors.surface, t.dividerColor, 0.5);
+    const QRectF panel = panelIn(rect());
+    if (clearWindowsShowThrough()) {
+        ui::paintShadow(p, panel, 14, ui::BoxShadow{QColor(0, 0, 0, 40), QPointF(0, 4), 14, 0});
+        ui::paintRoundedRect(p, panel, 14, t.colors.surface, t.dividerColor, 0.5);
+    } else {
+        // Cut to the panel: no shadow, a border that shows against the page.
+        ui::paintRoundedRect(p, panel, 14, t.colors.surface, t.colors.outline, 1);
+    }
+}
+
+void ProfileMenu::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (!clearWindowsShowThrough())
+        setMask(QRegion(ui::roundedPath(panelIn(rect()), 14).toFillPolygon().toPolygon()));
 }
 
 // ---- Buttons that open it

@@ -44,6 +44,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     ProfileMenu(QWidget* anchor, const AppUser& user);

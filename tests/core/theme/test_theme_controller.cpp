@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QScrollBar>
+#include <QStyleOption>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -118,6 +120,40 @@ private Q_SLOTS:
         a11y.setColorBlind(ColorBlindMode::protanopia);
         a11y.setReduceMotion(true);
         QCOMPARE(changed.count(), before);
+    }
+
+    void scrollBarsHaveARoundedThumbAndNoArrows() {
+        quorvin::test::TestScope scope;
+        ThemeController::instance();
+        QScrollBar bar(Qt::Vertical);
+        bar.setRange(0, 300);
+        bar.setPageStep(100);
+        bar.resize(bar.sizeHint().width(), 400);
+        QCOMPARE(bar.width(), 10);
+        QStyleOptionSlider opt;
+        opt.initFrom(&bar);
+        opt.orientation = Qt::Vertical;
+        opt.minimum = 0;
+        opt.maximum = 300;
+        opt.pageStep = 100;
+        QStyle* style = bar.style();
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarAddLine, &bar).isEmpty());
+        QVERIFY(style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSubLine, &bar).isEmpty());
+        // The thumb is the page's share of the whole, and moves to the end.
+        for (const auto& [value, top] : {std::pair{0, 0}, std::pair{300, 300}}) {
+            opt.sliderPosition = opt.sliderValue = value;
+            const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
+            QCOMPARE(thumb.height(), 100);
+            QCOMPARE(thumb.top(), top);
+            QCOMPARE(style->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, thumb.center(), &bar),
+                     QStyle::SC_ScrollBarSlider);
+        }
+        // The thumb in the theme's outline on no track.
+        QImage image(bar.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        bar.render(&image, {}, {}, QWidget::DrawChildren);
+        QCOMPARE(QColor(image.pixel(5, 40)), currentTheme().colors.outline);
+        QCOMPARE(qAlpha(image.pixel(5, 300)), 0);
     }
 };
 

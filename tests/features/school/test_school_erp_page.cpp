@@ -1,7 +1,9 @@
 #include "features/school/presentation/pages/school_erp_page.h"
+#include "features/school/presentation/widgets/school_erp_widgets.h"
 #include "school_erp_fixture.h"
 #include "support/test_registry.h"
 
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -134,6 +136,27 @@ private Q_SLOTS:
         QVERIFY(h.screen->press(Qt::Key_Space));
         QCOMPARE(page->tab(), int(SchoolErpPage::Tab::hr));
         QVERIFY(h.screen->has(QAccessible::StaticText, "Staff (1)"));
+    }
+
+    void aNarrowTabRowShowsWhichWayItScrolls() {
+        ErpHarness h;
+        h.open(420);
+        QVERIFY(h.settled());
+        auto* row = h.page->findChild<ErpTabRow*>();
+        QVERIFY(row);
+        QScrollBar* bar = row->horizontalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(row->moreAfter() && !row->moreBefore());
+        // Opening the last tab scrolls the row to it.
+        QVERIFY(h.openTab("HR"));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(!row->moreAfter() && row->moreBefore());
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(row->moreAfter() && row->moreBefore());
+        // Wide enough for every pill: nothing fades.
+        h.window.resize(1400, h.window.height());
+        QTRY_COMPARE(bar->maximum(), 0);
+        QVERIFY(!row->moreAfter() && !row->moreBefore());
     }
 
     // Two loads overlap: the answers of the newer one are shown, the older

@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
+#include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
 #include "core/ui/wheel.h"
@@ -125,10 +126,65 @@ void ErpTabPill::paintContent(QPainter& p) {
 // ---- buttons and the tab row ----
 
 AdminButton* erpTextButton(const QString& text, ui::Tappable::Action onTap) {
-    return new AdminButton(text, QString(), AdminButton::text(dash::accent), std::move(onTap));
+    AdminButton::Look look = AdminButton::text(dash::accent);
+    look.labelColor = dash::accentTextColor();
+    return new AdminButton(text, QString(), look, std::move(onTap));
 }
 
-ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent) : QScrollArea(parent) {
+namespace {
+
+// The fade over one end of the tab row: the page's colour growing over the
+// last pills, a chevron pointing the way they lie.
+class RowEdge final : public QWidget {
+public:
+    RowEdge(bool after, QWidget* parent) : QWidget(parent), after_(after) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        dash::followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QColor page = currentTheme().scaffoldBackground;
+        QColor clear = page;
+        clear.setAlphaF(0);
+        QLinearGradient g(QPointF(after_ ? 0 : width(), 0), QPointF(after_ ? width() * 0.6 : width() * 0.4, 0));
+        g.setColorAt(0, clear);
+        g.setColorAt(1, page);
+        p.fillRect(rect(), g);
+        const QRectF mark = after_ ? QRectF(width() - 20, 0, 20, height()) : QRectF(0, 0, 20, height());
+        ui::paintIcon(p, mark, after_ ? QStringLiteral("chevron_right_rounded") : QStringLiteral("chevron_left_rounded"),
+                      20, dash::muted(currentTheme()));
+    }
+
+private:
+    bool after_;
+};
+
+}  // namespace
+
+bool ErpTabRow::moreBefore() const { return before_->isVisibleTo(this); }
+bool ErpTabRow::moreAfter() const { return after_->isVisibleTo(this); }
+
+void ErpTabRow::resizeEvent(QResizeEvent* e) {
+    QScrollArea::resizeEvent(e);
+    placeEdges();
+}
+
+void ErpTabRow::placeEdges() {
+    const QScrollBar* bar = horizontalScrollBar();
+    constexpr int reach = 44;
+    before_->setGeometry(0, 0, reach, height());
+    after_->setGeometry(width() - reach, 0, reach, height());
+    before_->setVisible(bar->value() > bar->minimum());
+    after_->setVisible(bar->value() < bar->maximum());
+    before_->raise();
+    after_->raise();
+}
+
+ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent)
+    : QScrollArea(parent), before_(new RowEdge(false, this)), after_(new RowEdge(true, this)) {
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 2, 0, 2);
@@ -152,6 +208,10 @@ ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent) : QScroll
     viewport()->installEventFilter(this);
     setFixedHeight(content->sizeHint().height());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QScrollBar* bar = horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &ErpTabRow::placeEdges);
+    connect(bar, &QScrollBar::rangeChanged, this, &ErpTabRow::placeEdges);
+    placeEdges();
 }
 
 bool ErpTabRow::eventFilter(QObject* watched, QEvent* e) {

@@ -128,13 +128,24 @@ private:
 
 // The tab row: pills side by side, scrolling sideways (wheel, or to the pill
 // that takes the focus or a tap) when the page is narrower than they are.
+// An edge with more pills beyond it fades out under a chevron, so the row
+// shows that it scrolls.
 class ErpTabRow : public QScrollArea {
     Q_OBJECT
 public:
     explicit ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent = nullptr);
+    // Whether the edge shows that more pills lie beyond it.
+    bool moreBefore() const;
+    bool moreAfter() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void placeEdges();
+    QWidget* before_;
+    QWidget* after_;
 };
 
 // An accent-coloured text button ("Invoice", "Pay", "Cancel").
