@@ -431,7 +431,7 @@ FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget
         fields_.append(field);
         addToBody(field);
     }
-    error_ = dashLabel(QString(), dash::text(13, 600, ui::ThemeColor(dash::red)), ui::Label::Overflow::Wrap);
+    error_ = dashLabel(QString(), dash::text(13, 600, dash::readableColor(dash::red)), ui::Label::Overflow::Wrap);
     error_->hide();
     addToBody(error_, 0);
 }
