@@ -8,7 +8,7 @@ QColor argb(QRgb v) { return QColor::fromRgba(v); }
 }  // namespace
 
 TextStyle componentStyle(double size, int weight, const QColor& color) {
-    ensureFontsLoaded();
+    ensureTextFontsLoaded();
     TextStyle s;
     s.family = QStringLiteral("PlusJakartaSans");
     s.size = size;

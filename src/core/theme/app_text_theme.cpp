@@ -36,7 +36,7 @@ TextTheme coloured(const Tones& c) {
 }  // namespace
 
 TextStyle QuorvinTextTheme::font(int weight, double size, double height, double letterSpacing) {
-    ensureFontsLoaded();
+    ensureTextFontsLoaded();
     TextStyle s;
     s.family = QStringLiteral("Plus Jakarta Sans");
     s.weight = weight;

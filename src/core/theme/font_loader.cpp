@@ -80,7 +80,14 @@ FontLoader::FontLoader(Sources sources, QObject* parent) : QObject(parent), sour
 FontLoader::~FontLoader() = default;
 
 void FontLoader::loadAll() {
+    QStringList all;
+    for (const KnownFont& font : knownFonts()) all << font.file;
+    load(all);
+}
+
+void FontLoader::load(const QStringList& files) {
     for (const KnownFont& font : knownFonts()) {
+        if (!files.contains(font.file)) continue;
         if (available_.contains(font.file) || pending_.contains(font.file)) continue;
         if (loadFrom(sources_.embeddedDir + QLatin1Char('/') + font.file, font, false)) continue;
         if (!sources_.cacheDir.isEmpty() && loadFrom(sources_.cacheDir + QLatin1Char('/') + font.file, font, true)) continue;
@@ -153,9 +160,43 @@ bool FontLoader::install(const QString& file, const QByteArray& bytes) {
     return true;
 }
 
+namespace {
+
+// Asks the loader once per process for each file of `files`.
+void ensureOnce(const QStringList& files) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    static QSet<QString> asked;
+    QStringList now;
+    for (const QString& f : files)
+        if (!asked.contains(f)) now << f;
+    if (now.isEmpty()) return;
+    for (const QString& f : now) asked.insert(f);
+    FontLoader::instance().load(now);
+}
+
+QStringList filesStartingWith(QLatin1String prefix) {
+    QStringList out;
+    for (const KnownFont& f : FontLoader::knownFonts())
+        if (f.file.startsWith(prefix)) out << f.file;
+    return out;
+}
+
+}  // namespace
+
 void ensureFontsLoaded() {
-    static bool done = false;
-    if (done || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    done = true;
-    FontLoader::instance().loadAll();
+    QStringList all;
+    for (const KnownFont& f : FontLoader::knownFonts()) all << f.file;
+    ensureOnce(all);
+}
+
+void ensureTextFontsLoaded() {
+    static const QStringList files = filesStartingWith(QLatin1String("PlusJakartaSans"));
+    ensureOnce(files);
+}
+
+void ensureFontFileLoaded(const QString& file) { ensureOnce({file}); }
+
+void ensureDyslexiaFontsLoaded() {
+    static const QStringList files = filesStartingWith(QLatin1String("OpenDyslexic"));
+    ensureOnce(files);
 }

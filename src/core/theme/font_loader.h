@@ -38,6 +38,8 @@ public:
 
     // Loads every known file not yet available; downloads finish later.
     void loadAll();
+    // The same for the known files among `files` only.
+    void load(const QStringList& files);
     bool isAvailable(const QString& file) const { return available_.contains(file); }
 
     static const std::vector<KnownFont>& knownFonts();
@@ -59,5 +61,11 @@ private:
     QSet<QString> pending_;
 };
 
-// Loads the client's fonts once per process; every text style asks for it.
+// Loads every font of the client once per process.
 void ensureFontsLoaded();
+// Registering a font costs start-up time and memory, so each group is loaded
+// when it is first asked for: the text family by every text style, an icon
+// font by its icon set, OpenDyslexic when the dyslexia option is on.
+void ensureTextFontsLoaded();
+void ensureFontFileLoaded(const QString& file);
+void ensureDyslexiaFontsLoaded();

@@ -89,6 +89,7 @@ void ThemeController::setAnimationsEnabled(bool on) {
 
 void ThemeController::refresh() {
     const AccessibilityState options = d_->accessibility ? d_->accessibility->state() : AccessibilityState{};
+    if (options.dyslexiaFont) ensureDyslexiaFontsLoaded();
     const ThemeMode mode = d_->themeCubit ? d_->themeCubit->state().themeMode : ThemeMode::system;
     const bool dark = mode == ThemeMode::dark ||
                       (mode == ThemeMode::system && d_->appearance && d_->appearance->prefersDark());

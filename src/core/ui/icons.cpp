@@ -207,12 +207,17 @@ std::vector<QString> iconIdentifiers() {
 }
 
 QString iconFamily(IconSet set) {
-    // The font loader registers the three icon fonts with the text fonts.
-    ensureFontsLoaded();
+    // Each set's font is registered when the set is first used.
     switch (set) {
-    case IconSet::Filled: return QStringLiteral("Material Icons");
-    case IconSet::Rounded: return QStringLiteral("Material Icons Round");
-    case IconSet::Outlined: return QStringLiteral("Material Icons Outlined");
+    case IconSet::Filled:
+        ensureFontFileLoaded(QStringLiteral("MaterialIcons-Regular.ttf"));
+        return QStringLiteral("Material Icons");
+    case IconSet::Rounded:
+        ensureFontFileLoaded(QStringLiteral("material-icons-round.ttf"));
+        return QStringLiteral("Material Icons Round");
+    case IconSet::Outlined:
+        ensureFontFileLoaded(QStringLiteral("material-icons-outlined.ttf"));
+        return QStringLiteral("Material Icons Outlined");
     }
     return {};
 }

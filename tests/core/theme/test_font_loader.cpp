@@ -1,5 +1,6 @@
 #include "core/theme/app_text_theme.h"
 #include "core/theme/font_loader.h"
+#include "core/ui/icons.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -70,6 +71,20 @@ private Q_SLOTS:
         // The component styles' spelling reaches the same family.
         QCOMPARE(QFontInfo(QFont(QStringLiteral("PlusJakartaSans"))).family(), QStringLiteral("Plus Jakarta Sans"));
         QCOMPARE(QFontInfo(QFont(QStringLiteral("OpenDyslexic"))).family(), QStringLiteral("OpenDyslexic"));
+    }
+
+    void loadsOnlyTheFilesAskedFor() {
+        QTemporaryDir dir;
+        FontLoader loader({QStringLiteral(":/fonts"), dir.path() + QStringLiteral("/cache"), QString()});
+        QSignalSpy failed(&loader, &FontLoader::fontFailed);
+        loader.load({QStringLiteral("material-icons-round.ttf"), QStringLiteral("no-such-font.ttf")});
+        for (const KnownFont& f : FontLoader::knownFonts())
+            QCOMPARE(loader.isAvailable(f.file), f.file == QLatin1String("material-icons-round.ttf"));
+        QCOMPARE(failed.count(), 0);  // an unknown name is not a known font that failed
+        // The icon set's family is registered by the set itself.
+        QVERIFY(QFontDatabase::families().contains(ui::iconFamily(ui::IconSet::Outlined)));
+        loader.loadAll();
+        for (const KnownFont& f : FontLoader::knownFonts()) QVERIFY(loader.isAvailable(f.file));
     }
 
     void knownTableMatchesTheEmbeddedFiles() {
