@@ -52,6 +52,10 @@ int main(int argc, char** argv) {
         window = createMainWindow(createAppRoot);
         animation = window->findChild<LottieView*>();
         notePhase("window shown");
+    }, [] {
+        notePhase("preparing");
+        prepareAppRoot();
+        notePhase("prepared");
     });
     notePhase("start-up begun");
     return app.exec();

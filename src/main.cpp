@@ -8,6 +8,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureApplication();
     std::unique_ptr<QMainWindow> window;
-    startUp([&window] { window = createMainWindow(createAppRoot); });
+    startUp([&window] { window = createMainWindow(createAppRoot); }, prepareAppRoot);
     return app.exec();
 }

@@ -19,7 +19,10 @@ void configureApplication();
 // published into the session; then `runRoot` runs (once, on the event loop).
 // No server request is made. A broken preference file or a failing, locked or
 // silent credential store only means no restored session.
-void startUp(std::function<void()> runRoot);
+// `meanwhile`, when given, runs once on the event loop while the credential
+// store answers, and always before `runRoot`: work for the first screen that
+// no stored session decides, taken off the path to the first frame.
+void startUp(std::function<void()> runRoot, std::function<void()> meanwhile = {});
 
 // The top-level window, titled "Quorvin", with `createRoot(window)` as its
 // content; shown.

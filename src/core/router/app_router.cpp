@@ -67,6 +67,11 @@
 #include "features/tests/presentation/pages/tests_quizzes_page.h"
 #include "features/wallet/presentation/pages/wallet_page.h"
 
+#include "core/theme/app_text_theme.h"
+#include "core/theme/theme_controller.h"
+#include "core/ui/icons.h"
+
+#include <QFontMetricsF>
 #include <QWidget>
 
 namespace {
@@ -154,6 +159,14 @@ std::shared_ptr<Router> createAppRouter() {
     // Every published session state runs the rules again for the shown location.
     QObject::connect(&SessionCubit::instance(), &CubitBase::changed, router.get(), &Router::refresh);
     return router;
+}
+
+void prepareAppRoot() {
+    // The theme registers the text fonts (the font database is set up on the way).
+    ThemeController::instance();
+    // The splash's weights and its logo's icon set: each font file is opened once.
+    for (int weight : {500, 800}) QFontMetricsF(QuorvinTextTheme::font(weight, 15, 1).font()).height();
+    QFontMetricsF(ui::iconFont(ui::IconSet::Rounded, 24)).height();
 }
 
 QWidget* createAppRoot(QWidget* window) {

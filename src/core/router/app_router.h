@@ -17,3 +17,8 @@ std::shared_ptr<Router> createAppRouter();
 // Builds the application's navigation root inside `window`: installs the
 // router in the scope (Router::instance()) and shows "/splash".
 QWidget* createAppRoot(QWidget* window);
+
+// Makes what the first screen draws with and no stored session decides: the
+// theme and the fonts of the splash. Start-up runs it while the credential
+// store answers; later uses find it made.
+void prepareAppRoot();

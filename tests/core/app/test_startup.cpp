@@ -97,6 +97,34 @@ private Q_SLOTS:
         QCOMPARE(storedId.size(), 36);
         QCOMPARE(memoryCredentials().reads, 1);
     }
+
+    // The work done while the store answers runs once and before the root,
+    // also when the store answers at once or never.
+    void workWhileReadingRunsOnceBeforeTheRoot_data() {
+        QTest::addColumn<int>("store");
+        QTest::newRow("answers") << int(answers);
+        QTest::newRow("slow") << int(slow);
+        QTest::newRow("silent") << int(silent);
+    }
+
+    void workWhileReadingRunsOnceBeforeTheRoot() {
+        QFETCH(int, store);
+        quorvin::test::TestScope scope;
+        auto timers = std::make_shared<quorvin::test::ManualTimers>();
+        scope.provide<Timers>(timers);
+        memoryCredentials().entries.insert(QStringLiteral("quorvin.token"), QStringLiteral("tok"));
+        memoryCredentials().silent = store == silent;
+        memoryCredentials().delayMs = store == slow ? 50 : 0;
+
+        QStringList steps;
+        startUp([&] { steps << QStringLiteral("root"); }, [&] { steps << QStringLiteral("meanwhile"); });
+        QVERIFY(steps.isEmpty());  // both wait for the event loop
+        QVERIFY(QTest::qWaitFor([&] { return !steps.isEmpty(); }, 5000));
+        if (store == silent) timers->advance(3000);
+        QVERIFY(QTest::qWaitFor([&] { return steps.contains(QStringLiteral("root")); }, 5000));
+        QTest::qWait(60);
+        QCOMPARE(steps, (QStringList{QStringLiteral("meanwhile"), QStringLiteral("root")}));
+    }
 };
 
 QUORVIN_TEST(TestStartup)
