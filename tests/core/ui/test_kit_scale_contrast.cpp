@@ -52,7 +52,8 @@ Extent inkColumns(const QImage& img, const Ink& ink) {
 
 bool whiteInk(QColor c) { return c.alpha() > 200 && c.red() > 235 && c.green() > 235 && c.blue() > 235; }
 bool redInk(QColor c) { return c.alpha() > 200 && c.red() > 200 && c.green() < 110 && c.blue() < 110; }
-bool redGlyph(QColor c) { return c.alpha() > 160 && c.red() > 200 && c.green() < 120; }
+// The initials' red, darkened as far as it must to read on its pale disc.
+bool redGlyph(QColor c) { return c.alpha() > 160 && c.red() - c.green() > 80 && c.red() - c.blue() > 80; }
 
 void setScale(double scale) {
     AccessibilityCubit::instance().setTextScale(scale);

@@ -3,6 +3,7 @@
 #include "core/session/accessibility_cubit.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/theme_values.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/recording_url_launcher.h"
 #include "support/test_registry.h"
@@ -156,7 +157,9 @@ private Q_SLOTS:
         } else {
             QVERIFY(s.snack());
             QCOMPARE(s.snack()->message(), message);
-            QCOMPARE(s.snack()->background(), QColor(0xFFF44336));
+            // Asked for in the danger red; painted in the nearest red white text reads on.
+            QCOMPARE(*s.snack()->options().background, QColor(0xFFF44336));
+            QVERIFY(ui::contrastRatio(s.snack()->foreground(), s.snack()->background()) >= 4.5);
         }
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QVERIFY(d.waitForRequest("POST", "/billing/checkout"));
