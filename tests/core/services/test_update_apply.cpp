@@ -383,7 +383,8 @@ private Q_SLOTS:
         if (someBytesFirst) {
             QTRY_VERIFY(!tempEntries().isEmpty());
             const QString file = QDir(temp_->path()).filePath(tempEntries().value(0) + "/Quorvin-Setup.exe");
-            QTRY_COMPARE(QFileInfo(file).size(), 50000);
+            // Roomy: on a loaded machine the TLS server's pieces come slowly.
+            QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(file).size(), 50000, 30000);
         }
         QCoreApplication::processEvents();
         rig.timers->advance(UpdateDownloader::kStallMs - 1);

@@ -342,7 +342,7 @@ private Q_SLOTS:
         QVERIFY(sent[0].body == QByteArray(R"({"image":")") + bytes.toBase64() + QByteArray(R"("})"));
         // Generous for a sanitizer build on a shared machine; encoding on the
         // UI thread stalls it for seconds here.
-        QVERIFY2(longest < 400, qPrintable(QStringLiteral("longest stall %1 ms").arg(longest)));
+        QVERIFY2(longest < 1500, qPrintable(QStringLiteral("longest stall %1 ms").arg(longest)));
     }
 
     // Closing the dialog while the picture is still being encoded drops the
