@@ -17,6 +17,8 @@
 
 using namespace quorvin::test;
 
+Q_DECLARE_METATYPE(quorvin::test::Reply)
+
 namespace {
 
 BackendJson account(int id, const std::string& name, const std::string& role, const std::string& status = "active") {
@@ -241,18 +243,27 @@ private Q_SLOTS:
         QCOMPARE(s.snack(), QString());
     }
 
-    // Cancel, the close button, or closing during a save: nothing reloads.
+    // Cancel or the close button: nothing is sent and nothing reloads. Closed
+    // during a save, the list still reloads once the save succeeds (it shows
+    // the change), and not when it is refused.
     void editClosedWithoutSaving_data() {
         QTest::addColumn<QString>("how");
-        QTest::newRow("cancel") << "Cancel";
-        QTest::newRow("close") << "Close";
-        QTest::newRow("close while saving") << "saving";
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("loads");
+        const Reply saved = Reply::json({{"user", {{"id", 12}}}}).after(200);
+        QTest::newRow("cancel") << "Cancel" << saved << 1;
+        QTest::newRow("close") << "Close" << saved << 1;
+        QTest::newRow("close while saving") << "saving" << saved << 2;
+        QTest::newRow("close while a refused save runs")
+            << "saving" << Reply::message(422, QStringLiteral("No.")).after(200) << 1;
     }
     void editClosedWithoutSaving() {
         QFETCH(QString, how);
+        QFETCH(Reply, reply);
+        QFETCH(int, loads);
         Screen s(Reply::json(usersReply(threeUsers())));
         QVERIFY(s.loaded());
-        s.backend.reply("PUT", "/admin/users/12", Reply::json({{"user", {{"id", 12}}}}).after(200));
+        s.backend.reply("PUT", "/admin/users/12", reply);
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Edit Kofi")));
         QVERIFY(s.screen().waitFor([&] { return s.modal() != nullptr; }));
         if (how == QLatin1String("saving")) {
@@ -269,13 +280,16 @@ private Q_SLOTS:
             QVERIFY(s.clickInDialog(how));
         }
         QVERIFY(s.screen().waitFor([&] { return !s.modal(); }));
+        if (loads > 1) QVERIFY(s.screen().waitFor([&] { return s.loads() == loads; }));
         QTest::qWait(400);
-        QCOMPARE(s.loads(), 1);
+        QCOMPARE(s.loads(), loads);
+        QVERIFY(s.loaded());
+        QCOMPARE(s.snack(), QString());
         if (how != QLatin1String("saving")) QCOMPARE(s.backend.requestsTo("PUT", "/admin/users/12").size(), 0);
     }
 
-    // Delete after the table's confirmation: DELETE, a reload, and no
-    // message (the table has left the screen); a failure says so and keeps the list.
+    // Delete after the table's confirmation: DELETE, "Deleted." and a reload;
+    // a failure says so and keeps the list.
     void deleteUser() {
         Screen s(Reply::json(usersReply(threeUsers())));
         QVERIFY(s.loaded());
@@ -296,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(del->body.isEmpty());
         QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
         QVERIFY(s.loaded());
-        QVERIFY(s.snack() != QLatin1String("Deleted."));
+        QCOMPARE(s.snack(), QStringLiteral("Deleted."));
     }
 
     // An account whose id is not a whole number can be neither edited nor deleted.

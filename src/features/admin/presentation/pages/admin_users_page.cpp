@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using ui::Label;
 using ui::Tappable;
 
@@ -24,10 +26,13 @@ const QStringList kStatuses{QStringLiteral("active"), QStringLiteral("suspended"
 const QStringList kStatusLabels{QStringLiteral("Active"), QStringLiteral("Suspended"), QStringLiteral("Banned")};
 
 // The account's name and status; "Save changes" sends both, and a refusal
-// keeps the dialog open with its message. Closes with true once saved.
+// keeps the dialog open with its message. Closes with true once saved. The
+// save runs for `owner`, which hears of its success through `onSaved` even
+// when the dialog was closed meanwhile.
 class EditUserDialog : public AdminDialogBody {
 public:
-    EditUserDialog(qint64 id, const Json& user) : AdminDialogBody(420), id_(id) {
+    EditUserDialog(qint64 id, const Json& user, QObject* owner, std::function<void()> onSaved)
+        : AdminDialogBody(420), id_(id), owner_(owner), onSaved_(std::move(onSaved)) {
         status_ = admin::text(user, "status").value_or(QStringLiteral("active"));
         QVBoxLayout* col = column();
         col->setContentsMargins(24, 20, 20, 22);
@@ -107,19 +112,24 @@ private:
         saving_ = true;
         errorText_.clear();
         apply();
-        AdminApi().updateUser(id_, name_->text().trimmed(), status_, this, [this](Result<Json> r) {
-            if (!isInOpenDialog(this)) return;
+        QPointer<EditUserDialog> self(this);
+        AdminApi().updateUser(id_, name_->text().trimmed(), status_, owner_, [self, onSaved = onSaved_](Result<Json> r) {
+            const bool open = self && isInOpenDialog(self);
             if (r.ok()) {
-                ui::Modal::closeWith(this, true);
+                if (open) ui::Modal::closeWith(self, true);
+                if (onSaved) onSaved();
                 return;
             }
-            saving_ = false;
-            if (r.apiError()) errorText_ = r.apiError()->message;
-            apply();
+            if (!open) return;
+            self->saving_ = false;
+            if (r.apiError()) self->errorText_ = r.apiError()->message;
+            self->apply();
         });
     }
 
     qint64 id_;
+    QObject* owner_;
+    std::function<void()> onSaved_;
     QString status_;
     QStringList values_;
     bool saving_ = false;
@@ -190,15 +200,15 @@ void AdminUsersPage::load() {
 void AdminUsersPage::editUser(const AdminRow& row) {
     const std::optional<qint64> id = integerId(row->raw());
     if (!id) return;
-    auto* dialog = new EditUserDialog(*id, row->raw());
+    QPointer<AdminUsersPage> self(this);
+    auto* dialog = new EditUserDialog(*id, row->raw(), this, [self] {
+        if (self) self->load();
+    });
     AdminDialogOptions o;
     o.maxWidth = 420;
     o.radius = 24;
     o.accessibleName = QStringLiteral("Edit user");
-    QPointer<AdminUsersPage> self(this);
-    showAdminDialog(this, dialog, o, [self](const QVariant& answer) {
-        if (self && answer.typeId() == QMetaType::Bool && answer.toBool()) self->load();
-    });
+    showAdminDialog(this, dialog, o);
 }
 
 void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
@@ -212,8 +222,9 @@ void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
             done(r.failureAs<bool>());
             return;
         }
-        load();
+        // The table says "Deleted." before the reload replaces it.
         done(true);
+        load();
     });
 }
 
