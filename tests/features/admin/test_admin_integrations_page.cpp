@@ -53,7 +53,7 @@ struct Screen {
 
     AdminStatCard* tile(const QString& label) const {
         for (auto* c : page->findChildren<AdminStatCard*>())
-            if (c->fields().label == label && !c->isHidden()) return c;
+            if (c->fields().label == label && c->isVisibleTo(page)) return c;
         return nullptr;
     }
     QString tileValue(const QString& label) const { return tile(label) ? tile(label)->fields().value : QString(); }
@@ -88,7 +88,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("connected");
         QTest::addColumn<QString>("missing");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("no answer: defaults") << false << BackendJson() << "24" << "23" << "ACTION";
         QTest::newRow("nothing listed") << true << BackendJson::object() << "24" << "23" << "ACTION";
         QTest::newRow("both ways") << true
                                    << statuses({{"gemini", "not_set"}, {"anthropic", "connected"}, {"mapbox", "error"}})
@@ -192,17 +191,71 @@ private Q_SLOTS:
         QVERIFY(!s.snackColour());
     }
 
-    // A saved row becomes connected on the screen whatever the server says.
-    void saveMarksTheRowConnected() {
+    // A saved row shows the status the server reports for it; a reply
+    // without one counts as connected.
+    void saveShowsTheReportedStatus_data() {
+        QTest::addColumn<BackendJson>("reply");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("count");
+        QTest::newRow("connected") << BackendJson{{"integration", {{"status", "connected"}}}} << true << "25";
+        QTest::newRow("not set") << BackendJson{{"integration", {{"status", "not_set"}}}} << false << "24";
+        QTest::newRow("error") << BackendJson{{"integration", {{"status", "error"}}}} << false << "24";
+        QTest::newRow("no integration") << BackendJson{{"ok", true}} << true << "25";
+    }
+    void saveShowsTheReportedStatus() {
+        QFETCH(BackendJson, reply);
+        QFETCH(bool, connected);
+        QFETCH(QString, count);
         Screen s(Reply::json(statuses({})));
-        s.backend.reply("PUT", "/admin/integrations/twilio", Reply::json({{"integration", {{"status", "not_set"}}}}));
+        s.backend.reply("PUT", "/admin/integrations/twilio", Reply::json(reply));
         QVERIFY(!s.shownConnected("twilio"));
         QVERIFY(s.openDialog("Twilio"));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
-        QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
-        QCOMPARE(s.tileValue("Connected"), QStringLiteral("25"));
-        QCOMPARE(s.tileValue("Not configured"), QStringLiteral("22"));
+        QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
+        QCOMPARE(s.snack(), QStringLiteral("Twilio saved"));
+        QCOMPARE(s.shownConnected("twilio"), connected);
+        QCOMPARE(s.tileValue("Connected"), count);
         QCOMPARE(s.backend.requestsTo("GET", "/admin/integrations").size(), 1);
+    }
+
+    // A save whose reply cannot be read: the result is unknown, the dialog
+    // keeps what was typed, and the statuses are read again and shown.
+    void saveWithAnUnreadableReply() {
+        Screen s(Reply::json(statuses({})));
+        s.backend.reply("PUT", "/admin/integrations/twilio", Reply::json({{"integration", "done"}}));
+        QVERIFY(s.openDialog("Twilio"));
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Account SID"), QStringLiteral("AC1")));
+        s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"twilio", "connected"}})));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == IntegrationDialog::unknownResultText("Twilio"); }));
+        QVERIFY(s.screen().waitFor([&] { return s.backend.requestsTo("GET", "/admin/integrations").size() == 2; }));
+        QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
+        QVERIFY(s.dialog());
+        QVERIFY(!s.dialog()->isSaving());
+        QCOMPARE(s.dialog()->textField(0)->text(), QStringLiteral("AC1"));
+        QCOMPARE(s.tileValue("Connected"), QStringLiteral("25"));
+    }
+
+    // A failed status load shows its message with "Retry" instead of the
+    // counters, and no row as connected or not; "Retry" loads again.
+    void failedLoadAndRetry() {
+        Screen s(std::nullopt);
+        QVERIFY(s.screen().waitFor([&] { return !s.page->loadError().isEmpty(); }));
+        QCOMPARE(s.page->loadError(), QStringLiteral("Down"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Down")));
+        QVERIFY(!s.tile("Connected"));
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Connected")));
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Not set")));
+        QCOMPARE(s.snack(), QString());
+
+        s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"gemini", "not_set"}})));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(s.screen().waitFor([&] { return s.tileValue("Connected") == QLatin1String("23"); }));
+        QVERIFY(s.page->loadError().isEmpty());
+        QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(!s.shownConnected("gemini"));
+        QVERIFY(!s.shownConnected("anthropic"));
+        QCOMPARE(s.backend.requestsTo("GET", "/admin/integrations").size(), 2);
     }
 
     // Secret fields of a connected row say to leave them blank; the eye of

@@ -119,11 +119,18 @@ void IntegrationStatusPill::paintEvent(QPaintEvent*) {
 
 // ---- dialog ----
 
+QString IntegrationDialog::unknownResultText(const QString& name) {
+    return QStringLiteral("The server's reply could not be read, so it is not known whether ") + name +
+           QStringLiteral(" was saved. Its status is loaded again.");
+}
+
 QString IntegrationDialog::savedSecretHint() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 (saved \u2014 leave blank to keep)"); }
 
-IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected, std::function<void()> onSaved,
+IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected,
+                                     std::function<void(const QString&)> onSaved, std::function<void()> onUnknown,
                                      QWidget* parent)
-    : AdminDialogBody(460, parent), integ_(integration), connected_(connected), onSaved_(std::move(onSaved)) {
+    : AdminDialogBody(460, parent), integ_(integration), connected_(connected), onSaved_(std::move(onSaved)),
+      onUnknown_(std::move(onUnknown)) {
     QVBoxLayout* col = column();
     col->setContentsMargins(22, 22, 22, 20);
 
@@ -161,8 +168,9 @@ IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected, s
 }
 
 IntegrationDialog* IntegrationDialog::open(QWidget* context, const Integ& integration, bool connected,
-                                           std::function<void()> onSaved) {
-    auto* dialog = new IntegrationDialog(integration, connected, std::move(onSaved));
+                                           std::function<void(const QString&)> onSaved,
+                                           std::function<void()> onUnknown) {
+    auto* dialog = new IntegrationDialog(integration, connected, std::move(onSaved), std::move(onUnknown));
     AdminDialogOptions o;
     o.maxWidth = 460;
     o.radius = 24;
@@ -307,16 +315,23 @@ void IntegrationDialog::save() {
         ui::OverlayHost* host = ui::OverlayHost::of(this);
         if (r.ok()) {
             const QString message = integ_.name + QStringLiteral(" saved");
-            std::function<void()> saved = onSaved_;
+            std::function<void(const QString&)> saved = onSaved_;
+            const QString status = r.value();
             ui::Modal::closeWith(this);
-            if (saved) saved();
+            if (saved) saved(status);
             if (host) host->showSnack(message);
             return;
         }
-        // A reply of another shape says nothing to show, but Save works again.
         saving_ = false;
         apply();
-        if (r.apiError() && host) host->showSnack(r.apiError()->message, {dash::red});
+        if (r.apiError()) {
+            if (host) host->showSnack(r.apiError()->message, {dash::red});
+        } else if (r.readError()) {
+            // Accepted, but the reply says nothing readable: the statuses are
+            // read again, and what was typed stays for another try.
+            if (host) host->showSnack(unknownResultText(integ_.name), {dash::amber});
+            if (onUnknown_) onUnknown_();
+        }
     });
 }
 

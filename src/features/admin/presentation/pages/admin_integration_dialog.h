@@ -42,17 +42,23 @@ private:
 // The configuration dialog of one integration: an input per field (choices
 // start at their first option, texts empty; the SMS provider's sender starts
 // as the product name), the test panel of the SMS and e-mail providers, and
-// "Save", which sends the non-blank values in one PUT. Nothing saved is ever
+// "Save", which sends the non-blank values in one PUT and hands the status
+// its reply reports to `onSaved`; a reply that cannot be read says the result
+// is unknown, keeps the dialog and calls `onUnknown`. Nothing saved is ever
 // read back: the server keeps the secrets.
 class IntegrationDialog : public AdminDialogBody {
     Q_OBJECT
 public:
-    IntegrationDialog(const integrations::Integ& integration, bool connected, std::function<void()> onSaved,
+    IntegrationDialog(const integrations::Integ& integration, bool connected,
+                      std::function<void(const QString& status)> onSaved, std::function<void()> onUnknown,
                       QWidget* parent = nullptr);
 
     // Opens the dialog for `integration` over `context`'s window.
     static IntegrationDialog* open(QWidget* context, const integrations::Integ& integration, bool connected,
-                                   std::function<void()> onSaved);
+                                   std::function<void(const QString& status)> onSaved,
+                                   std::function<void()> onUnknown);
+    // The message of a save whose reply could not be read.
+    static QString unknownResultText(const QString& name);
 
     // The hint of a secret field on a row that was connected when opened.
     static QString savedSecretHint();
@@ -87,7 +93,8 @@ private:
 
     integrations::Integ integ_;
     bool connected_;
-    std::function<void()> onSaved_;
+    std::function<void(const QString&)> onSaved_;
+    std::function<void()> onUnknown_;
 
     QSet<int> revealed_;
     QHash<int, AdminTextField*> texts_;

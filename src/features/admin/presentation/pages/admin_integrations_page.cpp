@@ -187,6 +187,9 @@ AdminIntegrationsPage::AdminIntegrationsPage(QWidget* parent) : QWidget(parent) 
     auto* tilesHolder = new QWidget;
     tilesBox_ = new QVBoxLayout(tilesHolder);
     tilesBox_->setContentsMargins(0, 0, 0, 0);
+    error_ = new AdminErrorCard([this] { loadStatuses(); }, tilesHolder);
+    error_->hide();
+    tilesBox_->addWidget(error_);
 
     auto* chipRow = new QWidget;
     auto* chipLayout = new QHBoxLayout(chipRow);
@@ -212,9 +215,14 @@ AdminIntegrationsPage::AdminIntegrationsPage(QWidget* parent) : QWidget(parent) 
             const QString key = row.key();
             auto* card = new Card(row, isConnected(row, state_.statuses), [self, row, key] {
                 if (!self) return;
-                IntegrationDialog::open(self, row, isConnected(row, self->state_.statuses), [self, key] {
-                    if (self) self->markSaved(key);
-                });
+                IntegrationDialog::open(
+                    self, row, isConnected(row, self->state_.statuses),
+                    [self, key](const QString& status) {
+                        if (self) self->markSaved(key, status);
+                    },
+                    [self] {
+                        if (self) self->loadStatuses();
+                    });
             });
             cards_.insert(key, card);
             cards << card;
@@ -257,17 +265,27 @@ QStringList AdminIntegrationsPage::shownSections() const {
 }
 
 void AdminIntegrationsPage::loadStatuses() {
+    state_.loadFailed = false;
+    state_.loadError.clear();
+    apply();
     AdminApi().integrationStatuses(this, [this](Result<OrderedMap<QString>> r) {
-        // Without statuses the catalogue's defaults stand.
-        if (!r.ok()) return;
+        if (!r.ok()) {
+            // Unknown statuses are not shown as the defaults: that would claim
+            // a connection nobody confirmed.
+            state_.loadFailed = true;
+            state_.loadError = r.apiError() ? r.apiError()->message
+                                            : QStringLiteral("Something went wrong on our end. Please try again shortly.");
+            apply();
+            return;
+        }
         state_.statuses.clear();
         for (const auto& [key, status] : r.value()) state_.statuses.insert(key, status);
         apply();
     });
 }
 
-void AdminIntegrationsPage::markSaved(const QString& key) {
-    state_.statuses.insert(key, kConnected);
+void AdminIntegrationsPage::markSaved(const QString& key, const QString& status) {
+    state_.statuses.insert(key, status);
     apply();
 }
 
@@ -290,6 +308,8 @@ QWidget* AdminIntegrationsPage::makeTiles() {
 }
 
 void AdminIntegrationsPage::apply() {
+    error_->setMessage(state_.loadError);
+    error_->setVisible(state_.loadFailed);
     const int connected = connectedCount();
     if (connected != tilesFor_) {
         tilesFor_ = connected;
@@ -299,13 +319,18 @@ void AdminIntegrationsPage::apply() {
         }
         tiles_ = makeTiles();
         tilesBox_->addWidget(tiles_);
-        tiles_->show();
     }
+    tiles_->setVisible(!state_.loadFailed);
     for (QWidget* w : chips_) {
         auto* chip = static_cast<CategoryChip*>(w);
         chip->setChipSelected(chip->accessibleName() == state_.filter);
     }
     const bool all = state_.filter == QLatin1String("All");
     for (auto it = sections_.cbegin(); it != sections_.cend(); ++it) it.value()->setVisible(all || it.key() == state_.filter);
-    for (const Integ& row : integrations::catalogue()) cards_.value(row.key())->pill()->setConnected(isConnected(row, state_.statuses));
+    for (const Integ& row : integrations::catalogue()) {
+        IntegrationStatusPill* pill = cards_.value(row.key())->pill();
+        pill->setConnected(isConnected(row, state_.statuses));
+        // After a failed load only a row saved since has a known status.
+        pill->setVisible(!state_.loadFailed || state_.statuses.contains(row.key()));
+    }
 }

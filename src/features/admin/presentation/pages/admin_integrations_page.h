@@ -8,14 +8,17 @@
 #include <QString>
 #include <QWidget>
 
+class AdminErrorCard;
 class AdminScaffold;
 class QHBoxLayout;
 class QVBoxLayout;
 
 // The console's integrations: every catalogue row as a card, grouped by
 // category and filtered by a category chip, with the connection status the
-// server reports (loaded once; a failed load leaves the catalogue's
-// defaults), links to each provider's console and the configuration dialog.
+// server reports (the catalogue's defaults until the first answer; a failed
+// load shows its message with "Retry" and no row's status), links to each
+// provider's console and the configuration dialog. A save shows the status
+// its reply reports; one whose reply cannot be read loads the statuses again.
 class AdminIntegrationsPage : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,8 @@ public:
     static bool isConnected(const integrations::Integ& row, const QHash<QString, QString>& statuses);
 
     QString filter() const { return state_.filter; }
+    // The message of a failed status load, empty otherwise.
+    QString loadError() const { return state_.loadError; }
     int connectedCount() const;
     AdminScaffold* scaffold() const { return scaffold_; }
     // The card of a row (hidden when the filter leaves it out).
@@ -38,10 +43,12 @@ private:
     struct State {
         QString filter = QStringLiteral("All");
         QHash<QString, QString> statuses;
+        bool loadFailed = false;
+        QString loadError;
     };
 
     void loadStatuses();
-    void markSaved(const QString& key);
+    void markSaved(const QString& key, const QString& status);
     void apply();
     QWidget* makeTiles();
 
@@ -49,6 +56,7 @@ private:
     AdminScaffold* scaffold_;
     QVBoxLayout* tilesBox_;
     QWidget* tiles_ = nullptr;
+    AdminErrorCard* error_ = nullptr;
     int tilesFor_ = -1;
     QList<QWidget*> chips_;
     QHash<QString, QWidget*> sections_;
