@@ -214,8 +214,8 @@ private Q_SLOTS:
 
     // The course of every change: success shows its text and reloads (the
     // progress indicator shows until the new data is in, on the same tab);
-    // a server error shows its message and reloads nothing; a reply of the
-    // wrong shape ends the change silently.
+    // a server error shows its message and reloads nothing; a success whose
+    // reply has the wrong shape is a success all the same.
     void changeShowsItsOutcome_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -227,7 +227,7 @@ private Q_SLOTS:
                                  << "The name has already been taken." << false;
         QTest::newRow("server fault") << 500 << QByteArray("{}")
                                       << "Something went wrong on our end. Please try again shortly." << false;
-        QTest::newRow("no student in the reply") << 201 << QByteArray("{}") << "" << false;
+        QTest::newRow("no student in the reply") << 201 << QByteArray("{}") << "Student enrolled." << true;
     }
     void changeShowsItsOutcome() {
         QFETCH(int, status);

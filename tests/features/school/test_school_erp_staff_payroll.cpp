@@ -1,11 +1,17 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 #include "core/ui/icons.h"
+#include "core/ui/tappable.h"
 #include "school_erp_fixture.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
+#include <cstdint>
+#include <limits>
+
 using namespace quorvin::test;
+
+Q_DECLARE_METATYPE(quorvin::test::BackendJson)
 
 class TestSchoolErpStaffPayroll : public QObject {
     Q_OBJECT
@@ -41,6 +47,45 @@ private Q_SLOTS:
         QCOMPARE(checks, 1);
     }
 
+    // Amounts at and past the ends of the 64-bit range saturate there instead
+    // of overflowing; a value that is not a number reads as 0.
+    void extremeAmounts_data() {
+        QTest::addColumn<BackendJson>("cents");
+        QTest::addColumn<QString>("salary");
+        QTest::addColumn<QString>("money");
+        const QString top = QStringLiteral("92233720368547758");
+        QTest::newRow("2^63") << BackendJson(std::uint64_t(1) << 63) << "$" + top + "/mo" << "$" + top + ".07";
+        QTest::newRow("2^63 - 1") << BackendJson(std::numeric_limits<std::int64_t>::max()) << "$" + top + "/mo"
+                                  << "$" + top + ".07";
+        QTest::newRow("-2^63") << BackendJson(std::numeric_limits<std::int64_t>::min()) << "$-" + top + "/mo"
+                               << "$-" + top + ".08";
+        QTest::newRow("1e300") << BackendJson(1e300) << "$" + top + "/mo" << "$" + top + ".07";
+        QTest::newRow("-1e300") << BackendJson(-1e300) << "$-" + top + "/mo" << "$-" + top + ".08";
+        QTest::newRow("9.3e18") << BackendJson(9.3e18) << "$" + top + "/mo" << "$" + top + ".07";
+        QTest::newRow("9.2e18") << BackendJson(9.2e18) << "$92000000000000000/mo" << "$92000000000000000.00";
+        QTest::newRow("2^53 as a real") << BackendJson(9007199254740992.0) << "$90071992547410/mo" << "$90071992547409.92";
+        QTest::newRow("-49 cents") << BackendJson(-49) << "$0/mo" << "$-0.49";
+        QTest::newRow("NaN as text") << BackendJson("NaN") << "$0/mo" << "$0.00";
+        QTest::newRow("12.5 as text") << BackendJson("12.5") << "$0/mo" << "$0.00";
+    }
+    void extremeAmounts() {
+        QFETCH(BackendJson, cents);
+        QFETCH(QString, salary);
+        QFETCH(QString, money);
+        SchoolData data;
+        data.staff = {{{"name", "Ama"}, {"position", "Teacher"}, {"salary_cents", cents}}};
+        data.payroll = {{"payslips", {{{"id", 1}, {"staff", "Ama"}, {"gross_cents", cents}, {"net_cents", cents}}}},
+                        {"total_net_cents", cents}};
+        ErpHarness h(data);
+        h.open();
+        QVERIFY(h.settled());
+        QVERIFY(h.openTab("HR"));
+        QVERIFY2(h.screen->has(QAccessible::StaticText, salary), qPrintable(salary));
+        QVERIFY(h.screen->has(QAccessible::StaticText, "Net " + money));
+        const QString sub = "gross " + money + " · net " + money;
+        QVERIFY2(h.screen->has(QAccessible::StaticText, sub), qPrintable(sub));
+    }
+
     // Without payslips there is no net total; "Run" is there all the same
     // and runs for the month the page was opened, also after it ended.
     void runPayrollForTheMonthOpened() {
@@ -74,11 +119,14 @@ private Q_SLOTS:
         h.backend.reply("POST", "/school/payroll/91/pay", Reply::message(409, "Already paid.").after(200));
         QVERIFY(h.openTab("HR"));
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Ama Mensah"));
+        const auto pay = [&] { return qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, "Pay Ama Mensah")); };
+        QVERIFY(pay() && pay()->isBusy());
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Ama Mensah"));
         const auto sent = h.screen->waitForRequest("POST", "/school/payroll/91/pay");
         QVERIFY(sent);
         QVERIFY(sent->body.isEmpty());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == "Already paid."; }));
+        QVERIFY(!pay()->isBusy());
         QCOMPARE(h.backend.requestsTo("POST", "/school/payroll/91/pay").size(), 1);
         QCOMPARE(h.loads(), 1);
 

@@ -1,11 +1,14 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
+#include "core/ui/tappable.h"
 #include "school_erp_fixture.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
 using namespace quorvin::test;
+
+Q_DECLARE_METATYPE(quorvin::test::Reply)
 
 namespace {
 
@@ -87,6 +90,81 @@ private Q_SLOTS:
         QVERIFY(h.settled());
         QVERIFY(h.screen->has(QAccessible::StaticText, "Yaw Darko"));
         QVERIFY(h.screen->has(QAccessible::StaticText, "3 students"));
+    }
+
+    // A write the server accepted ends in its message and a reload whatever
+    // the reply holds, so nobody is led to send it again; a refusal reloads nothing.
+    void acceptedWriteOfAnyShape_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("enrol without student") << "Enroll" << QByteArray("/school/students") << Reply::json({{"id", 60}}, 201)
+                                               << "Student enrolled." << 2;
+        QTest::newRow("enrol, student without id")
+            << "Enroll" << QByteArray("/school/students") << Reply::json({{"student", {{"name", "Yaw"}}}}, 200) << "Student enrolled." << 2;
+        QTest::newRow("enrol, empty reply") << "Enroll" << QByteArray("/school/students") << Reply::json(BackendJson::object(), 204)
+                                            << "Student enrolled." << 2;
+        QTest::newRow("enrol refused") << "Enroll" << QByteArray("/school/students") << Reply::message(422, "Name taken.")
+                                       << "Name taken." << 1;
+        QTest::newRow("invoice without id") << "Invoice Kofi Boateng" << QByteArray("/school/fees")
+                                            << Reply::json({{"ok", true}}, 201) << "Invoice issued." << 2;
+        QTest::newRow("invoice id as text") << "Invoice Kofi Boateng" << QByteArray("/school/fees")
+                                            << Reply::json({{"invoice_id", "99"}}, 201) << "Invoice issued." << 2;
+    }
+    void acceptedWriteOfAnyShape() {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        QFETCH(Reply, reply);
+        QFETCH(QString, message);
+        QFETCH(int, loads);
+        ErpHarness h;
+        h.open();
+        QVERIFY(h.settled());
+        h.backend.reply("POST", path, reply);
+        QVERIFY(h.openTab("Students"));
+        QVERIFY(h.screen->click(QAccessible::Button, button));
+        if (button == "Enroll") QVERIFY(h.screen->type(QAccessible::EditableText, "Full name", "Yaw Darko"));
+        else QVERIFY(h.screen->type(QAccessible::EditableText, "Amount (USD)", "120"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        QVERIFY(h.screen->waitForRequest("POST", path));
+        QVERIFY2(h.screen->waitFor([&] { return h.snack() == message; }), qPrintable(h.snack()));
+        QVERIFY(h.settled());
+        QTest::qWait(50);
+        QCOMPARE(h.loads(), loads);
+        QCOMPARE(h.backend.requestsTo("POST", path).size(), 1);
+    }
+
+    // The control of a running change shows busy until its answer, and a
+    // second tap opens no second dialog.
+    void guardedControlsShowBusy_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("enrol") << "Students" << "Enroll" << QByteArray("/school/students");
+        QTest::newRow("invoice") << "Students" << "Invoice Kofi Boateng" << QByteArray("/school/fees");
+    }
+    void guardedControlsShowBusy() {
+        QFETCH(QString, tab);
+        QFETCH(QString, button);
+        QFETCH(QByteArray, path);
+        ErpHarness h;
+        h.open();
+        QVERIFY(h.settled());
+        h.backend.reply("POST", path, Reply::message(422, "Not now.").after(400));
+        QVERIFY(h.openTab(tab));
+        const auto control = [&] { return qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, button)); };
+        QVERIFY(control() && !control()->isBusy());
+        QVERIFY(h.screen->click(QAccessible::Button, button));
+        if (button == "Enroll") QVERIFY(h.screen->type(QAccessible::EditableText, "Full name", "Yaw Darko"));
+        else QVERIFY(h.screen->type(QAccessible::EditableText, "Amount (USD)", "120"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        QVERIFY(h.screen->waitForRequest("POST", path));
+        QVERIFY(h.screen->waitFor([&] { return control() && control()->isBusy(); }));
+        QVERIFY(h.screen->waitFor([&] { return h.snack() == "Not now."; }));
+        QVERIFY(!control()->isBusy());
+        QCOMPARE(h.backend.requestsTo("POST", path).size(), 1);
     }
 
     // The amount must be a finite number above 0; cents are rounded from

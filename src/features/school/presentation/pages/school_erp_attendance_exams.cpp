@@ -143,7 +143,8 @@ QWidget* SchoolErpPage::examsTab() {
     for (const Json& result : s_.exams) rows.append(examRow(result));
     return erpRecordSection(
         QString::number(s_.exams.size()) + QStringLiteral(" results"),
-        new DashActionButton(QStringLiteral("add_rounded"), QStringLiteral("Add result"), [this] { addExamDialog(); }),
+        guarded(new DashActionButton(QStringLiteral("add_rounded"), QStringLiteral("Add result"), [this] { addExamDialog(); }),
+                QStringLiteral("result")),
         rows, [] {
             return new DashEmptyState(QStringLiteral("assignment_rounded"), QStringLiteral("No results"),
                                       QStringLiteral("Record exam scores; letter grades are auto-assigned."));

@@ -3,6 +3,7 @@
 #include "core/app/quorvin_app.h"
 #include "core/ui/accessible.h"
 #include "core/ui/progress_ring.h"
+#include "core/ui/tappable.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// The property that names a guarded control's change.
+constexpr const char* kBusyKey = "erpBusyKey";
 
 const QStringList kTabs = {QStringLiteral("Overview"), QStringLiteral("Students"), QStringLiteral("Fees"),
                            QStringLiteral("Attendance"), QStringLiteral("Exams"), QStringLiteral("HR")};
@@ -206,3 +210,17 @@ QWidget* SchoolErpPage::overview() {
     return dashColumn({grid, dashGap(18), new DashCard(classes)});
 }
 
+
+ui::Tappable* SchoolErpPage::guarded(ui::Tappable* control, const QString& busyKey) {
+    control->setProperty(kBusyKey, busyKey);
+    control->setBusy(busy_.contains(busyKey));
+    return control;
+}
+
+void SchoolErpPage::showBusy() {
+    if (!content_) return;
+    for (ui::Tappable* control : content_->findChildren<ui::Tappable*>()) {
+        const QVariant key = control->property(kBusyKey);
+        if (key.isValid()) control->setBusy(busy_.contains(key.toString()));
+    }
+}

@@ -16,6 +16,9 @@ class DashScaffold;
 class ErpMarkChip;
 class ErpTabPill;
 class QVBoxLayout;
+namespace ui {
+class Tappable;
+}
 
 // The school administrator's one screen for the school's records at
 // "/school-erp": six tabs (Overview, Students, Fees, Attendance, Exams, HR)
@@ -89,10 +92,15 @@ private:
 
     // A change's request: the control of the busy key takes no second tap
     // while it runs (its dialog does not open again; an empty key: no guard);
-    // success shows `successText` and reloads (unless `reload` is false), an
-    // ApiException shows its message, any other failure ends silently.
+    // success (also a success status whose reply cannot be read) shows
+    // `successText` and reloads (unless `reload` is false), an ApiException
+    // shows its message, any other failure ends silently.
     template <class T, class Start>
     void change(const QString& busyKey, const QString& successText, bool reload, Start&& start);
+    // Marks `control` as the one of `busyKey`: it shows busy while that change runs.
+    ui::Tappable* guarded(ui::Tappable* control, const QString& busyKey);
+    // Every guarded control on the screen shows whether its change runs.
+    void showBusy();
 
     SchoolService service_;
     State s_;
@@ -117,11 +125,16 @@ private:
 template <class T, class Start>
 void SchoolErpPage::change(const QString& busyKey, const QString& successText, bool reload, Start&& start) {
     if (!busyKey.isEmpty() && busy_.contains(busyKey)) return;
-    if (!busyKey.isEmpty()) busy_.insert(busyKey);
+    if (!busyKey.isEmpty()) {
+        busy_.insert(busyKey);
+        showBusy();
+    }
     // Guarded by the page: a reply after it closed shows and reloads nothing.
     start(static_cast<QObject*>(this), Callback<T>([this, busyKey, successText, reload](Result<T> r) {
-              busy_.remove(busyKey);
-              if (r.ok()) {
+              if (busy_.remove(busyKey)) showBusy();
+              // A reply that cannot be read still came with a success status:
+              // the server made the change, so it is reported and shown.
+              if (r.ok() || r.readError()) {
                   showSnack(this, successText);
                   if (reload) loadAll();
               } else if (const ApiException* e = r.apiError()) {

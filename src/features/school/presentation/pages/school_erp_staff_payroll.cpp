@@ -17,8 +17,13 @@ namespace {
 
 const QString kDot = QStringLiteral(" · ");
 
-// Cents as whole dollars, halves away from zero: 150050 gives 1501.
-qint64 wholeDollars(qint64 cents) { return cents >= 0 ? (cents + 50) / 100 : -((-cents + 50) / 100); }
+// Cents as whole dollars, halves away from zero: 150050 gives 1501. Worked
+// on the unsigned magnitude, so the ends of the 64-bit range do not overflow.
+QString wholeDollars(qint64 cents) {
+    const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
+    const quint64 dollars = (magnitude + 50) / 100;
+    return (cents < 0 && dollars > 0 ? QStringLiteral("-") : QString()) + QString::number(dollars);
+}
 
 QList<Json> payslipsOf(const Json& payroll) {
     QList<Json> out;
@@ -35,8 +40,9 @@ QWidget* SchoolErpPage::hrTab() {
     for (const Json& member : s_.staff) staffRows.append(staffRow(member));
     QWidget* staff = erpRecordSection(
         QStringLiteral("Staff (") + QString::number(s_.staff.size()) + QStringLiteral(")"),
-        new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Add staff"),
-                             [this] { addStaffDialog(); }),
+        guarded(new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Add staff"),
+                                     [this] { addStaffDialog(); }),
+                QStringLiteral("staff")),
         staffRows, [] {
             return new DashEmptyState(QStringLiteral("badge_rounded"), QStringLiteral("No staff"),
                                       QStringLiteral("Add staff to run payroll."));
@@ -53,7 +59,8 @@ QWidget* SchoolErpPage::hrTab() {
         box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(centsAt(s_.payroll, "total_net_cents")),
                                  dash::text(14, 700), ui::Label::Overflow::Clip));
     box->addWidget(
-        new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }));
+        guarded(new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }),
+                QStringLiteral("run")));
     QWidget* payroll = erpRecordSection(QStringLiteral("Payroll · ") + period(), right, payslipRows, [] {
         return new DashEmptyState(QStringLiteral("receipt_rounded"), QStringLiteral("No payslips"),
                                   QStringLiteral("Run payroll to generate payslips for this month."));
@@ -63,7 +70,7 @@ QWidget* SchoolErpPage::hrTab() {
 
 QWidget* SchoolErpPage::staffRow(const Json& member) {
     const QString salary =
-        QStringLiteral("$") + QString::number(wholeDollars(centsAt(member, "salary_cents"))) + QStringLiteral("/mo");
+        QStringLiteral("$") + wholeDollars(centsAt(member, "salary_cents")) + QStringLiteral("/mo");
     return erpRow(nullptr,
                   erpTwoLines(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department")),
                   {dashLabel(salary, dash::text(14, 700), ui::Label::Overflow::Clip)});
@@ -82,6 +89,7 @@ QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
     } else if (id) {
         auto* pay = erpTextButton(QStringLiteral("Pay"), [this, pid = *id] { payPayslip(pid); });
         pay->setAccessibleName(QStringLiteral("Pay ") + staff);
+        guarded(pay, QStringLiteral("payslip:%1").arg(*id));
         right = pay;
     } else {
         // A payslip without an integer id cannot be paid from here.

@@ -47,7 +47,9 @@ QWidget* SchoolErpPage::studentsTab() {
     for (const StudentRec& st : s_.students) rows.append(studentRow(st));
     return erpRecordSection(
         QString::number(s_.students.size()) + QStringLiteral(" students"),
-        new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Enroll"), [this] { enrollDialog(); }),
+        guarded(new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Enroll"),
+                                     [this] { enrollDialog(); }),
+                QStringLiteral("enroll")),
         rows, [] {
             return new DashEmptyState(QStringLiteral("groups_rounded"), QStringLiteral("No students"),
                                       QStringLiteral("Enroll your first student to get started."));
@@ -58,6 +60,7 @@ QWidget* SchoolErpPage::studentRow(const StudentRec& st) {
     const QString initial = st.name().isEmpty() ? QStringLiteral("?") : st.name().left(1).toUpper();
     auto* invoice = erpTextButton(QStringLiteral("Invoice"), [this, st] { invoiceDialog(st); });
     invoice->setAccessibleName(QStringLiteral("Invoice ") + st.name());
+    guarded(invoice, QStringLiteral("invoice:%1").arg(st.id()));
     return erpRow(new ErpDisc(initial, 40, dash::accent, 0.12, 15),
                   erpTwoLines(st.name(), st.admissionNo().value_or(QString()) + kDot +
                                              st.grade().value_or(QStringLiteral("\u2014"))),
@@ -116,6 +119,7 @@ QWidget* SchoolErpPage::invoiceRow(const InvoiceRec& inv) {
     if (inv.status() != QLatin1String("paid")) {
         auto* pay = erpTextButton(QStringLiteral("Pay"), [this, inv] { payDialog(inv); });
         pay->setAccessibleName(QStringLiteral("Pay ") + inv.title() + kDot + inv.student().value_or(QString()));
+        guarded(pay, QStringLiteral("pay:%1").arg(inv.id()));
         trailing.append(pay);
     }
     return erpRow(nullptr,

@@ -6,6 +6,8 @@
 #include <QtGlobal>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 // Reading the entries of the school's lists, which the screen takes as the
@@ -26,13 +28,24 @@ inline QString textOr(const Json& entry, const char* key, const QString& fallbac
 }
 
 // A whole number of cents; 0 when absent or not a number (a real is rounded).
+// Beyond the 64-bit range it saturates, as the service records do.
 inline qint64 centsAt(const Json& entry, const char* key) {
     if (!entry.is_object()) return 0;
     const auto it = entry.find(key);
     if (it == entry.end() || !it->is_number()) return 0;
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    constexpr qint64 least = std::numeric_limits<qint64>::min();
+    if (it->is_number_unsigned()) {
+        const auto u = it->get<std::uint64_t>();
+        return u > std::uint64_t(most) ? most : qint64(u);
+    }
     if (it->is_number_integer()) return it->get<qint64>();
-    const double v = it->get<double>();
-    return std::isfinite(v) ? qint64(std::llround(v)) : 0;
+    const double v = std::round(it->get<double>());
+    if (std::isnan(v)) return 0;
+    // 2^63 is exact as a double; anything at or past it is out of range.
+    if (!(v < 9223372036854775808.0)) return most;
+    if (!(v > -9223372036854775808.0)) return least;
+    return qint64(v);
 }
 
 // An integer id; none when absent or not an integer.
