@@ -2,6 +2,7 @@
 
 #include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/tappable.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -222,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(snackText(s.window.get()).isEmpty());
     }
 
-    // An addition takes no second tap while it is on its way.
+    // An addition shows busy and takes no second tap while it is on its way.
     void aSecondTapWhileAddingSendsNothing() {
         MyClassesScreen s(entitlementsJson({}, 3, true));
         ScreenDriver d = s.driver();
@@ -231,6 +232,8 @@ private Q_SLOTS:
                         Reply::json({{"entitlements", entitlementsJson({"B2"}, 3, true)}}).after(300));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("B2")));
         QVERIFY(d.waitForRequest("POST", "/billing/grades"));
+        auto* chip = qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("B2")));
+        QVERIFY(chip && chip->isBusy());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("B2")));
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Remove B2")), d.why());
         QTest::qWait(100);

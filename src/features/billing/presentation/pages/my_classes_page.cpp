@@ -215,6 +215,7 @@ void MyClassesPage::fillAddable() {
         ui::Tappable::Action tap = state_.adding.contains(code) ? ui::Tappable::doNothing
                                                                 : ui::Tappable::Action([this, code] { add(code); });
         auto* chip = new AddChip(code, !e.canAddGrade(), std::move(tap), addable_);
+        chip->setBusy(state_.adding.contains(code));
         addable_->layout()->addWidget(chip);
         chip->show();
     }
