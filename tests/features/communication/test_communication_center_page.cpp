@@ -4,6 +4,7 @@
 #include "core/ui/tappable.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
@@ -164,6 +165,59 @@ private Q_SLOTS:
         QCOMPARE(s.backend.requestsTo("GET", "/announcements").size(), 1);
     }
 
+    // With a text left blank, "Post" and Enter in the title keep the dialog
+    // and what was typed, and the blank text takes the focus; once both are
+    // given, the same key posts.
+    void blankTextKeepsTheDialog_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("how");  // "Post" or "Enter" in the title
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("enter, no message yet") << "Sports day" << "" << "Enter" << "Message";
+        QTest::newRow("enter, blank message") << "Sports day" << "  " << "Enter" << "Message";
+        QTest::newRow("enter, blank title") << " " << "Bring water." << "Enter" << "Title";
+        QTest::newRow("post, blank title") << "   " << "Bring water." << "Post" << "Title";
+        QTest::newRow("post, blank message") << "Sports day" << "   " << "Post" << "Message";
+    }
+    void blankTextKeepsTheDialog() {
+        QFETCH(QString, title);
+        QFETCH(QString, message);
+        QFETCH(QString, how);
+        QFETCH(QString, focus);
+        CentreScreen s;
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        s.backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("New announcement")), d.why());
+        const auto submit = [&] {
+            if (how == QLatin1String("Post")) return clickInDialog(s, QStringLiteral("Post"));
+            return d.type(QAccessible::EditableText, QStringLiteral("Title"), QString()) && d.press(Qt::Key_Return);
+        };
+        if (!message.isEmpty()) QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), message));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), title));
+        QVERIFY(submit());
+        QTest::qWait(100);
+        QVERIFY(s.modal());
+        QCOMPARE(QApplication::focusWidget(), d.find(QAccessible::EditableText, focus));
+        QCOMPARE(qobject_cast<QLineEdit*>(d.find(QAccessible::EditableText, QStringLiteral("Title")))->text(), title);
+        QCOMPARE(qobject_cast<QPlainTextEdit*>(d.find(QAccessible::EditableText, QStringLiteral("Message")))->toPlainText(),
+                 message);
+        QVERIFY(s.backend.requestsTo("POST", "/announcements").isEmpty());
+
+        // The missing text given, the same way posts.
+        QVERIFY(d.type(QAccessible::EditableText, focus, focus == QLatin1String("Title") ? "Sports day" : "Bring water."));
+        QVERIFY(submit());
+        auto req = d.waitForRequest("POST", "/announcements");
+        QVERIFY(req);
+        QCOMPARE(req->json(), BackendJson({{"title", "Sports day"}, {"body", "Bring water."}, {"audience", "all"}}));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+    }
+
     // The dialog's other ways out post nothing; a refusal is a message.
     void postingOtherwise_data() {
         QTest::addColumn<QString>("title");
@@ -171,8 +225,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("close");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("snack");
-        QTest::newRow("blank title") << "   " << "Body" << "Post" << 201 << QString();
-        QTest::newRow("blank message") << "Title" << "   " << "Post" << 201 << QString();
         QTest::newRow("cancel") << "Title" << "Body" << "Cancel" << 201 << QString();
         QTest::newRow("escape") << "Title" << "Body" << "Esc" << 201 << QString();
         QTest::newRow("refused") << "Title" << "Body" << "Post" << 403 << "Only staff may post announcements.";

@@ -93,16 +93,30 @@ public:
         row->setSpacing(8);
         row->addStretch(1);
         row->addWidget(new DialogButton(QStringLiteral("Cancel"), false, [this] { ui::Modal::closeWith(this, false); }));
-        row->addWidget(new DialogButton(QStringLiteral("Post"), true, [this] { ui::Modal::closeWith(this, true); }));
+        row->addWidget(new DialogButton(QStringLiteral("Post"), true, [this] { post(); }));
         col->addLayout(row);
         // Enter in the one-line title posts, as the form's default action.
-        connect(title_, &QLineEdit::returnPressed, this, [this] { ui::Modal::closeWith(this, true); });
+        connect(title_, &QLineEdit::returnPressed, this, [this] { post(); });
     }
     QString title() const { return title_->text(); }
     QString message() const { return message_->toPlainText(); }
     QSize sizeHint() const override { return {440, QWidget::sizeHint().height()}; }
 
 private:
+    // Closes only with both texts given; otherwise the first blank one takes
+    // the focus and what was typed stays.
+    void post() {
+        if (title_->text().trimmed().isEmpty()) {
+            title_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (message_->toPlainText().trimmed().isEmpty()) {
+            message_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        ui::Modal::closeWith(this, true);
+    }
+
     QLineEdit* title_;
     QPlainTextEdit* message_;
 };
