@@ -8,7 +8,12 @@
 #include <QElapsedTimer>
 #include <QObject>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <ctime>
 #include <vector>
 
@@ -70,6 +75,19 @@ private:
     QElapsedTimer wall_;
     double cpu_;
 };
+
+// Runs the event loop until `done` or `ms` have passed.
+inline void waitUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// A message handler that drops the offscreen platform's size-hint notes.
+inline void quiet(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+    if (msg.contains(QLatin1String("propagateSizeHints"))) return;
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
+}
 
 inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

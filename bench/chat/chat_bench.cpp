@@ -133,16 +133,8 @@ void settle() {
     }
 }
 
-void waitUntil(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
+void waitUntil(const std::function<bool()>& done, int ms = 20000) { bench::waitUntil(done, ms); }
 
-void quiet(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    if (msg.contains(QLatin1String("propagateSizeHints"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
-}
 
 QString sentence(int i) {
     static const char* words[] = {"the", "class", "meets", "at", "three", "today", "bring", "your", "worksheet",
@@ -276,7 +268,7 @@ void benchAssistant(const char* name, Panel* panel, QWidget& window, int lines,
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "1");
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(bench::quiet);
     QApplication app(argc, argv);
     const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     auto runs = [&only](const char* part) { return only.isEmpty() || only == part; };

@@ -10,6 +10,7 @@
 //
 //   quorvin_dashboard_bench [build|theme|blend]   (one part only)
 
+#include "bench_support.h"
 #include "core/app/quorvin_app.h"
 #include "core/network/api_client.h"
 #include "core/session/session_cubit.h"
@@ -40,37 +41,8 @@ constexpr int kWarmups = 5;
 constexpr int kRuns = 50;
 
 // Timers the benchmark fires itself, so one blend frame can be timed alone.
-class BenchTimer final : public AppTimer {
-public:
-    using AppTimer::AppTimer;
-    void start(int ms, bool) override {
-        active_ = true;
-        interval_ = ms;
-    }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    int interval() const override { return interval_; }
-    void fire() {
-        if (active_) Q_EMIT timeout();
-    }
-
-private:
-    bool active_ = false;
-    int interval_ = 0;
-};
-
-class BenchTimers final : public Timers {
-public:
-    AppTimer* create(QObject* parent) override {
-        auto* t = new BenchTimer(parent);
-        last = t;
-        QObject::connect(t, &QObject::destroyed, [this, t] {
-            if (last == t) last = nullptr;
-        });
-        return t;
-    }
-    BenchTimer* last = nullptr;
-};
+using BenchTimer = bench::Timer;
+using BenchTimers = bench::Timers;
 
 class BenchClock final : public Clock {
 public:

@@ -12,6 +12,7 @@
 //
 //   quorvin_ui_responsiveness_bench [MiB ...]   (other sizes)
 
+#include "bench_support.h"
 #include "core/app/quorvin_app.h"
 #include "core/network/api_client.h"
 #include "core/services/media_service.h"
@@ -107,16 +108,8 @@ T* named(QWidget* root, const QString& name) {
     return nullptr;
 }
 
-void waitUntil(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-}
+void waitUntil(const std::function<bool()>& done, int ms = 60000) { bench::waitUntil(done, ms); }
 
-void quiet(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
-    if (msg.contains(QLatin1String("propagateSizeHints"))) return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, ctx, msg)));
-}
 
 struct Run {
     double stallMs = 0, totalMs = 0, addedMiB = 0;
@@ -181,7 +174,7 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "1");
-    qInstallMessageHandler(quiet);
+    qInstallMessageHandler(bench::quiet);
     QApplication app(argc, argv);
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

@@ -19,7 +19,7 @@ using ui::Label;
 // Star k: filled amber while k is at most the rating, else an outline.
 class RateAppPage::Star : public ui::Tappable {
 public:
-    Star(int k, Action onTap) : Tappable(nullptr, QAccessible::RadioButton), k_(k) {
+    Star(int k, Action onTap) : Tappable(nullptr, QAccessible::RadioButton) {
         setCircular(true);
         setFixedSize(48, 48);
         setFeedbackColor(dash::amber);
@@ -41,7 +41,6 @@ protected:
     }
 
 private:
-    int k_;
     bool filled_ = false;
 };
 
