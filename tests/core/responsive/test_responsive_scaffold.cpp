@@ -163,6 +163,24 @@ private Q_SLOTS:
         QCOMPARE(host->topModal()->kind(), ui::Modal::Kind::Dialog);
     }
 
+    // The open drawer dims the page beside it.
+    void theDrawerDimsThePage() {
+        ShellApp app(UserRole::student, 420);
+        app.router().go(QStringLiteral("/settings"));
+        ResponsiveScaffold* s = app.shell();
+        QCoreApplication::processEvents();
+        const QPoint beside(400, 500);
+        const QColor before = app.window.grab().toImage().pixelColor(beside);
+        tap(named(s, QStringLiteral("Open navigation menu")));
+        ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
+        QVERIFY(host->drawer());
+        QTest::qWait(400);
+        QVERIFY(host->drawer()->panelGeometry().right() < beside.x());
+        const QColor after = app.window.grab().toImage().pixelColor(beside);
+        QVERIFY2(after.lightnessF() < before.lightnessF() - 0.2,
+                 qPrintable(before.name() + QStringLiteral(" -> ") + after.name()));
+    }
+
     void theTeachersCentreButtonOpensTheAiStudio() {
         ShellApp app(UserRole::teacher, 420);
         ResponsiveScaffold* s = app.shell();
