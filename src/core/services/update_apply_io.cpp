@@ -117,7 +117,9 @@ void UpdateDownloader::download(const QUrl& url, const QString& target, UpdatePr
         return;
     }
     auto file = std::make_shared<QFile>(target);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    // Unbuffered: each piece reaches the disk as it comes, so a full disk
+    // fails the write that meets it and the file shows what has arrived.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         finish(failure(QStringLiteral("The installer file could not be created: %1").arg(file->errorString())));
         return;
     }
