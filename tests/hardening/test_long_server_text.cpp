@@ -3,6 +3,7 @@
 // message, the dashboard greeting with a huge name.
 
 #include "core/router/router.h"
+#include "core/ui/accessible.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/app_window.h"
 #include "support/screen_driver.h"
@@ -71,7 +72,10 @@ private Q_SLOTS:
         StallMeter stalls;
         QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
         QVERIFY2(screen.waitFor([&] { return !button->loading(); }, 60000), screen.why());
-        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, message, 10000), "no banner with the message");
+        // A screen reader is handed the message's first paragraphs, not megabytes.
+        const QString spoken = ui::spokenText(message);
+        QVERIFY(spoken.size() < 2100 && message.startsWith(spoken.chopped(1)));
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, spoken, 10000), "no banner with the message");
         app.window.repaint();
         const qint64 shownMs = clock.elapsed();
         const qint64 stallMs = stalls.longestMs();

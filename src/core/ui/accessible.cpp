@@ -118,17 +118,28 @@ void collectShown(QWidget* w, QStringList& out) {
     for (QObject* child : w->children()) {
         auto* cw = qobject_cast<QWidget*>(child);
         if (!cw || cw->isWindow() || cw->isHidden() || qobject_cast<Tappable*>(cw)) continue;
-        if (!cw->accessibleName().isEmpty()) out << cw->accessibleName();
-        else if (auto* label = qobject_cast<Label*>(cw)) out << label->text();
+        if (!cw->accessibleName().isEmpty()) out << spokenText(cw->accessibleName());
+        else if (auto* label = qobject_cast<Label*>(cw)) out << spokenText(label->text());
         else collectShown(cw, out);
     }
 }
 }  // namespace
 
+QString spokenText(const QString& text) {
+    constexpr qsizetype kMaxSpoken = 2000;
+    // A text cut here already (at most the bound and its "…") stays as it is.
+    if (text.size() <= kMaxSpoken + 1) return text;
+    qsizetype cut = text.lastIndexOf(QLatin1Char(' '), kMaxSpoken);
+    if (cut < kMaxSpoken / 2) cut = kMaxSpoken;
+    // Never split a surrogate pair.
+    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    return text.left(cut) + QChar(0x2026);
+}
+
 QString spokenName(QWidget* widget) {
     if (!widget) return {};
-    if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
-    if (auto* label = qobject_cast<Label*>(widget)) return label->text();
+    if (!widget->accessibleName().isEmpty()) return spokenText(widget->accessibleName());
+    if (auto* label = qobject_cast<Label*>(widget)) return spokenText(label->text());
     if (!qobject_cast<Tappable*>(widget)) return {};
     QStringList parts;
     collectShown(widget, parts);

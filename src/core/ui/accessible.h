@@ -26,6 +26,10 @@ void setAccessibleSelected(QWidget* widget, bool selected);
 // text; for a control, the names of what it shows, in reading order.
 QString spokenName(QWidget* widget);
 
+// A text as a screen reader is handed it: a server's message can be any
+// length, a spoken name is held to a few paragraphs (cut at a word, with "…").
+QString spokenText(const QString& text);
+
 // Tells assistive technology that `widget` appeared with news to read now
 // (a snack bar); it must carry the role QAccessible::AlertMessage or similar.
 void announce(QWidget* widget);

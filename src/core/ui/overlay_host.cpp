@@ -37,7 +37,7 @@ const BoxShadow& panelShadow() {
 SnackBar::SnackBar(const QString& message, const SnackOptions& options, QWidget* window)
     : QWidget(window), message_(message), options_(options) {
     setAccessibleRole(this, QAccessible::AlertMessage);
-    setAccessibleName(message);
+    setAccessibleName(spokenText(message));
     label_ = new Label(message, ThemeTextStyle(&TextTheme::bodyMedium).withColor(ThemeColor::from([this](const ThemeData&) {
         return foreground();
     })), this);

@@ -85,6 +85,29 @@ private Q_SLOTS:
         QVERIFY2(qAbs(inkWidth(label) - advance) < 6, qPrintable(QStringLiteral("%1 vs %2").arg(inkWidth(label)).arg(advance)));
     }
 
+    void spokenTextIsBounded_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("spoken");
+        const QString words = QStringLiteral("word ").repeated(1000);
+        QTest::newRow("short stays whole") << QStringLiteral("Invalid credentials") << QStringLiteral("Invalid credentials");
+        QTest::newRow("at the bound stays whole") << QString(2000, u'x') << QString(2000, u'x');
+        QTest::newRow("cut once only") << QString(2000, u'x') + QChar(0x2026) << QString(2000, u'x') + QChar(0x2026);
+        QTest::newRow("cut at a word") << words << words.left(1999) + QChar(0x2026);
+        QTest::newRow("no space: cut at the bound") << QString(5000, u'x') << QString(2000, u'x') + QChar(0x2026);
+        // An emoji straddling the bound is not split into half a pair.
+        QTest::newRow("surrogate pair kept whole")
+            << QString(1999, u'x') + QStringLiteral("\U0001F600") + QString(100, u'x')
+            << QString(1999, u'x') + QChar(0x2026);
+    }
+    void spokenTextIsBounded() {
+        QFETCH(QString, text);
+        QFETCH(QString, spoken);
+        QCOMPARE(ui::spokenText(text), spoken);
+        quorvin::test::TestScope scope;
+        Label label(text);
+        QCOMPARE(ui::spokenName(&label), spoken);
+    }
+
     void overflowKinds() {
         quorvin::test::TestScope scope;
         const QString text = QStringLiteral("Search students, classes, lessons, resources");

@@ -401,7 +401,7 @@ void AuthOutlineButton::paintContent(QPainter& p) { paintWhiteBox(p, rect(), 14,
 AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWidget(parent), message_(message) {
     setAttribute(Qt::WA_NoSystemBackground);
     ui::setAccessibleRole(this, QAccessible::AlertMessage);
-    setAccessibleName(message);
+    setAccessibleName(ui::spokenText(message));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(0);
@@ -421,7 +421,7 @@ void AuthErrorBanner::setMessage(const QString& message) {
     if (message == message_) return;
     message_ = message;
     text_->setText(message);
-    setAccessibleName(message);
+    setAccessibleName(ui::spokenText(message));
     if (isVisible()) ui::announce(this);
 }
 
