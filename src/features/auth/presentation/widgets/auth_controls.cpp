@@ -79,15 +79,7 @@ void AuthLineEdit::setObscure(bool obscure) { setEchoMode(obscure ? QLineEdit::P
 
 void AuthLineEdit::applyStyle() {
     const TextStyle s = textStyle_.resolve();
-    setFont(s.font(currentTextScale()));
-    QPalette pal = palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Base, Qt::transparent);
-        pal.setColor(group, QPalette::Text, s.color);
-        pal.setColor(group, QPalette::Highlight, withOpacity(primary, 0.25));
-        pal.setColor(group, QPalette::HighlightedText, s.color);
-    }
-    setPalette(pal);
+    detail::styleTypedText(this, s);
     updateGeometry();
     update();
 }

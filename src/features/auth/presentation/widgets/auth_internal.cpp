@@ -2,7 +2,9 @@
 
 #include "core/app/quorvin_app.h"
 #include "core/router/router.h"
+#include "core/theme/theme_controller.h"
 #include "core/ui/icons.h"
+#include "features/auth/presentation/widgets/auth_style.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -293,6 +295,18 @@ QWidget* iconTile(const QString& icon, double side, double radius, const QColor&
 
 void goTo(const QString& location) {
     if (Router* router = QuorvinApp::current().find<Router>()) router->go(location);
+}
+
+void styleTypedText(QWidget* field, const TextStyle& style) {
+    field->setFont(style.font(currentTextScale()));
+    QPalette pal = field->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setColor(group, QPalette::Base, Qt::transparent);
+        pal.setColor(group, QPalette::Text, style.color);
+        pal.setColor(group, QPalette::Highlight, withOpacity(primary, 0.25));
+        pal.setColor(group, QPalette::HighlightedText, style.color);
+    }
+    field->setPalette(pal);
 }
 
 }  // namespace authkit::detail

@@ -2,6 +2,7 @@
 
 // Layout helpers shared by the kit's files; not part of its interface.
 
+#include "core/theme/theme_data.h"
 #include "core/ui/painters.h"
 #include "core/ui/shadow_caster.h"
 
@@ -59,5 +60,9 @@ QWidget* iconTile(const QString& icon, double side, double radius, const QColor&
 
 // Navigates through the scope's router, when there is one.
 void goTo(const QString& location);
+
+// A typing field's font and colours: its text in `style`, no box of its own
+// (the field paints it), the selection a light tint of the brand blue.
+void styleTypedText(QWidget* field, const TextStyle& style);
 
 }  // namespace authkit::detail

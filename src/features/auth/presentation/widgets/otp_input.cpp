@@ -2,6 +2,7 @@
 
 #include "core/theme/theme_controller.h"
 #include "core/ui/painters.h"
+#include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_style.h"
 
 #include <QHBoxLayout>
@@ -29,15 +30,7 @@ OtpBox::OtpBox(QWidget* parent) : QLineEdit(parent) {
 
 void OtpBox::applyStyle() {
     const TextStyle s = authkit::text(22, 800, {}).resolve();
-    setFont(s.font(currentTextScale()));
-    QPalette pal = palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        pal.setColor(group, QPalette::Base, Qt::transparent);
-        pal.setColor(group, QPalette::Text, s.color);
-        pal.setColor(group, QPalette::Highlight, withOpacity(primary, 0.25));
-        pal.setColor(group, QPalette::HighlightedText, s.color);
-    }
-    setPalette(pal);
+    detail::styleTypedText(this, s);
     update();
 }
 
