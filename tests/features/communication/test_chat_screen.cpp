@@ -473,7 +473,8 @@ private Q_SLOTS:
         c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", n + 3}}}}, 201));
         c.open();
         QVERIFY(c.answered(1));
-        QCOMPARE(int(c.chat->messages().size()), n);
+        const int shown = ChatScreen::bubblesAtOnce;
+        QCOMPARE(int(c.chat->messages().size()), shown);
         QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
         ui::ConversationList* l = c.chat->messageList();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
@@ -485,7 +486,7 @@ private Q_SLOTS:
         grow(false, "by the poll");
         c.timers->advance(ChatScreen::pollMs);
         QVERIFY(c.nextRead());
-        QCOMPARE(int(c.chat->messages().size()), n + 1);
+        QCOMPARE(int(c.chat->messages().size()), shown + 1);
         QCOMPARE(births.count(), 2);  // the bubble and its label
         QVERIFY(l->measuredItems() - measured <= 3);  // the new one, a few times
         measured = l->measuredItems();
@@ -493,20 +494,72 @@ private Q_SLOTS:
         grow(false, "by the event");
         c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
         QVERIFY(c.nextRead());
-        QCOMPARE(int(c.chat->messages().size()), n + 2);
+        QCOMPARE(int(c.chat->messages().size()), shown + 2);
         QCOMPARE(births.count(), 4);
         QVERIFY(l->measuredItems() - measured <= 3);  // the new one, a few times
 
         grow(true, "sent from here");
         c.sendText(QStringLiteral("sent from here"));
         QVERIFY(c.nextRead());
-        QCOMPARE(int(c.chat->messages().size()), n + 3);
+        QCOMPARE(int(c.chat->messages().size()), shown + 3);
         QCOMPARE(births.count(), 6);  // the server's copy took the sent bubble over
 
         QVERIFY(l->itemAt(0) == first);
         QCOMPARE(l->fullPasses(), passes);
         QTRY_VERIFY(l->isAtEnd());
         QCOMPARE(l->itemGeometry(l->count() - 1).bottom() + 12 + 1, l->column()->height());
+    }
+
+    // A long conversation opens with its newest bubbles; scrolling to the top
+    // makes the older ones a page at a time, and what was in view stays put.
+    void aLongConversationShowsOlderMessagesWhenScrolledBack() {
+        Chat c;
+        const int n = 450;
+        BackendJson list = BackendJson::array();
+        for (int i = 1; i <= n; ++i)
+            list.push_back({{"id", i}, {"mine", i % 2 == 0}, {"body", "message " + std::to_string(i)}});
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        const int page = ChatScreen::bubblesAtOnce;
+        QCOMPARE(c.chat->bubblesMade(), page);
+        QCOMPARE(c.chat->olderNotShown(), n - page);
+        QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message %1").arg(n - page + 1));
+        ui::ConversationList* l = c.chat->messageList();
+        QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
+
+        // The list's own moves to its end reach for nothing older.
+        QTest::qWait(50);
+        QCOMPARE(c.chat->bubblesMade(), page);
+
+        // Up with the keys to the top, as a user without a mouse.
+        auto toTop = [&] {
+            l->setFocus();
+            for (int i = 0; i < 200 && l->verticalScrollBar()->value() > 0; ++i) QTest::keyClick(l, Qt::Key_PageUp);
+        };
+        const QString oldest = c.chat->messages().front().body();
+        toTop();
+        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        QCOMPARE(c.chat->bubblesMade(), 2 * page);
+        // The message that was at the top is where it was on the screen.
+        QTRY_VERIFY(qAbs(c.box(oldest).top() - 12) < 4);
+        QVERIFY(l->verticalScrollBar()->value() > 0);
+
+        toTop();
+        QTRY_COMPARE(c.chat->olderNotShown(), 0);
+        QCOMPARE(int(c.chat->messages().size()), n);
+        QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message 1"));
+        toTop();
+        QTest::qWait(20);
+        QCOMPARE(c.chat->bubblesMade(), n);
+
+        // A new message still comes in at the end, as one more bubble.
+        list.push_back({{"id", n + 1}, {"mine", false}, {"body", "newest"}});
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
+        c.timers->advance(ChatScreen::pollMs);
+        QVERIFY(c.nextRead());
+        QCOMPARE(c.chat->messages().back().body(), QStringLiteral("newest"));
+        QCOMPARE(c.chat->bubblesMade(), n + 1);
     }
 
     // The composer's field has no fill of its own inside the rounded box, and

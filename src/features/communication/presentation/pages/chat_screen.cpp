@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,6 +136,11 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     list_->setPadding(QMargins(16, 12, 16, 12));
     list_->setSpacing(10);
     col->addWidget(list_, 1);
+    // Only the user's own scrolling (wheel, keys, bar) reaches for older
+    // messages: the list's moves while it is built do not.
+    connect(list_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        QMetaObject::invokeMethod(this, &ChatScreen::showOlderAtTop, Qt::QueuedConnection);
+    });
 
     auto* composer = new QWidget;
     auto* cr = new QHBoxLayout(composer);
@@ -297,11 +303,14 @@ void ChatScreen::apply() {
     progress_->setVisible(state_.loading);
     list_->setVisible(!state_.loading);
 
-    // What should be shown, by key.
+    // What should be shown, by key: of a long conversation the newest, and
+    // as many older ones as the user scrolled back to.
     const QList<ChatMessage>& server = state_.server;
+    if (older_ < 0 && state_.shownRead > 0) older_ = std::max<qsizetype>(0, server.size() - bubblesAtOnce);
+    const qsizetype first = std::clamp<qsizetype>(older_, 0, server.size());
     std::vector<Key> keys;
-    keys.reserve(size_t(server.size()) + state_.outbox.size());
-    for (qsizetype i = 0; i < server.size(); ++i) {
+    keys.reserve(size_t(server.size() - first) + state_.outbox.size());
+    for (qsizetype i = first; i < server.size(); ++i) {
         const ChatMessage& m = server[i];
         Key k;
         if (m.id()) {
@@ -374,11 +383,11 @@ void ChatScreen::apply() {
             if (kept[i] >= 0) continue;
             ChatMessage m;
             quint64 local = 0;
-            if (i < size_t(server.size())) {
-                m = server[qsizetype(i)];
+            if (qsizetype(i) < server.size() - first) {
+                m = server[first + qsizetype(i)];
                 if (keys[i].kind == Key::local) local = quint64(keys[i].value);
             } else {
-                const Outgoing& o = state_.outbox[i - size_t(server.size())];
+                const Outgoing& o = state_.outbox[i - size_t(server.size() - first)];
                 m = ChatMessage(true, o.text);
                 local = o.local;
             }
@@ -402,13 +411,26 @@ void ChatScreen::apply() {
     }
     keys_ = std::move(keys);
     if (notes) orderTabs();
-    if (changed || notes) toEnd();
+    if ((changed || notes) && !keepPlace_) toEnd();
+}
+
+void ChatScreen::showOlderAtTop() {
+    QScrollBar* bar = list_->verticalScrollBar();
+    if (older_ <= 0 || bar->value() > list_->viewport()->height() / 2) return;
+    // What is in view stays in view: its distance from the end is kept.
+    const int fromEnd = bar->maximum() - bar->value();
+    older_ = std::max<qsizetype>(0, older_ - bubblesAtOnce);
+    keepPlace_ = true;
+    apply();
+    keepPlace_ = false;
+    bar->setValue(bar->maximum() - fromEnd);
 }
 
 void ChatScreen::orderTabs() {
     // "Send again" of each unsent text in the order shown, then the composer.
     QWidget* previous = nullptr;
-    for (size_t i = size_t(state_.server.size()); i < keys_.size(); ++i) {
+    for (size_t i = size_t(state_.server.size() - std::clamp<qsizetype>(older_, 0, state_.server.size()));
+         i < keys_.size(); ++i) {
         auto* bubble = qobject_cast<ui::ChatBubble*>(list_->itemAt(int(i)));
         QWidget* again = bubble && bubble->footer() ? bubble->footer()->findChild<DashCardButton*>() : nullptr;
         if (!again) continue;

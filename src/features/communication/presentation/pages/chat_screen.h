@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -31,10 +32,15 @@ class ReverbService;
 // as a new own message with the same text), and its bubble stays for the
 // server's message; a text the server took but three lists read after that
 // do not show goes. Only the bubbles that changed are made or removed.
+//
+// Of a long conversation only the newest `bubblesAtOnce` messages are made as
+// bubbles when it opens; the next older ones are made each time the user
+// scrolls to the top, the messages in view staying where they are.
 class ChatScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pollMs = 5000;
+    static constexpr int bubblesAtOnce = 200;
 
     enum class Delivery { sent, sending, failed };
 
@@ -44,6 +50,8 @@ public:
     qint64 userId() const { return userId_; }
     // The messages shown, oldest first, with how each one stands.
     const QList<ChatMessage>& messages() const { return shown_; }
+    // Older messages of the conversation not made as bubbles yet.
+    int olderNotShown() const { return int(std::max<qsizetype>(older_, 0)); }
     Delivery delivery(int index) const { return keys_[size_t(index)].delivery; }
     bool isLoading() const { return state_.loading; }
     ReverbService* reverb() const { return reverb_; }
@@ -103,6 +111,7 @@ private:
     void setFooter(QWidget* bubble, Delivery delivery, quint64 local);
     void orderTabs();
     void sizeBubbles();
+    void showOlderAtTop();
     Outgoing* outgoing(quint64 local);
 
     CommunicationService service_;
@@ -114,6 +123,8 @@ private:
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
     std::vector<Key> keys_;
+    qsizetype older_ = -1;  // the oldest messages not made as bubbles; -1: not read yet
+    bool keepPlace_ = false;
 
     AppTimer* poll_;
     ReverbService* reverb_;
