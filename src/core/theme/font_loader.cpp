@@ -13,9 +13,12 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QResource>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,18 @@ void FontLoader::load(const QStringList& files) {
 }
 
 bool FontLoader::loadFrom(const QString& path, const KnownFont& font, bool verify) {
+    // An embedded file stored as is is handed to Qt in place: the font
+    // database keeps the bytes for the whole process, so a copy would only
+    // double them.
+    if (path.startsWith(QLatin1Char(':'))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.data() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                                             qsizetype(std::min(resource.size(), font.size + 1)));
+            if (verify && !matchesKnown(font.file, bytes)) return false;
+            return install(font.file, bytes);
+        }
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.read(font.size + 1);

@@ -14,6 +14,7 @@
 #include <QDBusReply>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QtTest>
 
 namespace {
@@ -69,6 +70,42 @@ private Q_SLOTS:
         QVERIFY(!r->value());
         rm = wait<Unit>([&](QObject* c, auto d) { store->remove(tokenKey, c, std::move(d)); });
         QVERIFY(rm && rm->ok());  // removing what is not there succeeds
+    }
+
+    // The exchange with the keyring needs nothing of the UI thread: a read
+    // started before the UI thread stops for a while is answered by the first
+    // pass of its event loop afterwards, on that thread. A store that is gone
+    // answers nothing.
+    void answersOnTheUiThreadWithoutItsHelp() {
+        auto store = CredentialStore::createDefault();
+        auto w = wait<Unit>([&](QObject* c, auto d) { store->write(tokenKey, QStringLiteral("busy-ui"), c, std::move(d)); });
+        QVERIFY(w && w->ok());
+
+        QObject context;
+        std::optional<Result<std::optional<QString>>> got;
+        QThread* answeredOn = nullptr;
+        store->read(tokenKey, &context, [&](Result<std::optional<QString>> r) {
+            answeredOn = QThread::currentThread();
+            got = std::move(r);
+        });
+        QThread::msleep(2000);
+        QCoreApplication::processEvents();
+        QVERIFY(got.has_value());
+        QVERIFY(got->ok());
+        QCOMPARE(got->value(), std::optional<QString>(QStringLiteral("busy-ui")));
+        QCOMPARE(answeredOn, QCoreApplication::instance()->thread());
+
+        bool late = false;
+        {
+            auto gone = CredentialStore::createDefault();
+            gone->read(tokenKey, &context, [&](Result<std::optional<QString>>) { late = true; });
+        }
+        // One queue for all stores: this answer comes after the one dropped.
+        auto after = readToken(*store);
+        QVERIFY(after && after->ok());
+        QVERIFY(!late);
+        auto rm = wait<Unit>([&](QObject* c, auto d) { store->remove(tokenKey, c, std::move(d)); });
+        QVERIFY(rm && rm->ok());
     }
 
     void sessionSurvivesARestart() {
