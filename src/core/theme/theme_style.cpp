@@ -13,6 +13,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -51,9 +52,14 @@ QFont rowFont(const QStyleOptionMenuItem& item) {
     return f;
 }
 
-// A row's width for `textWidth` of text in `bold` (as the chosen row shows it,
-// so no row is cut when the choice moves): padding, text, the check mark.
-int rowWidth(const QFontMetrics& bold, int textWidth) { return kRowPadding + textWidth + 8 + bold.height() + kRowPadding; }
+// A row's width for `text` in `bold` (as the chosen row shows it, so no row
+// is cut when the choice moves): padding, text, the check mark. Rounded up,
+// as the row elides at any fraction of a pixel short.
+int rowWidth(const QFont& bold, const QString& text) {
+    const QFontMetricsF fm(bold);
+    const double width = fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, text).width();
+    return kRowPadding + int(std::ceil(width)) + 1 + 8 + int(std::ceil(fm.height())) + kRowPadding;
+}
 
 void paintDropDownRow(const QStyleOptionMenuItem& item, QPainter* p) {
     const ThemeData& t = currentTheme();
@@ -179,9 +185,11 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option
         QSize hint = QProxyStyle::sizeFromContents(type, option, size, widget);
         QFont f = combo->font();
         f.setWeight(QFont::Bold);
-        const QFontMetrics fm(f);
-        for (int i = 0; i < combo->count(); ++i)
-            hint.setWidth(std::max(hint.width(), rowWidth(fm, fm.horizontalAdvance(combo->itemText(i))) + 2 * kPanelInset));
+        for (int i = 0; i < combo->count(); ++i) {
+            // As the list shows it: "&" doubled, shown once.
+            const QString text = combo->itemText(i).replace(QLatin1Char('&'), QLatin1String("&&"));
+            hint.setWidth(std::max(hint.width(), rowWidth(f, text) + 2 * kPanelInset));
+        }
         return hint;
     }
     const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
@@ -189,8 +197,8 @@ QSize ThemeStyle::sizeFromContents(ContentsType type, const QStyleOption* option
     if (item->menuItemType == QStyleOptionMenuItem::Separator) return {size.width(), 9};
     QStyleOptionMenuItem bold = *item;
     bold.checked = true;
-    const QFontMetrics fm(rowFont(bold));
-    return {rowWidth(fm, fm.size(Qt::TextSingleLine | Qt::TextShowMnemonic, item->text).width()), fm.height() + 20};
+    const QFont font = rowFont(bold);
+    return {rowWidth(font, item->text), QFontMetrics(font).height() + 20};
 }
 
 int ThemeStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {

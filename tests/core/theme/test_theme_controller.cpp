@@ -256,8 +256,8 @@ private Q_SLOTS:
         QTRY_VERIFY(panel->isVisible());
         QFont bold = font;
         bold.setWeight(QFont::Bold);
-        const QFontMetrics fm(bold);
-        const int row = 12 + fm.horizontalAdvance(combo->itemText(2)) + 8 + fm.height() + 12;
+        const QFontMetricsF fm(bold);
+        const double row = 12 + fm.horizontalAdvance(combo->itemText(2)) + 8 + fm.height() + 12;
         QVERIFY2(combo->view()->visualRect(combo->model()->index(2, 0)).width() >= row,
                  qPrintable(QString::number(panel->width())));
         combo->hidePopup();
