@@ -110,6 +110,22 @@ void paintDropDownRow(const QStyleOptionMenuItem& item, QPainter* p) {
     p->restore();
 }
 
+// The arrow strip at an end of a list too long for the screen.
+void paintDropDownScroller(const QStyleOption& option, QPainter* p) {
+    const ThemeData& t = currentTheme();
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->fillRect(option.rect, t.colors.surface);
+    const QPointF c = QRectF(option.rect).center();
+    const double dy = (option.state & QStyle::State_DownArrow) ? 2.5 : -2.5;
+    QPen pen(t.colors.onSurface, 1.6);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p->setPen(pen);
+    p->drawPolyline(QPolygonF({c + QPointF(-5, -dy), c + QPointF(0, dy), c + QPointF(5, -dy)}));
+    p->restore();
+}
+
 }  // namespace
 
 bool translucentWindowsShowThrough() { return QGuiApplication::platformName() != QLatin1String("xcb"); }
@@ -164,6 +180,13 @@ void ThemeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
 void ThemeStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                              const QWidget* widget) const {
+    // The list's scroll arrows are painted without their widget; the painter's device is it.
+    if (element == CE_MenuScroller && !widget) {
+        if (auto* strip = dynamic_cast<QWidget*>(painter->device()); strip && isDropDownPanel(strip->window())) {
+            paintDropDownScroller(*option, painter);
+            return;
+        }
+    }
     if (inDropDown(widget)) {
         if (element == CE_MenuEmptyArea) {
             painter->fillRect(option->rect, currentTheme().colors.surface);

@@ -16,7 +16,8 @@ public:
     // Drop-down lists open as the kit's menus: a rounded panel in the
     // surface colour with an outline, as wide as its widest row, rows in the
     // combo box's own font (so the text scale follows) with a rounded
-    // highlight, and a check mark on the chosen one.
+    // highlight, and a check mark on the chosen one; a list too long for
+    // the screen scrolls by arrow strips at its ends on the same surface.
     void polish(QWidget* widget) override;
     void unpolish(QWidget* widget) override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,

@@ -262,6 +262,36 @@ private Q_SLOTS:
                  qPrintable(QString::number(panel->width())));
         combo->hidePopup();
     }
+
+    // A list taller than the screen scrolls by an arrow strip at its end, on
+    // the panel's surface with the arrow in the text colour.
+    void aLongDropDownListScrollsOnItsSurface() {
+        quorvin::test::TestScope scope;
+        ThemeController::instance();
+        ThemeCubit::instance().setDarkMode();
+        const ThemeData& t = currentTheme();
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        (new QVBoxLayout(&window))->addWidget(combo);
+        for (int i = 0; i < 80; ++i) combo->addItem(QStringLiteral("Class %1").arg(i + 1));
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QWidget* panel = combo->view()->window();
+        QTRY_VERIFY(panel->isVisible());
+        QWidget* strip = nullptr;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (w->inherits("QComboBoxPrivateScroller") && w->isVisible()) strip = w;
+        QVERIFY(strip);
+        const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect r(strip->mapTo(panel, QPoint(0, 0)), strip->size());
+        QVERIFY(closeTo(image.pixelColor(r.left() + 4, r.center().y()), t.colors.surface));
+        QVERIFY(contrast(strongest(image, r.adjusted(r.width() / 2 - 8, 0, -(r.width() / 2 - 8), 0), t.colors.surface),
+                         t.colors.surface) >= 3);
+        combo->hidePopup();
+        ThemeCubit::instance().setLightMode();
+    }
 };
 
 QUORVIN_TEST(TestThemeController)
