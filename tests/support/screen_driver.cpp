@@ -17,8 +17,7 @@ bool shown(QAccessibleInterface* iface) {
     return !w || w->isVisible();
 }
 
-// Depth-first over the accessibility tree, visible nodes only.
-void walk(QAccessibleInterface* iface, const std::function<bool(QAccessibleInterface*)>& visit, int depth = 0) {
+void walk(QAccessibleInterface* iface, const std::function<bool(QAccessibleInterface*)>& visit, int depth) {
     if (!shown(iface) || depth > 64) return;
     if (!visit(iface)) return;
     for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), visit, depth + 1);
@@ -35,6 +34,10 @@ bool comboNamed(QAccessibleInterface* iface, const QString& name) {
 }
 
 }  // namespace
+
+void walkAccessible(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& visit) {
+    walk(root, visit, 0);
+}
 
 QString roleName(QAccessible::Role role) {
     switch (role) {
@@ -69,7 +72,7 @@ ScreenDriver::ScreenDriver(QWidget* root, TestBackend* backend)
 QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
     QWidget* found = nullptr;
     if (!window_) return nullptr;
-    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+    walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
         if (found) return false;
         if (i->role() == role && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
         return !found;
@@ -80,7 +83,7 @@ QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
 QStringList ScreenDriver::names(QAccessible::Role role) const {
     QStringList out;
     if (!window_) return out;
-    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+    walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
         if (i->role() == role) out << i->text(QAccessible::Name);
         return true;
     });
@@ -90,7 +93,7 @@ QStringList ScreenDriver::names(QAccessible::Role role) const {
 QStringList ScreenDriver::describe() const {
     QStringList out;
     if (!window_) return out;
-    walk(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
+    walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
         const QString name = i->text(QAccessible::Name);
         if (!name.isEmpty() || i->role() == QAccessible::Button || i->role() == QAccessible::EditableText)
             out << roleName(i->role()) + QStringLiteral(": ") + name;

@@ -82,6 +82,11 @@ private:
     mutable QByteArray why_;
 };
 
+// Depth-first over the accessibility tree from `root`, shown nodes only (valid,
+// not invisible, their widget visible), at most 64 levels deep; `visit`
+// returns false to leave out what lies under a node.
+void walkAccessible(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& visit);
+
 // The role's name as screen readers say it ("button", "check box"), for messages.
 QString roleName(QAccessible::Role role);
 

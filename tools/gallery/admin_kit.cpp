@@ -1,6 +1,8 @@
-// The administration kit: page frame, counter tiles, header buttons and the table.
+// The administration kit: page frame, counter tiles, header buttons, the table
+// and the drop-down with its list open.
 #include "gallery.h"
 
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
 
@@ -40,8 +42,17 @@ QWidget* scaffold() {
                              {tiles()});
 }
 
+QWidget* dropdown() {
+    auto* d = new AdminDropdown({QStringLiteral("All roles"), QStringLiteral("Teacher"), QStringLiteral("School admin"),
+                                 QStringLiteral("Research & Development")},
+                                QStringLiteral("Role"));
+    d->setOption(QStringLiteral("Teacher"));
+    return d;
+}
+
 }  // namespace
 
+QUORVIN_GALLERY("admin/dropdown_open", 280, dropdown, [](QWidget* w) { static_cast<QComboBox*>(w)->showPopup(); });
 QUORVIN_GALLERY("admin/scaffold_wide", 1000, scaffold, {}, 420);
 QUORVIN_GALLERY("admin/scaffold_narrow", 420, scaffold, {}, 620);
 QUORVIN_GALLERY("admin/table_rows", 900, [] { return new AdminTable(tableFields(10)); });

@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace gallery {
 
@@ -133,24 +135,32 @@ int main(int argc, char** argv) {
                 QString stem = e.name;
                 stem.replace(QLatin1Char('/'), QLatin1Char('_'));
                 const QString variant = QStringLiteral("%1-%2").arg(QLatin1String(v.name)).arg(scale, 0, 'f', 1);
-                if (contrast) {
-                    for (const gallery::TextSample& s : gallery::measureText(frame)) {
-                        ++measured;
-                        if (s.passes()) continue;
-                        faults << QStringLiteral("%1@%2: \"%3\" %4 on %5: %6:1, needs %7:1 (%8 px, weight %9, at %10,%11)")
-                                      .arg(stem, variant, s.text.left(40), s.color.name(), s.background.name())
-                                      .arg(s.ratio, 0, 'f', 2)
-                                      .arg(s.required(), 0, 'f', 1)
-                                      .arg(s.pixelSize, 0, 'f', 1)
-                                      .arg(s.weight)
-                                      .arg(int(s.rect.x()))
-                                      .arg(int(s.rect.y()));
+                // A popup the widget opened (a drop-down list, a menu) is a window of
+                // its own; it is shown and measured on its own too.
+                QWidget* popup = QApplication::activePopupWidget();
+                std::vector<std::pair<QString, QWidget*>> shots{{stem, frame}};
+                if (popup) shots.emplace_back(stem + QStringLiteral("_popup"), popup);
+                for (const auto& [name, shown] : shots) {
+                    if (contrast) {
+                        for (const gallery::TextSample& s : gallery::measureText(shown)) {
+                            ++measured;
+                            if (s.passes()) continue;
+                            faults << QStringLiteral("%1@%2: \"%3\" %4 on %5: %6:1, needs %7:1 (%8 px, weight %9, at %10,%11)")
+                                          .arg(name, variant, s.text.left(40), s.color.name(), s.background.name())
+                                          .arg(s.ratio, 0, 'f', 2)
+                                          .arg(s.required(), 0, 'f', 1)
+                                          .arg(s.pixelSize, 0, 'f', 1)
+                                          .arg(s.weight)
+                                          .arg(int(s.rect.x()))
+                                          .arg(int(s.rect.y()));
+                        }
+                    } else {
+                        const QString file = QStringLiteral("%1/%2@%3.png").arg(out, name, variant);
+                        if (shown->grab().save(file)) ++written;
+                        else ++failed;
                     }
-                } else {
-                    const QString file = QStringLiteral("%1/%2@%3.png").arg(out, stem, variant);
-                    if (frame->grab().save(file)) ++written;
-                    else ++failed;
                 }
+                if (popup) popup->close();
                 delete frame;
             }
         }

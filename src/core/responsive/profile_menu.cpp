@@ -5,6 +5,7 @@
 #include "core/services/auth_service.h"
 #include "core/session/session_cubit.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/theme_style.h"
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -12,7 +13,6 @@
 #include "core/ui/painters.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QPainterPath>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,10 +37,6 @@ ui::Label* label(const QString& text, const ui::ThemeTextStyle& style, QWidget* 
 }
 
 QPointer<ProfileMenu> openMenu;
-
-// An X11 desktop without a compositor draws the clear parts of a translucent
-// window black; there the menu is an opaque window cut to its rounded shape.
-bool clearWindowsShowThrough() { return QGuiApplication::platformName() != QLatin1String("xcb"); }
 
 QRectF panelIn(const QRect& r) { return QRectF(r).adjusted(6, 6, -6, -6); }
 
@@ -113,9 +109,11 @@ ProfileMenu* ProfileMenu::current() { return openMenu; }
 
 ProfileMenu::ProfileMenu(QWidget* anchor, const AppUser& user) : QWidget(anchor, Qt::Popup), anchor_(anchor) {
     setAttribute(Qt::WA_DeleteOnClose);
-    if (clearWindowsShowThrough()) setAttribute(Qt::WA_TranslucentBackground);
+    if (translucentWindowsShowThrough()) setAttribute(Qt::WA_TranslucentBackground);
     setAccessibleName(QStringLiteral("Account"));
     ui::setAccessibleRole(this, QAccessible::PopupMenu);
+    // Screen readers find it under "Account" while it is open.
+    ui::exposePopup(this);
     setMinimumWidth(268);
     setMaximumWidth(292);
     auto* col = new QVBoxLayout(this);
@@ -209,7 +207,7 @@ void ProfileMenu::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData& t = currentTheme();
     const QRectF panel = panelIn(rect());
-    if (clearWindowsShowThrough()) {
+    if (translucentWindowsShowThrough()) {
         ui::paintShadow(p, panel, 14, ui::BoxShadow{QColor(0, 0, 0, 40), QPointF(0, 4), 14, 0});
         ui::paintRoundedRect(p, panel, 14, t.colors.surface, t.dividerColor, 0.5);
     } else {
@@ -220,8 +218,18 @@ void ProfileMenu::paintEvent(QPaintEvent*) {
 
 void ProfileMenu::resizeEvent(QResizeEvent* e) {
     QWidget::resizeEvent(e);
-    if (!clearWindowsShowThrough())
+    if (!translucentWindowsShowThrough())
         setMask(QRegion(ui::roundedPath(panelIn(rect()), 14).toFillPolygon().toPolygon()));
+}
+
+void ProfileMenu::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    ui::announcePopup(this, true);
+}
+
+void ProfileMenu::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    ui::announcePopup(this, false);
 }
 
 // ---- Buttons that open it

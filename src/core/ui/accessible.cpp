@@ -13,6 +13,17 @@ namespace {
 constexpr const char* kRole = "_ui_role";
 constexpr const char* kChecked = "_ui_checked";
 constexpr const char* kSelected = "_ui_selected";
+constexpr const char* kPopup = "_ui_popup";
+
+bool isExposedPopup(const QWidget* w) { return w->isWindow() && w->property(kPopup).toBool(); }
+
+// The popups open from `w` now, in child order.
+QList<QWidget*> openPopups(const QWidget* w) {
+    QList<QWidget*> out;
+    for (QObject* o : w->children())
+        if (auto* c = qobject_cast<QWidget*>(o); c && c->isVisible() && isExposedPopup(c)) out << c;
+    return out;
+}
 
 bool togglesWhenActivated(QAccessible::Role role) {
     return role == QAccessible::CheckBox || role == QAccessible::RadioButton;
@@ -26,6 +37,31 @@ public:
     explicit PaintedAccessible(QWidget* w) : QAccessibleWidget(w, accessibleRole(w)) {}
 
     QAccessible::Role role() const override { return accessibleRole(widget()); }
+
+    // An open popup hangs under the control that opened it (see exposePopup).
+    QAccessibleInterface* parent() const override {
+        QWidget* w = widget();
+        if (w && isExposedPopup(w) && w->parentWidget()) return QAccessible::queryAccessibleInterface(w->parentWidget());
+        return QAccessibleWidget::parent();
+    }
+
+    int childCount() const override {
+        return QAccessibleWidget::childCount() + int(openPopups(widget()).size());
+    }
+
+    QAccessibleInterface* child(int index) const override {
+        const int own = QAccessibleWidget::childCount();
+        if (index < own) return QAccessibleWidget::child(index);
+        const QList<QWidget*> popups = openPopups(widget());
+        return index - own < popups.size() ? QAccessible::queryAccessibleInterface(popups[index - own]) : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        const int i = QAccessibleWidget::indexOfChild(child);
+        if (i >= 0 || !child) return i;
+        const int at = int(openPopups(widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+        return at < 0 ? -1 : QAccessibleWidget::childCount() + at;
+    }
 
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return spokenName(widget());
@@ -94,7 +130,14 @@ void stateChanged(QWidget* w, void (*set)(QAccessible::State&)) {
 
 void setAccessibleRole(QWidget* widget, QAccessible::Role role) {
     installFactoryOnce();
+    const bool first = !widget->property(kRole).isValid();
     widget->setProperty(kRole, int(role));
+    // Qt builds and keeps a widget's interface on its first accessibility
+    // event (a name set before the role is one); one built without the role
+    // would stay a plain widget's, so it gives way to ours.
+    if (!first) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && !dynamic_cast<PaintedAccessible*>(iface)) QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
 QAccessible::Role accessibleRole(const QWidget* widget) {
@@ -153,6 +196,14 @@ void announce(QWidget* widget) {
     QAccessible::updateAccessibility(&ev);
     QAccessibleEvent shown(widget, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&shown);
+}
+
+void exposePopup(QWidget* popup) { popup->setProperty(kPopup, true); }
+
+void announcePopup(QWidget* popup, bool open) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleEvent ev(popup, open ? QAccessible::PopupMenuStart : QAccessible::PopupMenuEnd);
+    QAccessible::updateAccessibility(&ev);
 }
 
 }  // namespace ui

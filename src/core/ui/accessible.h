@@ -34,4 +34,13 @@ QString spokenText(const QString& text);
 // (a snack bar); it must carry the role QAccessible::AlertMessage or similar.
 void announce(QWidget* widget);
 
+// A menu that opens in a window of its own (Qt::Popup) from the control that
+// is its parent widget. Qt's tree leaves popup windows out, so while it shows
+// the popup is the control's last child and names the control as its parent.
+// Both need a role set with setAccessibleRole.
+void exposePopup(QWidget* popup);
+// Tells screen readers that a popup opened (from its showEvent) or closed
+// (from its hideEvent), as a menu does.
+void announcePopup(QWidget* popup, bool open);
+
 }  // namespace ui

@@ -13,8 +13,6 @@
 #include <QMap>
 #include <QtTest>
 
-#include <functional>
-
 using namespace quorvin::test;
 
 namespace {
@@ -22,19 +20,14 @@ namespace {
 // "role: name" of every focusable control shown in `window`, counted.
 QMap<QString, int> focusableNames(QWidget* window) {
     QMap<QString, int> seen;
-    std::function<void(QAccessibleInterface*, int)> walk = [&](QAccessibleInterface* i, int depth) {
-        if (!i || !i->isValid() || depth > 64) return;
-        const QAccessible::State state = i->state();
-        if (state.invisible) return;
-        if (auto* w = qobject_cast<QWidget*>(i->object()); w && !w->isVisible()) return;
+    walkAccessible(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface* i) {
         // Scroll areas take the focus for keyboard scrolling; they are not controls.
-        if (state.focusable && i->role() != QAccessible::Client) {
+        if (i->state().focusable && i->role() != QAccessible::Client) {
             const QString name = i->text(QAccessible::Name);
             seen[roleName(i->role()) + QStringLiteral(" \"") + name + QLatin1Char('"')] += 1;
         }
-        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c), depth + 1);
-    };
-    walk(QAccessible::queryAccessibleInterface(window), 0);
+        return true;
+    });
     return seen;
 }
 

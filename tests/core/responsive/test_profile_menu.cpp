@@ -5,14 +5,40 @@
 #include "shell_fixture.h"
 #include "support/await_result.h"
 #include "support/backend_client.h"
+#include "support/screen_driver.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 
+#include <QAccessibleInterface>
+#include <QApplication>
 #include <QtTest>
+
+#include <vector>
 
 using namespace quorvin::test;
 
 namespace {
+
+// Every menu entry a screen reader finds walking down from the application.
+std::vector<QAccessibleInterface*> menuItemsFromTheApplication() {
+    std::vector<QAccessibleInterface*> out;
+    walkAccessible(QAccessible::queryAccessibleInterface(qApp), [&](QAccessibleInterface* i) {
+        if (i->role() == QAccessible::MenuItem) out.push_back(i);
+        return true;
+    });
+    return out;
+}
+
+QString focusName() {
+    QWidget* f = QApplication::focusWidget();
+    return f ? QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name) : QString();
+}
+
+void key(Qt::Key k) {
+    QWidget* f = QApplication::focusWidget();
+    QVERIFY(f);
+    QTest::keyClick(f, k);
+}
 
 void storeSession(const QString& token) {
     auto r = awaitResult<Unit>([&](QObject* ctx, Callback<Unit> cb) {
@@ -33,6 +59,84 @@ ui::Modal* openSignOutDialog(ShellApp& app) {
 class TestProfileMenu : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Qt leaves popup windows out of the application's children: the open
+    // menu hangs under "Account", each entry named, a menu item, pressable,
+    // and each step back up to the application knows it.
+    void theOpenMenuIsInTheAccessibilityTreeUnderAccount() {
+        ShellApp app;
+        QWidget* account = named<shell::ProfileChip>(app.shell(), QStringLiteral("Account"));
+        QVERIFY(account);
+        QVERIFY(menuItemsFromTheApplication().empty());
+        tap(account);
+        shell::ProfileMenu* menu = shell::ProfileMenu::current();
+        QVERIFY(menu);
+
+        QStringList expected;
+        for (const shell::MenuEntry& e : shell::profileMenuEntries()) expected << e.label;
+        QStringList found;
+        for (QAccessibleInterface* item : menuItemsFromTheApplication()) {
+            found << item->text(QAccessible::Name);
+            QVERIFY(item->actionInterface());
+            QVERIFY(item->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QList<QObject*> above;
+            for (QAccessibleInterface* i = item; QAccessibleInterface* up = i->parent(); i = up) {
+                const int at = up->indexOfChild(i);
+                QVERIFY2(at >= 0 && up->child(at) == i, qPrintable(item->text(QAccessible::Name)));
+                above << up->object();
+            }
+            QVERIFY(above.contains(menu));
+            QVERIFY(above.contains(account));
+            QCOMPARE(above.last(), qApp);
+        }
+        QCOMPARE(found, expected);
+        QAccessibleInterface* menuNode = QAccessible::queryAccessibleInterface(menu);
+        QCOMPARE(menuNode->role(), QAccessible::PopupMenu);
+        QCOMPARE(menuNode->text(QAccessible::Name), QStringLiteral("Account"));
+        QCOMPARE(menuNode->parent()->object(), account);
+
+        // A screen reader's press works as a click does.
+        for (QAccessibleInterface* item : menuItemsFromTheApplication())
+            if (item->text(QAccessible::Name) == QLatin1String("Help & Support"))
+                item->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(app.router().location(), QStringLiteral("/help"));
+        QTRY_VERIFY(!shell::ProfileMenu::current());
+        QVERIFY(menuItemsFromTheApplication().empty());
+    }
+
+    // By keyboard: the menu opens on its first entry, the arrows move, Enter
+    // chooses, Esc closes; the focus comes back to "Account" either way.
+    void theEntriesWorkByKeyboard() {
+        ShellApp app;
+        QWidget* account = named<shell::ProfileChip>(app.shell(), QStringLiteral("Account"));
+        QVERIFY(account);
+        app.window.activateWindow();
+        account->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), account);
+        key(Qt::Key_Return);
+        shell::ProfileMenu* menu = shell::ProfileMenu::current();
+        QVERIFY(menu);
+        QTRY_COMPARE(focusName(), QStringLiteral("My Profile"));
+        key(Qt::Key_Up);
+        QCOMPARE(focusName(), QStringLiteral("Sign Out"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        QCOMPARE(focusName(), QStringLiteral("My Classes"));
+        key(Qt::Key_Return);
+        QCOMPARE(app.router().location(), QStringLiteral("/my-classes"));
+        QTRY_VERIFY(!shell::ProfileMenu::current());
+        QTRY_COMPARE(QApplication::focusWidget(), account);
+
+        key(Qt::Key_Return);
+        menu = shell::ProfileMenu::current();
+        QVERIFY(menu);
+        QTRY_COMPARE(focusName(), QStringLiteral("My Profile"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!shell::ProfileMenu::current());
+        QTRY_COMPARE(QApplication::focusWidget(), account);
+        QCOMPARE(app.router().location(), QStringLiteral("/my-classes"));
+    }
+
     void cancelOrTheBarrierLeaveTheSessionAlone() {
         ShellApp app;
         app.router().go(QStringLiteral("/wallet"));

@@ -8,15 +8,45 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QStyleOption>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 QColor argb(QRgb v) { return QColor::fromRgba(v); }
+
+double luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+bool closeTo(const QColor& a, const QColor& b, int tolerance = 2) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+// The pixel of `area` that stands out most from `background` (a glyph's core).
+QColor strongest(const QImage& image, const QRect& area, const QColor& background) {
+    QColor best = background;
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (const QColor c = image.pixelColor(x, y); contrast(c, background) > most) {
+                most = contrast(c, background);
+                best = c;
+            }
+    return best;
+}
 }  // namespace
 
 class TestThemeController : public QObject {
@@ -154,6 +184,113 @@ private Q_SLOTS:
         bar.render(&image, {}, {}, QWidget::DrawChildren);
         QCOMPARE(QColor(image.pixel(5, 40)), currentTheme().colors.outline);
         QCOMPARE(qAlpha(image.pixel(5, 300)), 0);
+    }
+
+    // A drop-down list opens as the kit's menu in the theme's colours: a
+    // rounded panel in the surface colour edged in the outline, rows in the
+    // combo box's font with readable text, the chosen row tinted and marked.
+    void dropDownListsOpenInTheThemesLook() {
+        quorvin::test::TestScope scope;
+        ThemeController::instance();
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        (new QVBoxLayout(&window))->addWidget(combo);
+        combo->addItems({QStringLiteral("All roles"), QStringLiteral("Teacher"), QStringLiteral("Research & Development")});
+        QFont font = combo->font();
+        font.setPixelSize(20);
+        combo->setFont(font);
+        combo->setCurrentIndex(1);
+        window.resize(360, 120);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QList<QColor> surfaces;
+        for (bool dark : {false, true}) {
+            if (dark) ThemeCubit::instance().setDarkMode();
+            else ThemeCubit::instance().setLightMode();
+            const ThemeData& t = currentTheme();
+            combo->showPopup();
+            QWidget* panel = combo->view()->window();
+            QVERIFY(panel != &window);
+            QTRY_VERIFY(panel->isVisible());
+            QVERIFY(panel->testAttribute(Qt::WA_TranslucentBackground));
+            const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(image.size(), panel->size());
+
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);  // a rounded corner
+            QCOMPARE(qAlpha(image.pixel(image.width() - 1, image.height() - 1)), 0);
+            QVERIFY(closeTo(image.pixelColor(0, image.height() / 2), t.colors.outline));
+            QVERIFY(closeTo(image.pixelColor(3, image.height() / 2), t.colors.surface));
+            surfaces << image.pixelColor(3, image.height() / 2);
+
+            auto rowRect = [&](int row) {
+                const QRect r = combo->view()->visualRect(combo->model()->index(row, 0));
+                return QRect(combo->view()->viewport()->mapTo(panel, r.topLeft()), r.size());
+            };
+            const QFontMetrics bold([&] { QFont f = font; f.setWeight(QFont::Bold); return f; }());
+            for (int row = 0; row < combo->count(); ++row) {
+                const QRect r = rowRect(row);
+                QCOMPARE(r.height(), bold.height() + 20);
+                QVERIFY(QRect(QPoint(0, 0), panel->size()).contains(r));
+                // The row's own background, at its left end before the text.
+                const QColor background = image.pixelColor(r.left() + 4, r.center().y());
+                const bool chosen = row == combo->currentIndex();
+                QCOMPARE(closeTo(background, t.colors.surface), !chosen);
+                const QRect text(r.left() + 12, r.top() + 4, bold.horizontalAdvance(QStringLiteral("Teacher")), r.height() - 8);
+                const QColor ink = strongest(image, text, background);
+                QVERIFY2(contrast(ink, background) >= 4.5,
+                         qPrintable(QStringLiteral("row %1: %2 on %3").arg(row).arg(ink.name(), background.name())));
+                // The check mark at the right end, on the chosen row only.
+                const QRect mark(r.right() - 12 - bold.height(), r.top() + 4, bold.height(), r.height() - 8);
+                QCOMPARE(contrast(strongest(image, mark, background), background) > 2, chosen);
+            }
+            combo->hidePopup();
+            QTRY_VERIFY(!panel->isVisible());
+        }
+        QVERIFY(!closeTo(surfaces[0], surfaces[1], 40));
+
+        // A narrow box opens its list as wide as its longest row, in bold, with the mark.
+        combo->setFixedWidth(100);
+        combo->showPopup();
+        QWidget* panel = combo->view()->window();
+        QTRY_VERIFY(panel->isVisible());
+        QFont bold = font;
+        bold.setWeight(QFont::Bold);
+        const QFontMetricsF fm(bold);
+        const double row = 12 + fm.horizontalAdvance(combo->itemText(2)) + 8 + fm.height() + 12;
+        QVERIFY2(combo->view()->visualRect(combo->model()->index(2, 0)).width() >= row,
+                 qPrintable(QString::number(panel->width())));
+        combo->hidePopup();
+    }
+
+    // A list taller than the screen scrolls by an arrow strip at its end, on
+    // the panel's surface with the arrow in the text colour.
+    void aLongDropDownListScrollsOnItsSurface() {
+        quorvin::test::TestScope scope;
+        ThemeController::instance();
+        ThemeCubit::instance().setDarkMode();
+        const ThemeData& t = currentTheme();
+        QWidget window;
+        auto* combo = new QComboBox(&window);
+        (new QVBoxLayout(&window))->addWidget(combo);
+        for (int i = 0; i < 80; ++i) combo->addItem(QStringLiteral("Class %1").arg(i + 1));
+        window.resize(300, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo->showPopup();
+        QWidget* panel = combo->view()->window();
+        QTRY_VERIFY(panel->isVisible());
+        QWidget* strip = nullptr;
+        for (QWidget* w : panel->findChildren<QWidget*>())
+            if (w->inherits("QComboBoxPrivateScroller") && w->isVisible()) strip = w;
+        QVERIFY(strip);
+        const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const QRect r(strip->mapTo(panel, QPoint(0, 0)), strip->size());
+        QVERIFY(closeTo(image.pixelColor(r.left() + 4, r.center().y()), t.colors.surface));
+        QVERIFY(contrast(strongest(image, r.adjusted(r.width() / 2 - 8, 0, -(r.width() / 2 - 8), 0), t.colors.surface),
+                         t.colors.surface) >= 3);
+        combo->hidePopup();
+        ThemeCubit::instance().setLightMode();
     }
 };
 

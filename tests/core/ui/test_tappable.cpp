@@ -1,3 +1,4 @@
+#include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
@@ -156,6 +157,21 @@ private Q_SLOTS:
         s.control->setSelected(true);
         QVERIFY(screen.has(QAccessible::PageTab, QStringLiteral("Remember me")));
         QVERIFY(stateOf(s.control).selected);
+    }
+
+    // A role given after the name (whose change already made Qt build the
+    // widget's interface) is still the one screen readers get.
+    void roleGivenAfterTheNameCounts() {
+        QWidget w;
+        w.setAccessibleName(QStringLiteral("Weekly chart"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Client);
+        ui::setAccessibleRole(&w, QAccessible::Chart);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&w);
+        QCOMPARE(iface->role(), QAccessible::Chart);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Weekly chart"));
+        ui::setAccessibleRole(&w, QAccessible::Graphic);
+        QCOMPARE(QAccessible::queryAccessibleInterface(&w), iface);
+        QCOMPARE(iface->role(), QAccessible::Graphic);
     }
 
     // Busy: no second tap from any side, the focus stays, screen readers
