@@ -144,7 +144,7 @@ void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill
     const bool plain = fill.style() == Qt::SolidPattern || fill.style() == Qt::NoBrush;
     // Small boxes, gradients and scaled or rotated painters take the shape itself.
     if (!plain || device.type() > QTransform::TxTranslate || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        rect.width() * rect.height() < 4096) {
+        rect.width() * rect.height() < 1024) {
         paintBoxShape(p, rect, radius, fill, border);
         return;
     }
