@@ -1,9 +1,10 @@
-// Measures the teacher dashboard on the offscreen platform (device pixel
+// Measures the role dashboards on the offscreen platform (device pixel
 // ratio 1, fonts warm, live counters answered by the loopback test backend):
-//   - building the page and laying it out: wide at 1440 × 900, narrow at
-//     1000 × 900 (with the live counters), and apart from it the first paint
-//     of the shown window;
-//   - a theme change with the blend off, then rendering the page into a QImage;
+//   - building each dashboard (teacher, student, parent, school) and laying
+//     it out: wide at 1440 × 900, narrow at 1000 × 900 (with the live
+//     counters), and apart from it the first paint of the shown window;
+//   - the teacher dashboard: a theme change with the blend off, then
+//     rendering the page into a QImage;
 //   - one frame of the 200 ms theme blend: the blend step and the repaint.
 // Median of 50 runs after 5 warm-ups, as wall time and as the CPU time of the
 // UI thread (the steadier figure on a busy machine). Printed, not asserted.
@@ -17,6 +18,9 @@
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_cubit.h"
+#include "features/dashboard/presentation/pages/parent_dashboard_page.h"
+#include "features/dashboard/presentation/pages/school_dashboard_page.h"
+#include "features/dashboard/presentation/pages/student_dashboard_page.h"
 #include "features/dashboard/presentation/pages/teacher_dashboard_page.h"
 #include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
 #include "support/test_backend.h"
@@ -98,19 +102,62 @@ void settle() {
 }
 
 // A page made, laid out and shown at `width` × 900, its counters in place.
-TeacherDashboardPage* shownPage(int width) {
-    auto* page = new TeacherDashboardPage;
+template <class Page>
+Page* shownPage(int width) {
+    auto* page = new Page;
     page->resize(width, 900);
     page->show();
     settle();
-    if (page->liveStats()) {
-        QElapsedTimer t;
-        t.start();
-        while (!page->liveStats()->hasFigures() && t.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        settle();
+    if constexpr (requires { page->liveStats(); }) {
+        if (page->liveStats()) {
+            QElapsedTimer t;
+            t.start();
+            while (!page->liveStats()->hasFigures() && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+            settle();
+        }
     }
     return page;
+}
+
+// Building and laying out one dashboard, then its first paint, wide and narrow.
+template <class Page>
+void measureBuild(const char* name) {
+    // Fonts and glyph caches warm before anything is timed.
+    delete shownPage<Page>(1440);
+    delete shownPage<Page>(1000);
+    const std::pair<int, const char*> widths[] = {{1440, "wide, 1440 x 900"}, {1000, "narrow, 1000 x 900"}};
+    for (const auto& [width, form] : widths) {
+        const QByteArray what = QByteArray(name) + ": build and lay out (" + form + ")";
+        const QByteArray paint = QByteArray("  then its first paint (") + form + ")";
+        std::vector<Sample> paints;
+        measure(what.constData(), [width = width, &paints] {
+            const Stopwatch t;
+            auto* page = new Page;
+            page->resize(width, 900);
+            page->show();
+            // Layout requests and the queued shadow placement, not the paint.
+            for (int i = 0; i < 4; ++i) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            }
+            const Sample s{t.wallMs(), t.cpuMs()};
+            const Stopwatch p;
+            settle();
+            paints.push_back({p.wallMs(), p.cpuMs()});
+            delete page;
+            return s;
+        });
+        paints.erase(paints.begin(), paints.begin() + kWarmups);
+        std::vector<double> w, c;
+        for (const Sample& s : paints) {
+            w.push_back(s.wall);
+            c.push_back(s.cpu);
+        }
+        const double mw = median(w), mc = median(c);
+        std::printf("%-56s wall %7.2f ms  cpu %7.2f ms%s\n", paint.constData(), mw, mc,
+                    std::min(mw, mc) <= 16.0 ? "" : "  over one 60 Hz frame");
+    }
 }
 
 // The offscreen platform warns on every window shown; nothing else is said.
@@ -163,53 +210,28 @@ int main(int argc, char** argv) {
     setDark(false);
     theme.setAnimationsEnabled(false);
 
-    std::printf("teacher dashboard, offscreen, device pixel ratio %.0f, median of %d after %d warm-ups\n",
+    std::printf("role dashboards, offscreen, device pixel ratio %.0f, median of %d after %d warm-ups\n",
                 app.devicePixelRatio(), kRuns, kWarmups);
 
     // Fonts and glyph caches warm before anything is timed.
-    delete shownPage(1440);
-    delete shownPage(1000);
+    delete shownPage<TeacherDashboardPage>(1440);
+    delete shownPage<TeacherDashboardPage>(1000);
 
     const std::pair<int, const char*> widths[] = {{1440, "wide, 1440 x 900"}, {1000, "narrow, 1000 x 900"}};
 
     if (runs("build")) {
-        for (const auto& [width, form] : widths) {
-            const QByteArray what = QByteArray("build and lay out (") + form + ")";
-            const QByteArray paint = QByteArray("  then its first paint (") + form + ")";
-            std::vector<Sample> paints;
-            measure(what.constData(), [width = width, &paints] {
-                const Stopwatch t;
-                auto* page = new TeacherDashboardPage;
-                page->resize(width, 900);
-                page->show();
-                // Layout requests and the queued shadow placement, not the paint.
-                for (int i = 0; i < 4; ++i) {
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-                }
-                const Sample s{t.wallMs(), t.cpuMs()};
-                const Stopwatch p;
-                settle();
-                paints.push_back({p.wallMs(), p.cpuMs()});
-                delete page;
-                return s;
-            });
-            paints.erase(paints.begin(), paints.begin() + kWarmups);
-            std::vector<double> w, c;
-            for (const Sample& s : paints) {
-                w.push_back(s.wall);
-                c.push_back(s.cpu);
-            }
-            std::printf("%-56s wall %7.2f ms  cpu %7.2f ms\n", paint.constData(), median(w), median(c));
-        }
+        measureBuild<TeacherDashboardPage>("teacher");
+        measureBuild<StudentDashboardPage>("student");
+        measureBuild<ParentDashboardPage>("parent");
+        measureBuild<SchoolDashboardPage>("school");
     }
 
     if (runs("theme")) {
         for (const auto& [width, form] : widths) {
-            TeacherDashboardPage* page = shownPage(width);
+            TeacherDashboardPage* page = shownPage<TeacherDashboardPage>(width);
             QImage image(width, 900, QImage::Format_ARGB32_Premultiplied);
             bool dark = false;
-            const QByteArray what = QByteArray("theme change, blend off, + render (") + form + ")";
+            const QByteArray what = QByteArray("teacher: theme change, blend off, + render (") + form + ")";
             measure(what.constData(), [&] {
                 const Stopwatch t;
                 dark = !dark;
@@ -227,7 +249,7 @@ int main(int argc, char** argv) {
         // signals) and the repaint at that point of the blend.
         theme.setAnimationsEnabled(true);
         for (const auto& [width, form] : widths) {
-            TeacherDashboardPage* page = shownPage(width);
+            TeacherDashboardPage* page = shownPage<TeacherDashboardPage>(width);
             QImage image(width, 900, QImage::Format_ARGB32_Premultiplied);
             bool dark = false;
             int frame = 0;
@@ -237,7 +259,7 @@ int main(int argc, char** argv) {
                 frame = 0;
             };
             restart();
-            const QByteArray what = QByteArray("one frame of the 200 ms blend + render (") + form + ")";
+            const QByteArray what = QByteArray("teacher: one frame of the 200 ms blend + render (") + form + ")";
             measure(what.constData(), [&] {
                 // Frames 16 ms apart, never the last one of a blend.
                 if (frame == 11 || !timers->last) restart();

@@ -2,15 +2,20 @@
 #include "core/theme/theme_cubit.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "features/dashboard/presentation/widgets/dash_style.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 using quorvin::test::ScreenDriver;
@@ -363,6 +368,72 @@ private Q_SLOTS:
         w.window.resize(720, w.window.height());
         QTRY_VERIFY(!tile->stacked());
         QCOMPARE(title->shownLines().size(), 1);
+    }
+
+    // A large box is put together from small pieces; it must show what the
+    // one antialiased fill and hairline of its outline show, wherever it
+    // falls within a pixel and whatever its colours.
+    void largeBoxMatchesItsShape_data() {
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<double>("radius");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("border");
+        QTest::addColumn<QPointF>("offset");
+        const QColor card(0xFF, 0xFF, 0xFF), border(0, 0, 0, 60);
+        QTest::newRow("whole pixels") << QRectF(0, 0, 300, 180) << 20.0 << card << border << QPointF(0, 0);
+        QTest::newRow("half pixels inside") << QRectF(0.5, 0.5, 299, 179) << 12.0 << card << border << QPointF(0, 0);
+        QTest::newRow("odd fractions") << QRectF(3.3, 7.75, 251.2, 120.4) << 14.0 << card << border << QPointF(0, 0);
+        QTest::newRow("translucent fill") << QRectF(10, 10, 280, 150) << 16.0 << QColor(40, 90, 200, 128) << border
+                                          << QPointF(0, 0);
+        QTest::newRow("no border") << QRectF(10, 10, 280, 150) << 20.0 << card << QColor() << QPointF(0, 0);
+        QTest::newRow("border only") << QRectF(10.5, 10.5, 280, 150) << 14.0 << QColor(Qt::transparent)
+                                     << QColor(20, 20, 20) << QPointF(0, 0);
+        QTest::newRow("radius past half") << QRectF(8, 8, 280, 100) << 400.0 << card << border << QPointF(0, 0);
+        QTest::newRow("translated painter") << QRectF(0.5, 0.5, 240, 140) << 20.0 << card << border
+                                            << QPointF(17.25, 3.5);
+    }
+    void largeBoxMatchesItsShape() {
+        QFETCH(QRectF, rect);
+        QFETCH(double, radius);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, border);
+        QFETCH(QPointF, offset);
+        auto render = [&](bool asShape) {
+            QImage image(340, 220, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(0x30, 0x60, 0x30));
+            QPainter p(&image);
+            p.translate(offset);
+            const QBrush brush = fill.alpha() ? QBrush(fill) : QBrush(Qt::NoBrush);
+            if (!asShape) {
+                dash::paintBox(p, rect, radius, brush, border);
+                return image;
+            }
+            const double r = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(brush);
+            p.drawRoundedRect(rect, r, r);
+            if (border.isValid()) {
+                QPen pen(border, 1);
+                pen.setCosmetic(true);
+                p.setPen(pen);
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+            }
+            return image;
+        };
+        const QImage drawn = render(false), shape = render(true);
+        int worst = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = shape.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            }
+        }
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("largest difference %1").arg(worst)));
+        // Painted twice, the second from what the first left behind, the same.
+        QCOMPARE(render(false), drawn);
     }
 
     // Hovering the chart shows the values of the day under the pointer.

@@ -2,9 +2,12 @@
 
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
 
+#include <QCache>
+#include <QImage>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dash {
@@ -65,13 +68,13 @@ void followTheme(QWidget* widget) {
     });
 }
 
-void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border) {
-    if (rect.isEmpty()) return;
+namespace {
+
+void paintBoxShape(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    radius = std::min(radius, std::min(rect.width(), rect.height()) / 2);
     p.drawRoundedRect(rect, radius, radius);
     if (border.isValid() && border.alpha() > 0) {
         QPen pen(border, 1);
@@ -82,6 +85,97 @@ void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill
         const double r = std::max(0.0, radius - 0.5);
         p.drawRoundedRect(inner, r, r);
     }
+    p.restore();
+}
+
+// A box drawn once small: its corners, one column and one row of each edge
+// and one pixel of the middle, for the box's radius, colours and position
+// within a device pixel. Large boxes are put together from it, so a card's
+// paint costs a few image copies instead of an antialiased fill and stroke
+// of its whole outline.
+struct BoxPatches {
+    QImage image;
+    int left = 0, top = 0, right = 0, bottom = 0;  // corner extents in pixels
+};
+
+QCache<QString, BoxPatches>& boxCache() {
+    static QCache<QString, BoxPatches> cache(4 * 1024 * 1024);  // bytes
+    return cache;
+}
+
+// Positions within a pixel are kept to 1/4096: coarser steps show in the corners.
+double fraction(double v) {
+    const double f = std::round((v - std::floor(v)) * 4096) / 4096;
+    return f >= 1 ? 0 : f;
+}
+
+const BoxPatches* boxPatches(double radius, const QBrush& fill, const QColor& border, double fx, double fy, double fr,
+                             double fb) {
+    const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                            .arg(radius, 0, 'f', 3)
+                            .arg(fill.style() == Qt::NoBrush ? 0u : fill.color().rgba(), 0, 16)
+                            .arg(int(fill.style()))
+                            .arg(border.isValid() ? border.rgba() : 0u, 0, 16)
+                            .arg(fx).arg(fy).arg(fr).arg(fb);
+    if (const BoxPatches* hit = boxCache().object(key)) return hit;
+    auto* made = new BoxPatches;
+    made->left = int(std::ceil(fx + radius)) + 1;
+    made->top = int(std::ceil(fy + radius)) + 1;
+    made->right = int(std::ceil(fr + radius)) + 1;
+    made->bottom = int(std::ceil(fb + radius)) + 1;
+    const int w = made->left + made->right + 1, h = made->top + made->bottom + 1;
+    made->image = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    made->image.fill(Qt::transparent);
+    {
+        QPainter ip(&made->image);
+        paintBoxShape(ip, QRectF(fx, fy, w - fx - fr, h - fy - fb), radius, fill, border);
+    }
+    const qsizetype cost = made->image.sizeInBytes();
+    if (!boxCache().insert(key, made, cost)) return nullptr;
+    return boxCache().object(key);
+}
+
+}  // namespace
+
+void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border) {
+    if (rect.isEmpty()) return;
+    radius = std::min(radius, std::min(rect.width(), rect.height()) / 2);
+    const QTransform& device = p.deviceTransform();
+    const bool plain = fill.style() == Qt::SolidPattern || fill.style() == Qt::NoBrush;
+    // Small boxes, gradients and scaled or rotated painters take the shape itself.
+    if (!plain || device.type() > QTransform::TxTranslate || p.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        rect.width() * rect.height() < 1024) {
+        paintBoxShape(p, rect, radius, fill, border);
+        return;
+    }
+    const QPointF at = device.map(rect.topLeft());
+    const double fx = fraction(at.x()), fy = fraction(at.y());
+    const double fr = fraction(-(at.x() + rect.width())), fb = fraction(-(at.y() + rect.height()));
+    // Whole device pixels the box touches.
+    const int w = int(std::lround(fx + rect.width() + fr)), h = int(std::lround(fy + rect.height() + fb));
+    const BoxPatches* box = boxPatches(radius, fill, border, fx, fy, fr, fb);
+    if (!box || w < box->left + box->right + 1 || h < box->top + box->bottom + 1) {
+        paintBoxShape(p, rect, radius, fill, border);
+        return;
+    }
+    const QImage& img = box->image;
+    const double x = rect.left() - fx, y = rect.top() - fy;
+    const int l = box->left, t = box->top, r = box->right, b = box->bottom;
+    const int mw = w - l - r, mh = h - t - b;
+    p.save();
+    // Edge strips are one pixel stretched: copied, never filtered.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(x, y, l, t), img, QRect(0, 0, l, t));
+    p.drawImage(QRectF(x + l, y, mw, t), img, QRect(l, 0, 1, t));
+    p.drawImage(QRectF(x + w - r, y, r, t), img, QRect(l + 1, 0, r, t));
+    p.drawImage(QRectF(x, y + t, l, mh), img, QRect(0, t, l, 1));
+    p.drawImage(QRectF(x + w - r, y + t, r, mh), img, QRect(l + 1, t, r, 1));
+    p.drawImage(QRectF(x, y + h - b, l, b), img, QRect(0, t + 1, l, b));
+    p.drawImage(QRectF(x + l, y + h - b, mw, b), img, QRect(l, t + 1, 1, b));
+    p.drawImage(QRectF(x + w - r, y + h - b, r, b), img, QRect(l + 1, t + 1, r, b));
+    const QRectF middle(x + l, y + t, mw, mh);
+    if (fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) p.fillRect(middle, fill.color());
+    else if (fill.style() == Qt::SolidPattern && fill.color().alpha() > 0) p.drawImage(middle, img, QRect(l, t, 1, 1));
     p.restore();
 }
 

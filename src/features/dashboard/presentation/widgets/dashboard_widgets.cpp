@@ -94,7 +94,7 @@ DashIconTile::DashIconTile(const QString& icon, double side, double radius, doub
 void DashIconTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    ui::paintRoundedRect(p, rect(), radius_, dash::withAlpha(color_, alpha_));
+    dash::paintBox(p, rect(), radius_, dash::withAlpha(color_, alpha_));
     // A colour too close to the card's (near-black on the dark theme, amber
     // on white) moves just far enough to read as an icon.
     ui::paintIcon(p, rect(), icon_, iconSize_, dash::readableColor(color_, alpha_, 3.0).resolve());
@@ -121,7 +121,17 @@ QWidget* dashColumn(QList<QWidget*> items, int spacing, QWidget* parent) {
 // ---- page frame ----
 
 void paintDashPageBackground(QPainter& p, const QRect& rect) {
-    p.fillRect(rect, dash::withAlpha(dash::highest(currentTheme()), 0.35));
+    const QColor tint = dash::withAlpha(dash::highest(currentTheme()), 0.35);
+    if (p.deviceTransform().type() > QTransform::TxTranslate) {
+        p.fillRect(rect, tint);
+        return;
+    }
+    // The raster engine hands a translucent fill of 96 rows or more to its
+    // thread pool, and waking the pool costs more than the fill: the page's
+    // tint goes in bands of fewer rows, whole pixels each, so nothing overlaps.
+    constexpr int band = 64;
+    for (int y = rect.top(); y <= rect.bottom(); y += band)
+        p.fillRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() - y + 1)), tint);
 }
 
 QScrollArea* dashScrollArea(QWidget* content, QWidget* parent) {
