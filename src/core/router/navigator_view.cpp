@@ -1,5 +1,8 @@
 #include "core/router/navigator_view.h"
 
+#include "core/ui/focus_keeper.h"
+
+#include <QApplication>
 #include <QEasingCurve>
 #include <QPainter>
 #include <QResizeEvent>
@@ -35,6 +38,17 @@ double interval(double t, double begin, double end) {
 double easeOutCubic(double t) {
     const double u = 1.0 - t;
     return 1.0 - u * u * u;
+}
+
+// Hides the page going away. Focus inside it goes to the first control of the
+// page that replaced it, in reading order, as when a window opens on a page:
+// Qt would hand it to whatever follows in its chain, often a control halfway
+// down the new page. A page that took the focus as it showed keeps it.
+void hideLeaving(QWidget* from, QWidget* page) {
+    const bool focusLeaves = from->isAncestorOf(QApplication::focusWidget());
+    from->hide();
+    if (!focusLeaves) return;
+    if (QWidget* first = ui::firstFocusableIn(page)) first->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace
@@ -153,7 +167,7 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     if (!animate) {
         page->show();
         page->raise();
-        if (from) from->hide();
+        if (from) hideLeaving(from, page);
         disposeAll(doomed);
         Q_EMIT transitionFinished();
         return;
@@ -167,7 +181,7 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     page->raise();
     const QPixmap toPix = page->grab();
     if (hero && hero->setHidden) hero->setHidden(false);
-    from->hide();
+    hideLeaving(from, page);
 
     pendingDispose_ = std::move(doomed);
     overlay_ = new Overlay(this, fromPix, toPix, kind, reverse, std::move(hero));

@@ -4,6 +4,7 @@
 #include "core/responsive/profile_menu.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
+#include "core/ui/focus_keeper.h"
 #include "core/ui/overlay_host.h"
 #include "sandbox/sandbox.h"
 #include "support/app_window.h"
@@ -73,8 +74,10 @@ private Q_SLOTS:
         typeKeys(sandbox::kDemoPassword);
         key(Qt::Key_Return);
         QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), qPrintable(app.router().location()));
-        // The page that replaced the form holds the focus: never nowhere.
+        // The page that replaced the form holds the focus, at its start in
+        // reading order (not wherever Qt's chain would hand it).
         QVERIFY2(screen.waitFor([] { return !focusName().isEmpty(); }), qPrintable(screen.focused()));
+        QVERIFY2(focusWidget() == ui::firstFocusableIn(&app.window), qPrintable(screen.focused()));
 
         // The shell's navigation: Tab reaches a sidebar entry, Enter follows it.
         QVERIFY2(screen.tabTo(QAccessible::Button, "Students"), screen.why());
