@@ -117,22 +117,18 @@ int main(int argc, char** argv) {
         // Switching between two shell children (the teacher's, with the copilot panel).
         signIn(UserRole::teacher);
         timeGo(window, QStringLiteral("/teacher"));
-        const QStringList pair{QStringLiteral("/classes"), QStringLiteral("/students")};
-        std::vector<bench::Sample> switches;
-        for (int i = 0; i < warmUps + kRuns; ++i) {
-            const bench::Sample s = timeGo(window, pair[i % 2]);
-            if (i >= warmUps) switches.push_back(s);
-        }
-        print("go() to paint, /classes <-> /students", figures(switches));
-
+        // Back and forth between two locations, after the warm-ups.
+        auto alternate = [&](const QString& a, const QString& b) {
+            std::vector<bench::Sample> samples;
+            for (int i = 0; i < warmUps + kRuns; ++i) {
+                const bench::Sample s = timeGo(window, i % 2 ? b : a);
+                if (i >= warmUps) samples.push_back(s);
+            }
+            return samples;
+        };
+        print("go() to paint, /classes <-> /students", figures(alternate(QStringLiteral("/classes"), QStringLiteral("/students"))));
         // The same between the teacher's dashboard and a plain page.
-        const QStringList withHome{QStringLiteral("/teacher"), QStringLiteral("/classes")};
-        std::vector<bench::Sample> homeSwitches;
-        for (int i = 0; i < warmUps + kRuns; ++i) {
-            const bench::Sample s = timeGo(window, withHome[i % 2]);
-            if (i >= warmUps) homeSwitches.push_back(s);
-        }
-        print("go() to paint, /teacher <-> /classes", figures(homeSwitches));
+        print("go() to paint, /teacher <-> /classes", figures(alternate(QStringLiteral("/teacher"), QStringLiteral("/classes"))));
     }
 
     if (runs("enter")) {

@@ -35,6 +35,14 @@ BackendJson history(std::initializer_list<std::tuple<int, bool, const char*>> me
     return {{"messages", out}};
 }
 
+// `n` messages with ids 1 to n, "message <id>", every `mineEvery`th one own.
+BackendJson numbered(int n, int mineEvery) {
+    BackendJson list = BackendJson::array();
+    for (int i = 1; i <= n; ++i)
+        list.push_back({{"id", i}, {"mine", i % mineEvery == 0}, {"body", "message " + std::to_string(i)}});
+    return list;
+}
+
 // A conversation with user 4 in a window of its own; the signed-in user is 7
 // (cached user), with a loopback real-time server and manual timers.
 struct Chat {
@@ -462,9 +470,7 @@ private Q_SLOTS:
     void aLongConversationGrowsByOneBubble() {
         Chat c;
         const int n = 3000;
-        BackendJson list = BackendJson::array();
-        for (int i = 1; i <= n; ++i)
-            list.push_back({{"id", i}, {"mine", i % 3 == 0}, {"body", "message " + std::to_string(i)}});
+        BackendJson list = numbered(n, 3);
         auto grow = [&](bool mine, const char* body) {
             list.push_back({{"id", list.size() + 1}, {"mine", mine}, {"body", body}});
             c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
@@ -515,9 +521,7 @@ private Q_SLOTS:
     void aLongConversationShowsOlderMessagesWhenScrolledBack() {
         Chat c;
         const int n = 450;
-        BackendJson list = BackendJson::array();
-        for (int i = 1; i <= n; ++i)
-            list.push_back({{"id", i}, {"mine", i % 2 == 0}, {"body", "message " + std::to_string(i)}});
+        BackendJson list = numbered(n, 2);
         c.backend.reply("GET", "/messages/4", Reply::json({{"messages", list}}));
         c.open();
         QVERIFY(c.answered(1));
