@@ -299,7 +299,7 @@ void ChatScreen::post(quint64 local) {
     });
 }
 
-void ChatScreen::apply() {
+void ChatScreen::apply(bool keepPlace) {
     progress_->setVisible(state_.loading);
     list_->setVisible(!state_.loading);
 
@@ -307,7 +307,7 @@ void ChatScreen::apply() {
     // as many older ones as the user scrolled back to.
     const QList<ChatMessage>& server = state_.server;
     if (older_ < 0 && state_.shownRead > 0) older_ = std::max<qsizetype>(0, server.size() - bubblesAtOnce);
-    const qsizetype first = std::clamp<qsizetype>(older_, 0, server.size());
+    const qsizetype first = firstShown();
     std::vector<Key> keys;
     keys.reserve(size_t(server.size() - first) + state_.outbox.size());
     for (qsizetype i = first; i < server.size(); ++i) {
@@ -411,7 +411,7 @@ void ChatScreen::apply() {
     }
     keys_ = std::move(keys);
     if (notes) orderTabs();
-    if ((changed || notes) && !keepPlace_) toEnd();
+    if ((changed || notes) && !keepPlace) toEnd();
 }
 
 void ChatScreen::showOlderAtTop() {
@@ -420,17 +420,14 @@ void ChatScreen::showOlderAtTop() {
     // What is in view stays in view: its distance from the end is kept.
     const int fromEnd = bar->maximum() - bar->value();
     older_ = std::max<qsizetype>(0, older_ - bubblesAtOnce);
-    keepPlace_ = true;
-    apply();
-    keepPlace_ = false;
+    apply(true);
     bar->setValue(bar->maximum() - fromEnd);
 }
 
 void ChatScreen::orderTabs() {
     // "Send again" of each unsent text in the order shown, then the composer.
     QWidget* previous = nullptr;
-    for (size_t i = size_t(state_.server.size() - std::clamp<qsizetype>(older_, 0, state_.server.size()));
-         i < keys_.size(); ++i) {
+    for (size_t i = size_t(state_.server.size() - firstShown()); i < keys_.size(); ++i) {
         auto* bubble = qobject_cast<ui::ChatBubble*>(list_->itemAt(int(i)));
         QWidget* again = bubble && bubble->footer() ? bubble->footer()->findChild<DashCardButton*>() : nullptr;
         if (!again) continue;

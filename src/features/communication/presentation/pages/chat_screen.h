@@ -106,7 +106,11 @@ private:
     void send();
     void post(quint64 local);
     void applyServer(QList<ChatMessage> messages, quint64 readNumber);
-    void apply();
+    // Shows what the state holds; a change goes to the end of the list
+    // unless `keepPlace` (older messages made at the top).
+    void apply(bool keepPlace = false);
+    // The server's index of the oldest message made as a bubble.
+    qsizetype firstShown() const { return std::clamp<qsizetype>(older_, 0, state_.server.size()); }
     QWidget* makeBubble(const ChatMessage& m, Delivery delivery, quint64 local);
     void setFooter(QWidget* bubble, Delivery delivery, quint64 local);
     void orderTabs();
@@ -124,7 +128,6 @@ private:
     QList<ChatMessage> shown_;
     std::vector<Key> keys_;
     qsizetype older_ = -1;  // the oldest messages not made as bubbles; -1: not read yet
-    bool keepPlace_ = false;
 
     AppTimer* poll_;
     ReverbService* reverb_;
