@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
 
     // Reported at the first completed paint that shows a frame of the splash
     // animation (the splash fades in, so that is a paint or two after the first).
+    bool rooted = false;
     LottieView* animation = nullptr;
     FirstPaintProbe probe(
         [] {
@@ -45,18 +46,12 @@ int main(int argc, char** argv) {
                 .arg(SessionCubit::instance().state().isAuthenticated() ? 1 : 0)
                 .arg(CredentialStore::instance().name());
         },
-        QStringLiteral("first_animation_frame"), [&animation] { return !animation || animation->framesDrawn() > 0; });
-    std::unique_ptr<QMainWindow> window;
-    startUp([&window, &animation] {
-        notePhase("session restored");
-        window = createMainWindow(createAppRoot);
-        animation = window->findChild<LottieView*>();
-        notePhase("window shown");
-    }, [] {
-        notePhase("preparing");
-        prepareAppRoot();
-        notePhase("prepared");
+        QStringLiteral("first_animation_frame"),
+        [&rooted, &animation] { return rooted && (!animation || animation->framesDrawn() > 0); });
+    const std::unique_ptr<QMainWindow> window = startClient(notePhase, [&rooted, &animation](QMainWindow* w) {
+        rooted = true;
+        animation = w->findChild<LottieView*>();
+        whenStartedUp(w, [] { notePhase("session restored"); });
     });
-    notePhase("start-up begun");
     return app.exec();
 }

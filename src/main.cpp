@@ -7,7 +7,6 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     configureApplication();
-    std::unique_ptr<QMainWindow> window;
-    startUp([&window] { window = createMainWindow(createAppRoot); }, prepareAppRoot);
+    const std::unique_ptr<QMainWindow> window = startClient();
     return app.exec();
 }

@@ -1,16 +1,65 @@
 #include "core/app/startup.h"
 
+#include "core/app/quorvin_app.h"
 #include "core/session/session_cubit.h"
 #include "core/storage/device_info.h"
 #include "core/storage/token_store.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
+
+#include <utility>
+#include <vector>
 
 namespace {
 // How long quitting may wait for a sign-out's removal to reach the credential store.
 constexpr int quitWaitMs = 3000;
+
+// Whether a start-up is under way in this scope, and who waits for its end.
+struct StartUpState {
+    bool running = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+    static std::shared_ptr<StartUpState> createDefault() { return std::make_shared<StartUpState>(); }
+};
+
+void finishStartUp(StartUpState& state) {
+    state.running = false;
+    auto waiting = std::exchange(state.waiting, {});
+    for (auto& [context, work] : waiting)
+        if (context) work();
+}
+
+// Hands `work` to the event loop once the watched widget has painted: the
+// paint and its flush to the screen finish first.
+class FirstPaintWatch final : public QObject {
+public:
+    FirstPaintWatch(QWidget* widget, std::function<void()> work, int atMostMs)
+        : QObject(widget), work_(std::move(work)) {
+        widget->installEventFilter(this);
+        QTimer::singleShot(atMostMs, this, [this] { fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) QTimer::singleShot(0, this, [this] { fire(); });
+        return false;
+    }
+
+private:
+    void fire() {
+        if (!work_) return;
+        parent()->removeEventFilter(this);
+        const std::function<void()> work = std::exchange(work_, nullptr);
+        deleteLater();
+        work();
+    }
+
+    std::function<void()> work_;
+};
+
 }  // namespace
 
 void configureApplication() {
@@ -19,27 +68,32 @@ void configureApplication() {
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TokenStore::finishPending(quitWaitMs); });
 }
 
-void startUp(std::function<void()> runRoot, std::function<void()> meanwhile) {
+void startUp(std::function<void()> runRoot) {
+    QuorvinApp::current().get<StartUpState>().running = true;
     DeviceInfo::init();
     // The system overlay style (status bar colours) has no counterpart on the
     // desktop, so that step is left out.
     std::optional<Json> cached = TokenStore::cachedUser();
     // The store is read over D-Bus by another process; the UI thread is free
     // until it answers.
-    auto pending = std::make_shared<std::function<void()>>(std::move(meanwhile));
-    auto runPending = [pending] {
-        if (!*pending) return;
-        const std::function<void()> work = std::move(*pending);
-        *pending = nullptr;
-        work();
-    };
-    TokenStore::load([cached = std::move(cached), runRoot = std::move(runRoot), runPending] {
-        runPending();
+    TokenStore::load([cached = std::move(cached), runRoot = std::move(runRoot)] {
         if (cached && TokenStore::hasToken()) SessionCubit::instance().emit(AppUser::fromApi(*cached));
+        finishStartUp(QuorvinApp::current().get<StartUpState>());
         if (runRoot) runRoot();
     });
-    // Queued after the store's own start, so the read is under way first.
-    if (*pending) QTimer::singleShot(0, qApp, runPending);
+}
+
+void whenStartedUp(QObject* context, std::function<void()> work) {
+    StartUpState& state = QuorvinApp::current().get<StartUpState>();
+    if (!state.running) {
+        work();
+        return;
+    }
+    state.waiting.emplace_back(context, std::move(work));
+}
+
+void afterFirstPaint(QWidget* widget, std::function<void()> work, int atMostMs) {
+    new FirstPaintWatch(widget, std::move(work), atMostMs);
 }
 
 std::unique_ptr<QMainWindow> createMainWindow(const std::function<QWidget*(QWidget*)>& createRoot) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QMainWindow;
+class QObject;
 class QWidget;
 
 // Names the application for the platform (organisation and application
@@ -16,13 +17,21 @@ void configureApplication();
 // Start-up between the QApplication and the root, strictly in order: the
 // device identifier is loaded or made; the cached user and then the token are
 // read; only for a cached user object and a non-empty token is that user
-// published into the session; then `runRoot` runs (once, on the event loop).
+// published into the session; then start-up has finished (see whenStartedUp)
+// and `runRoot`, when given, runs (once, on the event loop).
 // No server request is made. A broken preference file or a failing, locked or
 // silent credential store only means no restored session.
-// `meanwhile`, when given, runs once on the event loop while the credential
-// store answers, and always before `runRoot`: work for the first screen that
-// no stored session decides, taken off the path to the first frame.
-void startUp(std::function<void()> runRoot, std::function<void()> meanwhile = {});
+void startUp(std::function<void()> runRoot = {});
+
+// Runs `work` once start-up has finished and the session it restored is
+// published: at once when no start-up is under way (it finished, or none ran,
+// as in a test that stores a session itself). Dropped when `context` goes first.
+void whenStartedUp(QObject* context, std::function<void()> work);
+
+// Runs `work` once, on the event loop, right after `widget` is first painted
+// (so what it does comes after that frame is on screen), or after `atMostMs`
+// when no paint comes (a window that is not exposed). Dropped with `widget`.
+void afterFirstPaint(QWidget* widget, std::function<void()> work, int atMostMs = 250);
 
 // The top-level window, titled "Quorvin", with `createRoot(window)` as its
 // content; shown.

@@ -1,6 +1,7 @@
 #include "core/router/app_router.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/app/startup.h"
 #include "core/responsive/responsive_scaffold.h"
 #include "core/router/access_rules.h"
 #include "core/router/router.h"
@@ -72,6 +73,7 @@
 #include "core/ui/icons.h"
 
 #include <QFontMetricsF>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace {
@@ -177,4 +179,25 @@ QWidget* createAppRoot(QWidget* window) {
     QWidget* view = router->createView(window);
     router->go(QStringLiteral("/splash"));
     return view;
+}
+
+std::unique_ptr<QMainWindow> startClient(std::function<void(const char*)> phase,
+                                         std::function<void(QMainWindow*)> rootShown) {
+    auto note = [phase](const char* name) {
+        if (phase) phase(name);
+    };
+    std::unique_ptr<QMainWindow> window = createMainWindow([](QWidget*) { return SplashPage::createFirstFrame(); });
+    note("window shown");
+    QMainWindow* w = window.get();
+    afterFirstPaint(w->centralWidget(), [w, note, rootShown] {
+        // The credential store is read on a thread of its own meanwhile.
+        startUp();
+        note("start-up begun");
+        prepareAppRoot();
+        note("prepared");
+        w->setCentralWidget(createAppRoot(w));
+        note("root shown");
+        if (rootShown) rootShown(w);
+    });
+    return window;
 }

@@ -98,32 +98,79 @@ private Q_SLOTS:
         QCOMPARE(memoryCredentials().reads, 1);
     }
 
-    // The work done while the store answers runs once and before the root,
-    // also when the store answers at once or never.
-    void workWhileReadingRunsOnceBeforeTheRoot_data() {
+    // Work that needs the restored session waits for it, runs once, and is
+    // dropped with its context; with no start-up under way it runs at once.
+    void whatNeedsTheSessionWaitsForIt_data() {
         QTest::addColumn<int>("store");
         QTest::newRow("answers") << int(answers);
         QTest::newRow("slow") << int(slow);
         QTest::newRow("silent") << int(silent);
     }
 
-    void workWhileReadingRunsOnceBeforeTheRoot() {
+    void whatNeedsTheSessionWaitsForIt() {
         QFETCH(int, store);
         quorvin::test::TestScope scope;
         auto timers = std::make_shared<quorvin::test::ManualTimers>();
         scope.provide<Timers>(timers);
+        PreferenceStore::instance().setString(PreferenceKeys::user, QString::fromUtf8(schoolAdmin));
         memoryCredentials().entries.insert(QStringLiteral("quorvin.token"), QStringLiteral("tok"));
         memoryCredentials().silent = store == silent;
         memoryCredentials().delayMs = store == slow ? 50 : 0;
 
+        int before = 0;
+        whenStartedUp(this, [&] { ++before; });
+        QCOMPARE(before, 1);  // none under way
+
         QStringList steps;
-        startUp([&] { steps << QStringLiteral("root"); }, [&] { steps << QStringLiteral("meanwhile"); });
-        QVERIFY(steps.isEmpty());  // both wait for the event loop
-        QVERIFY(QTest::qWaitFor([&] { return !steps.isEmpty(); }, 5000));
-        if (store == silent) timers->advance(3000);
+        auto gone = std::make_unique<QObject>();
+        startUp([&] { steps << QStringLiteral("root"); });
+        whenStartedUp(this, [&] {
+            steps << (SessionCubit::instance().state().isAuthenticated() ? QStringLiteral("signed in")
+                                                                        : QStringLiteral("signed out"));
+        });
+        whenStartedUp(gone.get(), [&] { steps << QStringLiteral("dropped"); });
+        gone.reset();
+        QTest::qWait(20);
+        if (store == silent) {
+            QVERIFY(steps.isEmpty());
+            timers->advance(3000);
+        }
         QVERIFY(QTest::qWaitFor([&] { return steps.contains(QStringLiteral("root")); }, 5000));
         QTest::qWait(60);
-        QCOMPARE(steps, (QStringList{QStringLiteral("meanwhile"), QStringLiteral("root")}));
+        const QString session = store == silent ? QStringLiteral("signed out") : QStringLiteral("signed in");
+        QCOMPARE(steps, (QStringList{session, QStringLiteral("root")}));
+
+        whenStartedUp(this, [&] { steps << QStringLiteral("later"); });
+        QCOMPARE(steps.size(), 3);  // finished: at once
+    }
+
+    // Work after the first paint runs once, on the event loop after the
+    // paint; a window never shown still gets it, after the longest wait.
+    void afterTheFirstPaintRunsOnce() {
+        QWidget shown;
+        shown.resize(120, 80);
+        int shownRuns = 0;
+        afterFirstPaint(&shown, [&] { ++shownRuns; });
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        QVERIFY(QTest::qWaitFor([&] { return shownRuns > 0; }, 2000));
+        shown.update();
+        QTest::qWait(300);
+        QCOMPARE(shownRuns, 1);
+
+        QWidget hidden;
+        int hiddenRuns = 0;
+        afterFirstPaint(&hidden, [&] { ++hiddenRuns; }, 30);
+        QVERIFY(QTest::qWaitFor([&] { return hiddenRuns > 0; }, 2000));
+
+        int droppedRuns = 0;
+        {
+            QWidget dropped;
+            afterFirstPaint(&dropped, [&] { ++droppedRuns; }, 30);
+        }
+        QTest::qWait(80);
+        QCOMPARE(hiddenRuns, 1);
+        QCOMPARE(droppedRuns, 0);
     }
 };
 

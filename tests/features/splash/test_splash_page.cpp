@@ -1,3 +1,4 @@
+#include "core/app/quorvin_app.h"
 #include "core/app/startup.h"
 #include "core/router/app_router.h"
 #include "core/router/router.h"
@@ -5,6 +6,7 @@
 #include "core/storage/device_info.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/token_store.h"
+#include "core/theme/theme_controller.h"
 #include "core/theme/theme_cubit.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
@@ -22,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -76,6 +79,21 @@ struct Start {
     SplashPage* splash() const { return qobject_cast<SplashPage*>(Router::instance().currentPage()); }
     // The splash's own wait is the one timer running once the reads are done.
     bool waiting() const { return timers->activeCount() == 1; }
+};
+
+// Calls `onPaint` for every paint of the widgets it watches.
+class PaintSpy final : public QObject {
+public:
+    explicit PaintSpy(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) onPaint_();
+        return false;
+    }
+
+private:
+    std::function<void()> onPaint_;
 };
 
 }  // namespace
@@ -166,6 +184,50 @@ private Q_SLOTS:
         QCOMPARE(start.location(), QStringLiteral("/splash"));
         start.timers->advance(1);
         QCOMPARE(start.location(), QStringLiteral("/student"));
+    }
+
+    // The window's first frame is the splash's backdrop, painted before the
+    // credential store is read or the theme is made; the root is built while
+    // the store answers, and the splash decides only with the session that
+    // start-up restored.
+    void theFirstFrameComesBeforeTheStoredSession() {
+        Start start;
+        start.backend.reply("GET", "/auth/me", Reply::json({{"user", userObject("gov_officer")}}));
+        memoryCredentials().entries.insert(QStringLiteral("quorvin.token"), QStringLiteral("tok"));
+        memoryCredentials().delayMs = 200;
+        PreferenceStore::instance().setString(QStringLiteral("quorvin.user"), QString::fromUtf8(storedUser));
+        DeviceInfo::setOnboarded();
+
+        bool rooted = false;
+        int readsAtFirstPaint = -1;
+        bool themeAtFirstPaint = true;
+        PaintSpy spy([&] {
+            if (readsAtFirstPaint >= 0) return;
+            readsAtFirstPaint = memoryCredentials().reads;
+            themeAtFirstPaint = QuorvinApp::current().has<ThemeController>();
+        });
+        std::unique_ptr<QMainWindow> window = startClient({}, [&](QMainWindow*) {
+            rooted = true;
+            Router::instance().setTransitionsEnabled(false);
+        });
+        QWidget* first = window->centralWidget();
+        first->installEventFilter(&spy);
+        QVERIFY(QTest::qWaitFor([&] { return rooted; }, 5000));
+        QCOMPARE(readsAtFirstPaint, 0);
+        QVERIFY(!themeAtFirstPaint);
+        QCOMPARE(start.location(), QStringLiteral("/splash"));
+        QVERIFY(start.splash());
+        QVERIFY(QTest::qWaitFor([&] { return start.splash()->isVisible(); }, 2000));
+        // The store has not answered yet: the splash asks nothing so far.
+        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
+        QVERIFY(start.backend.requestsTo("GET", "/auth/me").isEmpty());
+
+        const auto me = start.backend.waitForRequest("GET", "/auth/me");
+        QVERIFY(me);
+        QCOMPARE(me->header("Authorization"), std::optional<QByteArray>("Bearer tok"));
+        QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
+        start.timers->advance(SplashPage::waitMs);
+        QCOMPARE(start.location(), QStringLiteral("/analytics"));
     }
 
     // A 5 MB name from /auth/me is not kept: the next start, answered 401,

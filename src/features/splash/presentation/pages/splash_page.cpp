@@ -1,6 +1,7 @@
 #include "features/splash/presentation/pages/splash_page.h"
 
 #include "core/app/quorvin_app.h"
+#include "core/app/startup.h"
 #include "core/router/router.h"
 #include "core/services/auth_service.h"
 #include "core/storage/device_info.h"
@@ -125,10 +126,30 @@ SplashPage::SplashPage() {
     intro_->setFrame(introAt(0));
     introAnimation_->start();
 
-    boot();
+    // The decision reads the stored session, so it waits until start-up has
+    // restored it (the window shows before that).
+    whenStartedUp(this, [this] { boot(); });
 }
 
 SplashPage::~SplashPage() = default;
+
+namespace {
+
+// The splash's backdrop and nothing else: no font, theme or stored session.
+class Backdrop final : public QWidget {
+public:
+    Backdrop() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        AuthBackground::paintBackdrop(p, size());
+    }
+};
+
+}  // namespace
+
+QWidget* SplashPage::createFirstFrame() { return new Backdrop; }
 
 SplashPage::IntroFrame SplashPage::intro() const { return intro_->isEnabled() ? intro_->frame() : IntroFrame{1, 1}; }
 bool SplashPage::introRunning() const { return introAnimation_->state() == QAbstractAnimation::Running; }

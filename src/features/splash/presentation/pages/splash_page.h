@@ -33,6 +33,12 @@ public:
     SplashPage();
     ~SplashPage() override;
 
+    // The first frame of a start, which the window can show before the theme,
+    // its fonts or the stored session are ready: the splash's backdrop alone,
+    // as the splash itself looks when its intro begins (the column is then
+    // fully transparent).
+    static QWidget* createFirstFrame();
+
     // The intro at `progress` (0..1 of its 800 ms): the column's opacity (the
     // eased value clamped to 0..1) and scale (0.8 + 0.2 x the eased value,
     // not clamped, so the overshoot shows).
