@@ -88,7 +88,7 @@ void FirstPaintProbe::report() {
     QString line = first_;
     if (later_) {
         if (!later_()) return;  // painted again later, on the next update
-        line += QStringLiteral(" %1_ms=%2").arg(laterName_).arg(ms, 0, 'f', 1);
+        line += QStringLiteral(" %1_ms=%2 %1_rss_kb=%3").arg(laterName_).arg(ms, 0, 'f', 1).arg(peakRssKb());
     }
     reported_ = true;
     const QString more = extra_ ? extra_() : QString();

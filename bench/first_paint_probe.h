@@ -19,7 +19,8 @@ class FirstPaintProbe : public QObject {
 public:
     // With `laterName` and `later`, the line is printed (and the application
     // quits) only once a completed paint leaves later() true, the first paint's
-    // figures followed by "<laterName>_ms=<that paint's time>".
+    // figures followed by "<laterName>_ms=<that paint's time>" and
+    // "<laterName>_rss_kb=<the peak RSS then>".
     explicit FirstPaintProbe(std::function<QString()> extra = {}, QString laterName = {},
                              std::function<bool()> later = {});
     ~FirstPaintProbe() override;
