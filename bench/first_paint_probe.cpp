@@ -12,13 +12,17 @@
 
 #include <unistd.h>
 
-namespace {
-
-// Milliseconds since this process started: the start time in /proc/self/stat
-// is counted in clock ticks since boot, so compare it with the boot-time clock.
-}  // namespace
-
 double msSinceProcessStart() {
+    // The launcher's clock reading just before exec, to the microsecond (bash's
+    // $EPOCHREALTIME); the kernel's start time below is only known to a tick.
+    static const double execAt = qEnvironmentVariable("QUORVIN_BENCH_EXEC_AT").toDouble();
+    if (execAt > 0) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return (now.tv_sec - execAt) * 1000.0 + now.tv_nsec / 1e6;
+    }
+    // The start time in /proc/self/stat is counted in clock ticks since boot,
+    // so compare it with the boot-time clock.
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly)) return -1;
     const QByteArray line = stat.readAll();

@@ -7,9 +7,11 @@
 
 // Watches the whole application for the first completed paint of a top-level
 // widget window (its backing store painted and flushed), then prints one line
-//   first_paint_ms=<since process start, from /proc/self/stat> vmhwm_kb=<peak RSS> <extra>
+//   first_paint_ms=<since process start> vmhwm_kb=<peak RSS> <extra>
 // and quits the application.
-// Milliseconds since this process started (from /proc/self/stat).
+// Milliseconds since this process was started: since QUORVIN_BENCH_EXEC_AT
+// (seconds since the epoch, as bash's $EPOCHREALTIME just before exec) where
+// the launcher sets it, else since the start time in /proc/self/stat.
 double msSinceProcessStart();
 
 // With QUORVIN_BENCH_PHASES=1 in the environment, prints "phase <name> <ms>" to stderr.
