@@ -190,6 +190,20 @@ Shaped shape(const IconGlyph& g) {
     return s;
 }
 
+// The icon font at a drawing size, made once per size: resizing a QRawFont
+// makes a new font engine with an empty glyph cache, so an icon resized for
+// each paint is rasterised again on every paint.
+QRawFont sizedFont(IconSet set, const QRawFont& reference, double size) {
+    static QHash<QPair<int, double>, QRawFont> fonts;
+    const QPair<int, double> key(int(set), size);
+    if (auto it = fonts.constFind(key); it != fonts.constEnd()) return *it;
+    if (fonts.size() >= 256) fonts.clear();
+    QRawFont raw = reference;
+    raw.setPixelSize(size);
+    fonts.insert(key, raw);
+    return raw;
+}
+
 }  // namespace
 
 std::optional<IconGlyph> iconGlyph(QStringView identifier) {
@@ -236,8 +250,7 @@ void paintIcon(QPainter& p, const QRectF& box, QStringView identifier, double si
     Shaped s = shape(*g);
     if (!s.ok) return;
     // The icon fonts draw each icon in the em square above the baseline.
-    QRawFont raw = s.font;
-    raw.setPixelSize(size);
+    const QRawFont raw = sizedFont(g->set, s.font, size);
     const double x = box.center().x() - size / 2;
     const double baseline = box.center().y() + size / 2;
     QGlyphRun run;
