@@ -4,9 +4,12 @@
 #include "core/ui/accessible.h"
 
 #include <QAccessible>
+#include <QCache>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -27,6 +30,43 @@ constexpr double kHintWidth = 16384;
 constexpr double kWidestLine = 32768;
 
 const QChar kEllipsis(0x2026);
+
+// Texts up to this long share their line breaks between labels (see linesFor).
+constexpr qsizetype kSharedTextLength = 1024;
+// What the shared line breaks may hold in all, in characters, and the size
+// hints kept.
+constexpr qsizetype kSharedCharacters = 256 * 1024;
+constexpr qsizetype kSharedHints = 4096;
+
+struct SharedLinesKey {
+    QString text;
+    QFont font;
+    int width;
+    int overflow;
+    int maxLines;
+    bool operator==(const SharedLinesKey& o) const {
+        return width == o.width && overflow == o.overflow && maxLines == o.maxLines && text == o.text && font == o.font;
+    }
+};
+
+size_t qHash(const SharedLinesKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.text, k.font, k.width, k.overflow, k.maxLines);
+}
+
+// One cache of what labels measure, forgotten when the installed fonts
+// change. Never destroyed: its fonts would otherwise go after the font
+// cache they came from.
+template <class T>
+QCache<SharedLinesKey, T>& sharedCache(qsizetype maxCost) {
+    static auto* cache = new QCache<SharedLinesKey, T>(maxCost);
+    static QPointer<QGuiApplication> watched;
+    if (qGuiApp && watched != qGuiApp) {
+        watched = qGuiApp;
+        QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { cache->clear(); });
+        cache->clear();
+    }
+    return *cache;
+}
 
 bool isBreak(QChar c) {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
@@ -161,6 +201,7 @@ void Label::setMinimumScale(double scale) {
 
 void Label::relayout() {
     for (LinesEntry& e : lines_) e.width = -1;
+    metricsScale_ = -1;
     updateGeometry();
     update();
 }
@@ -178,6 +219,9 @@ QFont Label::resolvedFont() const {
 }
 
 Label::Metrics Label::metricsAt(double scale) const {
+    // Layouts ask for heights many times over; the style and the theme's
+    // metrics change only through relayout().
+    if (scale == metricsScale_) return metrics_;
     const TextStyle s = resolvedStyle();
     Metrics m;
     m.font = s.font(scale);
@@ -188,6 +232,8 @@ Label::Metrics Label::metricsAt(double scale) const {
     const double a = fm.ascent(), d = fm.descent();
     // Extra leading is shared in proportion to ascent and descent.
     m.baseline = a + d > 0 ? m.lineHeight * a / (a + d) : a;
+    metrics_ = m;
+    metricsScale_ = scale;
     return m;
 }
 
@@ -256,10 +302,26 @@ const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) co
         if (e.width == width && e.font == font) return e.lines;
     LinesEntry& slot = lines_[size_t(nextEntry_)];
     nextEntry_ = (nextEntry_ + 1) % int(lines_.size());
-    slot.lines = layoutLines(width, font);
+    slot.lines = sharedLines(width, font);
     slot.font = font;
     slot.width = width;
     return slot.lines;
+}
+
+// A page is built anew on every visit, with the same short texts at the same
+// widths, and the same caption often stands on several cards: their line
+// breaks are shaped once for all labels. A change of the fonts installed
+// forgets them.
+std::vector<Label::Line> Label::sharedLines(int width, const QFont& font) const {
+    if (text_.size() > kSharedTextLength) return layoutLines(width, font);
+    QCache<SharedLinesKey, std::vector<Line>>& shared = sharedCache<std::vector<Line>>(kSharedCharacters);
+    SharedLinesKey key{text_, font, width, int(overflow_), maxLines_};
+    if (const std::vector<Line>* hit = shared.object(key)) return *hit;
+    std::vector<Line> lines = layoutLines(width, font);
+    qsizetype cost = text_.size() + 1;
+    for (const Line& l : lines) cost += l.text.size() + 1;
+    shared.insert(std::move(key), new std::vector<Line>(lines), cost);
+    return lines;
 }
 
 double Label::shrinkFactor() const {
@@ -287,7 +349,24 @@ QStringList Label::shownLines() const {
 
 QSize Label::sizeHint() const {
     const Metrics m = metricsAt(currentTextScale());
-    const QFontMetricsF fm(m.font);
+    const Hint h = sharedHint(m.font);
+    return {int(std::ceil(h.width + 0.5)), int(std::ceil(std::max(1, h.lines) * m.lineHeight))};
+}
+
+// The widest line and the number of lines the size hint stands for, shared
+// between labels like their line breaks.
+Label::Hint Label::sharedHint(const QFont& font) const {
+    if (text_.size() > kSharedTextLength) return measureHint(font);
+    QCache<SharedLinesKey, Hint>& shared = sharedCache<Hint>(kSharedHints);
+    SharedLinesKey key{text_, font, -1, int(overflow_), maxLines_};
+    if (const Hint* hit = shared.object(key)) return *hit;
+    const Hint h = measureHint(font);
+    shared.insert(std::move(key), new Hint(h));
+    return h;
+}
+
+Label::Hint Label::measureHint(const QFont& font) const {
+    const QFontMetricsF fm(font);
     const QStringView text(text_);
     // Each line is measured no further than the widest hint (kHintWidth).
     const qsizetype window = lineCharBound(fm, kHintWidth);
@@ -315,8 +394,7 @@ QSize Label::sizeHint() const {
         w = fm.horizontalAdvance(oneLine(text.left(window)));
         count = 1;
     }
-    w = std::min(w, kHintWidth);
-    return {int(std::ceil(w + 0.5)), int(std::ceil(std::max(1, count) * m.lineHeight))};
+    return {std::min(w, kHintWidth), count};
 }
 
 QSize Label::minimumSizeHint() const {

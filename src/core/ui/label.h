@@ -78,10 +78,19 @@ private:
         double baseline = 0;  // from the top of a line
     };
     Metrics metricsAt(double scale) const;
+    // What the size hint stands for: the widest line measured and the lines.
+    struct Hint {
+        double width = 0;
+        int lines = 0;
+    };
+    // measureHint and layoutLines, shared between labels with the same text.
+    Hint sharedHint(const QFont& font) const;
+    Hint measureHint(const QFont& font) const;
     std::vector<Line> layoutLines(double width, const QFont& font) const;
     // layoutLines, remembered for the last few widths and fonts: layouts ask
     // the height for the same widths many times, and shaping is the cost.
     const std::vector<Line>& linesFor(int width, const QFont& font) const;
+    std::vector<Line> sharedLines(int width, const QFont& font) const;
     void relayout();
 
     QString text_;
@@ -99,6 +108,9 @@ private:
         std::vector<Line> lines;
     };
     mutable std::array<LinesEntry, 4> lines_;
+    // metricsAt's last answer and its scale (-1: none).
+    mutable Metrics metrics_;
+    mutable double metricsScale_ = -1;
     mutable int nextEntry_ = 0;
 };
 
