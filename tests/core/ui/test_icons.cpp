@@ -83,6 +83,42 @@ private Q_SLOTS:
         QCOMPARE(img, [] { QImage e(32, 32, QImage::Format_ARGB32_Premultiplied); e.fill(Qt::transparent); return e; }());
     }
 
+    // Painted again, and at another size between, an icon comes out as a
+    // font resized for it alone draws it.
+    void iconPaintsAlikeAtEachSizeAndEachTime() {
+        const std::optional<ui::IconGlyph> g = ui::iconGlyph(u"school_rounded");
+        QVERIFY(g);
+        const QList<QGlyphRun> runs = shaped(*g);
+        QCOMPARE(runs.size(), 1);
+        auto painted = [](double size) {
+            QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            ui::paintIcon(p, img.rect(), u"school_rounded", size, QColor(0xFF6D3DF5));
+            return img;
+        };
+        auto expected = [&runs](double size) {
+            QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::transparent);
+            QPainter p(&img);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(0xFF6D3DF5));
+            QRawFont raw = runs.first().rawFont();
+            raw.setPixelSize(size);
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes({runs.first().glyphIndexes().first()});
+            run.setPositions({QPointF(0, 0)});
+            p.drawGlyphRun(QPointF(32 - size / 2, 32 + size / 2), run);
+            return img;
+        };
+        const QImage small = painted(24);
+        QCOMPARE(small, expected(24));
+        QCOMPARE(painted(40), expected(40));
+        QVERIFY(painted(40) != small);
+        QCOMPARE(painted(24), small);
+    }
+
     void iconIsPaintedCentredInItsColour() {
         quorvin::test::TestScope scope;
         ui::Icon icon(QStringLiteral("school_rounded"), 24, QColor(0xFF6D3DF5));

@@ -235,6 +235,36 @@ private Q_SLOTS:
         QVERIFY(chars < 200000);
     }
 
+    // Labels with the same text share what was measured; each still breaks
+    // by its own font, width and limits.
+    void labelsOfOneTextKeepTheirOwnBreaks() {
+        quorvin::test::TestScope scope;
+        const QString text = QStringLiteral("Generate a lesson plan for Photosynthesis \U0001F44B");
+        Label first(text);
+        const int natural = first.sizeHint().width();
+        first.resize(natural / 3, 200);
+        const QStringList lines = first.shownLines();
+        QVERIFY(lines.size() > 1);
+        QCOMPARE(lines, wholeLayoutLines(text, first.resolvedFont(), natural / 3));
+
+        Label limited(text);
+        limited.setMaxLines(1);
+        limited.resize(natural / 3, 200);
+        QCOMPARE(limited.shownLines().size(), 1);
+        QVERIFY(limited.shownLines().first().endsWith(QChar(0x2026)));
+        QVERIFY(limited.heightForWidth(natural / 3) < first.heightForWidth(natural / 3));
+
+        Label larger(text, ui::ThemeTextStyle(&TextTheme::headlineMedium));
+        QVERIFY(larger.sizeHint().width() > natural);
+        larger.resize(natural / 3, 400);
+        QVERIFY(larger.shownLines().size() > lines.size());
+        QCOMPARE(larger.shownLines(), wholeLayoutLines(text, larger.resolvedFont(), natural / 3));
+
+        // The first label is untouched by the others.
+        QCOMPARE(first.shownLines(), lines);
+        QCOMPARE(first.sizeHint().width(), natural);
+    }
+
     void styleFollowsTheThemeAndTheTextScale() {
         quorvin::test::TestScope scope;
         Label label(QStringLiteral("Quorvin"), ui::ThemeTextStyle(&TextTheme::titleMedium).withWeight(800));
