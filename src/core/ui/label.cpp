@@ -412,7 +412,7 @@ void Label::paintEvent(QPaintEvent*) {
     if (text_.isEmpty()) return;
     const TextStyle style = resolvedStyle();
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
-    const std::vector<Line> lines = linesFor(width(), m.font);
+    const std::vector<Line>& lines = linesFor(width(), m.font);
     const double block = m.lineHeight * double(lines.size());
     double y = 0;
     if (alignment_ & Qt::AlignVCenter) y = (height() - block) / 2;

@@ -10,6 +10,7 @@
 #include "features/onboarding/presentation/pages/onboarding_page.h"
 #include "features/onboarding/presentation/widgets/onboarding_widgets.h"
 #include "support/backend_client.h"
+#include "support/paint_counter.h"
 #include "support/screen_driver.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
@@ -307,13 +308,7 @@ private Q_SLOTS:
         QVERIFY(bar);
         QCOMPARE(segmentsDrawn(bar), 6);
 
-        struct PaintCounter : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* e) override {
-                if (e->type() == QEvent::Paint) ++paints;
-                return false;
-            }
-        } counter;
+        quorvin::test::PaintCounter counter;
         bar->installEventFilter(&counter);
         const std::pair<const char*, int> picks[] = {{"School", 7}, {"Parent", 5}, {"Student", 6}};
         for (const auto& [role, count] : picks) {

@@ -16,6 +16,7 @@
 #include "core/services/auth_service.h"
 #include "support/backend_client.h"
 #include "support/memory_credential_store.h"
+#include "support/paint_counter.h"
 #include "support/screen_driver.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
@@ -79,21 +80,6 @@ struct Start {
     SplashPage* splash() const { return qobject_cast<SplashPage*>(Router::instance().currentPage()); }
     // The splash's own wait is the one timer running once the reads are done.
     bool waiting() const { return timers->activeCount() == 1; }
-};
-
-// Calls `onPaint` for every paint of the widgets it watches.
-class PaintSpy final : public QObject {
-public:
-    explicit PaintSpy(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::Paint) onPaint_();
-        return false;
-    }
-
-private:
-    std::function<void()> onPaint_;
 };
 
 }  // namespace
@@ -201,7 +187,7 @@ private Q_SLOTS:
         bool rooted = false;
         int readsAtFirstPaint = -1;
         bool themeAtFirstPaint = true;
-        PaintSpy spy([&] {
+        quorvin::test::PaintCounter spy([&] {
             if (readsAtFirstPaint >= 0) return;
             readsAtFirstPaint = memoryCredentials().reads;
             themeAtFirstPaint = QuorvinApp::current().has<ThemeController>();
