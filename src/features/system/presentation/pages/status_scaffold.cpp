@@ -5,6 +5,7 @@
 #include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace authkit;
