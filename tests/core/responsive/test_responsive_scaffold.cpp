@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 #include "support/test_registry.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace quorvin::test;

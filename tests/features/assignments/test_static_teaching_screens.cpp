@@ -15,6 +15,7 @@
 #include "support/test_scope.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <map>

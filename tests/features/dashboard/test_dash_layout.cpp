@@ -3,6 +3,7 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
 

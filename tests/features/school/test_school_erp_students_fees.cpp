@@ -4,6 +4,7 @@
 #include "school_erp_fixture.h"
 #include "support/test_registry.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 using namespace quorvin::test;
