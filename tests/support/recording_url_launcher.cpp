@@ -7,13 +7,15 @@
 
 namespace quorvin::test {
 
-QList<QUrl>& openedUrls() {
+RecordingUrlLauncher& urlLauncher() {
     auto* recorder = dynamic_cast<RecordingUrlLauncher*>(&QuorvinApp::current().get<UrlLauncher>());
     if (!recorder) {
-        std::fprintf(stderr, "openedUrls: the scope's UrlLauncher is not a recorder\n");
+        std::fprintf(stderr, "urlLauncher: the scope's UrlLauncher is not a recorder\n");
         std::abort();
     }
-    return recorder->opened;
+    return *recorder;
 }
+
+QList<QUrl>& openedUrls() { return urlLauncher().opened; }
 
 }  // namespace quorvin::test

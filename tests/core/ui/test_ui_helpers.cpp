@@ -1,10 +1,17 @@
 #include "core/app/build_settings.h"
 #include "core/ui/external_url.h"
 #include "core/ui/ui_helpers.h"
+#include "core/ui/overlay_host.h"
 #include "support/recording_url_launcher.h"
+#include "support/screen_driver.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <limits>
@@ -98,6 +105,37 @@ private Q_SLOTS:
         QCOMPARE(::openExternalUrl(url), opened);
         QCOMPARE(quorvin::test::openedUrls().size(), opened ? 1 : 0);
         if (opened) QCOMPARE(quorvin::test::openedUrls().first(), QUrl(url));
+    }
+
+    // When the system cannot open a link, the window says so and offers the
+    // link to copy; "Copy link" puts it on the clipboard and says so.
+    void linkTheSystemCannotOpen() {
+        quorvin::test::TestScope scope;
+        quorvin::test::urlLauncher().fails = true;
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* page = new QLabel(QStringLiteral("Page"), &window);
+        box->addWidget(page);
+        window.resize(800, 600);
+        window.show();
+        const QString url = QStringLiteral("https://pay.example.com/checkout?ref=a%20b&x=1");
+        QVERIFY(!::openExternalUrl(url, page));
+        QCOMPARE(quorvin::test::openedUrls().size(), 1);  // it was tried
+        quorvin::test::ScreenDriver screen(&window);
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("The page could not be opened")), screen.why());
+        auto* field = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, QStringLiteral("Link")));
+        QVERIFY(field);
+        QCOMPARE(field->text(), url);
+        QVERIFY(field->isReadOnly());
+        QApplication::clipboard()->clear();
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Copy link")));
+        QCOMPARE(QApplication::clipboard()->text(), url);
+        QVERIFY(screen.waitFor([&] { return !ui::OverlayHost::of(&window)->topModal(); }));
+        QCOMPARE(ui::OverlayHost::of(&window)->currentSnackText(), QStringLiteral("Link copied."));
+
+        // A link the client would not open at all shows nothing.
+        QVERIFY(!::openExternalUrl(QStringLiteral("ftp://files.example.com/x"), page));
+        QVERIFY(!ui::OverlayHost::of(&window)->topModal());
     }
 };
 

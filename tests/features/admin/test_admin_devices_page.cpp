@@ -216,6 +216,23 @@ private Q_SLOTS:
         QVERIFY(release && !release->isBusy());
     }
 
+    // The page left while a release runs: the green message still shows in
+    // the window once it is done.
+    void releaseOutlivesItsPage() {
+        Screen s(BackendJson::array({device(7, "android", ama())}));
+        QVERIFY(s.loaded());
+        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).after(300));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
+        QVERIFY(s.clickInDialog(QStringLiteral("Release device")));
+        QVERIFY(s.screen().waitForRequest("DELETE", "/admin/devices/7"));
+        delete s.page;
+        QVERIFY(s.screen().waitFor([&] {
+            return s.host()->currentSnackText() == QLatin1String("Device released \u2014 the account can now be used on a new device.");
+        }));
+        QCOMPARE(*s.host()->currentSnack()->options().background, QColor(0xFF00C853));
+        QCOMPARE(s.backend.requestsTo("DELETE", "/admin/devices/7").size(), 1);
+    }
+
     // A failed load shows its message and "Retry".
     void failedLoad() {
         TestScope scope;

@@ -314,19 +314,62 @@ private Q_SLOTS:
         QCOMPARE(s.snack(), QStringLiteral("DeepL saved"));
     }
 
-    // Closed while the save runs: the answer is dropped.
+    // Closed while the save runs: the answer still shows in the window, in
+    // its colour, and the statuses are read again unless the server refused.
+    void closedDuringSave_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<QColor>("colour");  // invalid: the theme's
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("saved") << Reply::json({{"integration", {{"status", "connected"}}}}).after(300)
+                               << "Twilio saved" << QColor() << true;
+        QTest::newRow("refused") << Reply::message(422, QStringLiteral("The auth key looks wrong.")).after(300)
+                                 << "The auth key looks wrong." << QColor(0xFFF44336) << false;
+        QTest::newRow("unreadable") << Reply::json({{"integration", "done"}}).after(300)
+                                    << IntegrationDialog::unknownResultText(QStringLiteral("Twilio"))
+                                    << QColor(0xFFFFB300) << true;
+    }
     void closedDuringSave() {
+        QFETCH(Reply, reply);
+        QFETCH(QString, snack);
+        QFETCH(QColor, colour);
+        QFETCH(bool, reloads);
         Screen s(Reply::json(statuses({})));
-        s.backend.reply("PUT", "/admin/integrations/twilio",
-                        Reply::json({{"integration", {{"status", "connected"}}}}).after(200));
+        s.backend.reply("PUT", "/admin/integrations/twilio", reply);
         QVERIFY(s.openDialog("Twilio"));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
         QVERIFY(s.screen().waitForRequest("PUT", "/admin/integrations/twilio"));
+        // What the server holds once the save has gone through.
+        s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"twilio", "connected"}})));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
-        QTest::qWait(400);
         QVERIFY(!s.dialog());
-        QVERIFY(!s.shownConnected("twilio"));
-        QCOMPARE(s.snack(), QString());
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == snack; }));
+        QCOMPARE(s.snackColour().value_or(QColor()), colour);
+        if (reloads) {
+            QVERIFY(s.screen().waitFor([&] { return s.backend.requestsTo("GET", "/admin/integrations").size() == 2; }));
+            QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(s.backend.requestsTo("GET", "/admin/integrations").size(), 1);
+            QVERIFY(!s.shownConnected("twilio"));
+        }
+        QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/twilio").size(), 1);
+    }
+
+    // A test sent from a dialog closed meanwhile still reports its verdict.
+    void testVerdictAfterTheDialogClosed() {
+        Screen s(Reply::json(statuses({})));
+        s.backend.reply("POST", "/admin/integrations/arkesel/test", Reply::json({{"ok", true}}).after(300));
+        QVERIFY(s.openDialog("Arkesel"));
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("+233 24 123 4567"),
+                                QStringLiteral("+233201234567")));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
+        QVERIFY(s.screen().waitForRequest("POST", "/admin/integrations/arkesel/test"));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
+        QVERIFY(!s.dialog());
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == QLatin1String("Test SMS sent."); }));
+        QCOMPARE(*s.snackColour(), QColor(0xFF00C853));
+        QCOMPARE(s.snackMs(), 6000);
     }
 
     // Only the SMS and e-mail providers have a test panel.

@@ -244,23 +244,26 @@ private Q_SLOTS:
     }
 
     // Cancel or the close button: nothing is sent and nothing reloads. Closed
-    // during a save, the list still reloads once the save succeeds (it shows
-    // the change), and not when it is refused.
+    // during a save, the save still ends visibly: once it succeeds the window
+    // says so and the list reloads (it shows the change); a refusal is said
+    // and nothing reloads.
     void editClosedWithoutSaving_data() {
         QTest::addColumn<QString>("how");
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<int>("loads");
+        QTest::addColumn<QString>("snack");
         const Reply saved = Reply::json({{"user", {{"id", 12}}}}).after(200);
-        QTest::newRow("cancel") << "Cancel" << saved << 1;
-        QTest::newRow("close") << "Close" << saved << 1;
-        QTest::newRow("close while saving") << "saving" << saved << 2;
+        QTest::newRow("cancel") << "Cancel" << saved << 1 << "";
+        QTest::newRow("close") << "Close" << saved << 1 << "";
+        QTest::newRow("close while saving") << "saving" << saved << 2 << "User saved.";
         QTest::newRow("close while a refused save runs")
-            << "saving" << Reply::message(422, QStringLiteral("No.")).after(200) << 1;
+            << "saving" << Reply::message(422, QStringLiteral("No.")).after(200) << 1 << "No.";
     }
     void editClosedWithoutSaving() {
         QFETCH(QString, how);
         QFETCH(Reply, reply);
         QFETCH(int, loads);
+        QFETCH(QString, snack);
         Screen s(Reply::json(usersReply(threeUsers())));
         QVERIFY(s.loaded());
         s.backend.reply("PUT", "/admin/users/12", reply);
@@ -281,10 +284,11 @@ private Q_SLOTS:
         }
         QVERIFY(s.screen().waitFor([&] { return !s.modal(); }));
         if (loads > 1) QVERIFY(s.screen().waitFor([&] { return s.loads() == loads; }));
+        if (!snack.isEmpty()) QVERIFY(s.screen().waitFor([&] { return s.snack() == snack; }));
         QTest::qWait(400);
         QCOMPARE(s.loads(), loads);
         QVERIFY(s.loaded());
-        QCOMPARE(s.snack(), QString());
+        QCOMPARE(s.snack(), snack);
         if (how != QLatin1String("saving")) QCOMPARE(s.backend.requestsTo("PUT", "/admin/users/12").size(), 0);
     }
 

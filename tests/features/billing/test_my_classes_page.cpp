@@ -275,6 +275,32 @@ private Q_SLOTS:
         QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 1);
     }
 
+    // Leaving the page while a class is added: the answer still says so in
+    // the window, and the page opened again meanwhile, whose chip waits for
+    // the addition, reads the classes again once it is done.
+    void anAdditionOutlivesItsPage() {
+        MyClassesScreen s(entitlementsJson({"B4"}, 3, true));
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("KG 1")), d.why());
+        s.backend.reply("POST", "/billing/grades",
+                        Reply::json({{"entitlements", entitlementsJson({"B4", "KG 1"}, 3, true)}}).after(500));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));
+        QVERIFY(d.waitForRequest("POST", "/billing/grades"));
+        delete s.page;
+        s.page = new MyClassesPage;
+        s.window->layout()->addWidget(s.page);
+        QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/billing/me").size() == 2; }));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("KG 1")), d.why());
+        auto* chip = qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("KG 1")));
+        QVERIFY(chip && chip->isBusy());
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));  // no second request
+        s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4", "KG 1"}, 3, true)));
+        QVERIFY(d.waitFor([&] { return snackText(s.window.get()) == QLatin1String("Class added."); }));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Remove KG 1")), d.why());
+        QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 3);
+        QCOMPARE(s.backend.requestsTo("POST", "/billing/grades").size(), 1);
+    }
+
     void closedBeforeTheAnswerDropsIt() {
         MyClassesScreen s;
         s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4"}, 1, false)).after(150));

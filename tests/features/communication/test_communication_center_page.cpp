@@ -1,12 +1,15 @@
 #include "communication_fixture.h"
 
 #include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -131,6 +134,45 @@ private Q_SLOTS:
         QVERIFY(d.waitForRequest("GET", "/announcements"));
         QVERIFY(loaded(d));
         QVERIFY(!s.modal());
+    }
+
+    // The page left while an announcement is posted: the answer still shows
+    // in the window, and a page opened again meanwhile reads the lists again.
+    void postingOutlivesThePage() {
+        TestScope scope;
+        TestBackend backend;
+        useBackend(scope, backend);
+        backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201).after(500));
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        QPointer<CommunicationCenterPage> page = new CommunicationCenterPage;
+        box->addWidget(page);
+        window.resize(1100, 860);
+        window.show();
+        ScreenDriver d(&window, &backend);
+        QVERIFY(loaded(d));
+        QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Announcements")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Post")));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), QStringLiteral("Sports day")));
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), QStringLiteral("Bring water.")));
+        ui::Modal* modal = ui::OverlayHost::of(&window)->topModal();
+        QVERIFY(modal);
+        for (ui::Tappable* t : modal->findChildren<ui::Tappable*>())
+            if (t->accessibleName() == QLatin1String("Post")) QTest::mouseClick(t, Qt::LeftButton);
+        QVERIFY(d.waitForRequest("POST", "/announcements"));
+        delete page;
+        page = new CommunicationCenterPage;
+        box->addWidget(page);
+        QVERIFY(d.waitFor([&] { return backend.requestsTo("GET", "/announcements").size() == 2; }));
+        QVERIFY(loaded(d));
+        QVERIFY(d.waitFor([&] {
+            return ui::OverlayHost::of(&window)->currentSnackText() == QLatin1String("Announcement posted.");
+        }));
+        QVERIFY(d.waitFor([&] { return backend.requestsTo("GET", "/announcements").size() == 3; }));
+        QCOMPARE(backend.requestsTo("POST", "/announcements").size(), 1);
+        delete page;
     }
 
     // Two loads overlapping: the newer one's lists stay, whenever the older

@@ -149,19 +149,15 @@ private Q_SLOTS:
     void failedOrEmptyListShowsAnEmptyPage_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"Boom"})");
         QTest::newRow("empty list") << 200 << QByteArray(R"({"curricula":[]})");
-        QTest::newRow("unreadable record") << 200 << QByteArray(R"({"curricula":[{"code":"aa","name":"A","country":7}]})");
-        QTest::newRow("no answer") << -1 << QByteArray();
     }
-    // The loaded layout with nothing in it, and no message.
+    // A list that is really empty: the loaded layout with nothing in it, and
+    // no message.
     void failedOrEmptyListShowsAnEmptyPage() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        ApiClient::Options options;
-        options.receiveTimeoutMs = status < 0 ? 200 : 10000;  // only the silent reply runs out
-        Hub hub(options);
-        hub.backend.reply("GET", "/curricula", status < 0 ? Reply::silence() : Reply::raw(status, "application/json", body));
+        Hub hub;
+        hub.backend.reply("GET", "/curricula", Reply::raw(status, "application/json", body));
         hub.open();
         ScreenDriver& screen = *hub.screen;
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Supported Curricula")), screen.why());
@@ -172,23 +168,71 @@ private Q_SLOTS:
         QVERIFY(hub.hasText(QStringLiteral("No standards seeded for this grade/subject.")));
         QVERIFY(screen.names(QAccessible::CheckBox).isEmpty());
         QVERIFY(screen.names(QAccessible::AlertMessage).isEmpty());
-        QCOMPARE(hub.page->findChildren<DashCard*>().size(), 5);  // 3 selectors, standards, translator
+        QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Retry")));
+        int cards = 0;
+        for (DashCard* card : hub.page->findChildren<DashCard*>()) cards += card->isVisibleTo(hub.page) ? 1 : 0;
+        QCOMPARE(cards, 5);  // 3 selectors, standards, translator
         QCOMPARE(hub.backend.requests().size(), 1);
     }
 
-    // The detail fails: the list is there, grade and subject show "—".
-    void failedFirstDetailLeavesGradeAndSubjectEmpty() {
+    void failedListSaysSoWithRetry_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server error") << 500 << QByteArray(R"({"message":"Boom"})") << "Boom";
+        QTest::newRow("unreadable record") << 200 << QByteArray(R"({"curricula":[{"code":"aa","name":"A","country":7}]})")
+                                           << "Something went wrong on our end. Please try again shortly.";
+        QTest::newRow("no answer") << -1 << QByteArray() << "";
+    }
+    // A list that could not be loaded is not an empty hub: its message and
+    // "Retry" instead of the selectors, "No standards yet" and the cards.
+    // "Retry" loads it again.
+    void failedListSaysSoWithRetry() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        ApiClient::Options options;
+        options.receiveTimeoutMs = status < 0 ? 200 : 10000;  // only the silent reply runs out
+        Hub hub(options);
+        hub.backend.reply("GET", "/curricula", status < 0 ? Reply::silence() : Reply::raw(status, "application/json", body));
+        hub.open();
+        ScreenDriver& screen = *hub.screen;
+        QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Retry")), screen.why());
+        if (!message.isEmpty()) QVERIFY(hub.hasText(message));
+        QVERIFY(!hub.hasText(QStringLiteral("No standards yet")));
+        QVERIFY(!hub.hasText(QStringLiteral("Supported Curricula")));
+        QVERIFY(!screen.has(QAccessible::ComboBox, QStringLiteral("Curriculum")));
+        QCOMPARE(hub.backend.requests().size(), 1);
+
+        hub.backend.reply("GET", "/curricula", Reply::json({{"curricula", threeCurricula()}}));
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Count to ten.")), screen.why());
+        QCOMPARE(hub.list("Curriculum"), QStringLiteral("Gamma Curriculum"));
+        QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Retry")));
+    }
+
+    // The detail fails: the list is there, grade and subject show "—", and
+    // the standards card says the load failed, with "Retry", which reads the
+    // detail and then the standards.
+    void failedFirstDetailSaysSoWithRetry() {
         Hub hub;
         hub.backend.reply("GET", "/curricula/{code}", Reply::message(500, QStringLiteral("Boom")));
         hub.open();
         ScreenDriver& screen = *hub.screen;
         QVERIFY2(screen.waitForRequest("GET", "/curricula/cc"), screen.why());
-        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("No standards yet")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Boom")), screen.why());
+        QVERIFY(!hub.hasText(QStringLiteral("No standards yet")));
         QCOMPARE(hub.list("Curriculum"), QStringLiteral("Gamma Curriculum"));
         QCOMPARE(hub.list("Grade"), QStringLiteral("\u2014"));
         QCOMPARE(hub.list("Subject"), QStringLiteral("\u2014"));
         QVERIFY(hub.hasText(QStringLiteral("Gamma Board")));
         QVERIFY(!screen.waitForRequest("GET", "/curricula/cc/standards", 200));
+
+        hub.backend.reply("GET", "/curricula/{code}", Reply::json(detail({"G1", "G2"}, {"S1", "S2"})));
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Count to ten.")), screen.why());
+        QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
+        QVERIFY(!hub.hasText(QStringLiteral("Boom")));
     }
 
     // A curriculum without grades is asked for its standards without one.
@@ -263,7 +307,8 @@ private Q_SLOTS:
     }
 
     // Choosing a grade, then a subject, reloads the standards for the pair;
-    // a failed load shows the empty state.
+    // an empty answer shows the empty state, a failed load its message and
+    // "Retry", which loads the pair again.
     void choosingGradeAndSubjectReloadsStandards() {
         Hub hub;
         QVERIFY(hub.openLoaded());
@@ -287,8 +332,18 @@ private Q_SLOTS:
         QVERIFY2(r, screen.why());
         QCOMPARE(r->query, QByteArray("grade=G2&subject=S2"));
         QVERIFY2(screen.waitFor([&] { return !screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }), screen.why());
-        QVERIFY(hub.hasText(QStringLiteral("No standards yet")));
-        QVERIFY(screen.names(QAccessible::AlertMessage).isEmpty());
+        QVERIFY(hub.hasText(QStringLiteral("Boom")));
+        QVERIFY(!hub.hasText(QStringLiteral("No standards yet")));
+        QVERIFY(!hub.hasText(QStringLiteral("0")));
+        hub.backend.reply("GET", "/curricula/{code}/standards",
+                          Reply::json({{"standards", BackendJson::array({standard("X.2", "Shape", "Name a circle.", "Thinking", "Apply")})}}));
+        hub.backend.clearRequests();
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Retry")));
+        r = screen.waitForRequest("GET", "/curricula/cc/standards");
+        QVERIFY2(r, screen.why());
+        QCOMPARE(r->query, QByteArray("grade=G2&subject=S2"));
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Name a circle.")), screen.why());
+        QVERIFY(!hub.hasText(QStringLiteral("Boom")));
     }
 
     // Two standards loads overlap: the answer to the later choice stays,
@@ -334,7 +389,8 @@ private Q_SLOTS:
         QCOMPARE(screen.names(QAccessible::CheckBox), (QStringList{QStringLiteral("Beta Curriculum"), QStringLiteral("Gamma Curriculum")}));
     }
 
-    // A failed detail after a change keeps the previous grades and subjects.
+    // A failed detail after a change keeps the previous grades and subjects,
+    // and says so in place of the previous curriculum's standards.
     void failedDetailAfterAChangeKeepsThePrevious() {
         Hub hub;
         QVERIFY(hub.openLoaded());
@@ -345,8 +401,9 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(hub.list("Curriculum"), QStringLiteral("Beta Curriculum"));
         QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
-        QVERIFY(hub.hasText(QStringLiteral("Count to ten.")));
-        QVERIFY(screen.names(QAccessible::AlertMessage).isEmpty());
+        QVERIFY(hub.hasText(QStringLiteral("There is no such curriculum.")));
+        QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(!hub.hasText(QStringLiteral("Count to ten.")));
     }
 
     // No target: the button takes no taps. Targets go in the order chosen;

@@ -96,28 +96,42 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, chip))->isSelected());
     }
 
-    // A failed load says nothing: the first shows the empty state, a later
-    // one leaves the list as it was, with the new chip chosen.
-    void failedLoadsKeepWhatWasShown() {
+    // A failed load says so, with its message and "Retry", and no empty state
+    // the server never sent; a later failure (a reply of another shape too)
+    // does not show the list of before as the new chip's. "Retry" loads the
+    // chosen chip again; "No resources" is for a reply that has none.
+    void failedLoadsSaySoWithRetry() {
         MarketplaceScreen s;
         s.backend.reply("GET", "/marketplace", Reply::message(500, "Down"));
         s.open();
         ScreenDriver d = s.driver();
-        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No resources")), d.why());
-        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Nothing here yet \u2014 check back soon.")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Down")), d.why());
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("No resources")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Nothing here yet \u2014 check back soon.")));
         QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("All")))->isSelected());
 
         s.backend.reply("GET", "/marketplace", Reply::json(list({resourceJson("kept")})));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Slides")));
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of kept")), d.why());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
         s.backend.reply("GET", "/marketplace", Reply::raw(200, "application/json", R"({"resources":{"x":1}})").after(100));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Posters")));
         QVERIFY(d.waitFor([&] { return d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of kept")));
         QVERIFY(d.waitFor([&] { return !d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
-        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of kept")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Something went wrong on our end. Please try again shortly.")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of kept")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("No resources")));
         QVERIFY(qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("Posters")))->isSelected());
         QVERIFY(s.snack().isEmpty());
+
+        s.backend.reply("GET", "/marketplace", Reply::json(list({})));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No resources")), d.why());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QCOMPARE(s.backend.requestsTo("GET", "/marketplace").last().queryValue("type"), QStringLiteral("poster"));
     }
 
     // Two loads at once: the answer to the newer one stays, whenever the older arrives.

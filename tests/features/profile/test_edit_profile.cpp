@@ -155,6 +155,24 @@ private Q_SLOTS:
         QCOMPARE(f.backend.requestsTo("PUT", "/profile").size(), 1);
         QCOMPARE(f.backend.requestsTo("PUT", "/profile").first().json(),
                  std::optional<BackendJson>(BackendJson{{"name", "Ama Kofi Mensah"}}));
+        QTRY_COMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Profile updated."));
+    }
+
+    // Closed while a save runs that the server refuses: the refusal shows in
+    // the window, and the user stays as it was.
+    void closingWhileARefusedSaveRunsSaysSo() {
+        ProfileFixture f;
+        f.backend.reply("PUT", "/profile", Reply::message(422, QStringLiteral("The name is too long.")).after(300));
+        f.open(1300);
+        ScreenDriver screen(&f.window, &f.backend);
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Edit Profile")));
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Save changes")));
+        QVERIFY(screen.waitForRequest("PUT", "/profile"));
+        QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Close")));
+        QVERIFY(!dialogOpen(f.window));
+        const AppUser* before = &f.user();
+        QTRY_COMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("The name is too long."));
+        QCOMPARE(&f.user(), before);
     }
 
     void leavingSendsNothing_data() {

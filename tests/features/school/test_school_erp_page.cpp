@@ -1,12 +1,16 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 #include "school_erp_fixture.h"
+#include "core/ui/tappable.h"
 #include "support/test_registry.h"
 
 #include <QScrollBar>
+
 #include <QtTest>
 
 using namespace quorvin::test;
+
+Q_DECLARE_METATYPE(quorvin::test::Reply)
 
 namespace {
 
@@ -64,38 +68,44 @@ private Q_SLOTS:
         QCOMPARE(h.backend.requestsTo("GET", "/school/payroll").at(0).queryValue("period"), QStringLiteral("2024-03"));
     }
 
-    // A first load that fails leaves the starting values: zero figures and
-    // every record tab empty, with no message and no further read.
-    void failedFirstLoadShowsTheStartingValues() {
+    // A first load that fails says so, with its message and "Retry", on
+    // every tab: no zero figures or empty states the server never sent, and
+    // no further read. "Retry" loads again.
+    void failedFirstLoadSaysSoWithRetry() {
         ErpHarness h;
         h.backend.reply("GET", "/school/dashboard", Reply::message(500, "boom"));
         h.open();
         QVERIFY(h.settled());
+        QVERIFY(h.page->hasFailed());
         QCOMPARE(h.backend.requests().size(), 1);
         QCOMPARE(h.snack(), QString());
-        const QStringList texts = h.screen->names(QAccessible::StaticText);
-        QCOMPARE(texts.count("0"), 2);
-        QCOMPARE(texts.count("$0.00"), 2);
-        QVERIFY(texts.contains("No students yet."));
-
-        const struct {
-            const char* tab;
-            QStringList shown;
-        } tabs[] = {{"Students", {"0 students", "No students", "Enroll your first student to get started."}},
-                    {"Fees", {"0 invoices", "No invoices", "Issue an invoice from a student in the Students tab."}},
-                    {"Attendance", {"Today · 2024-03-09", "No students", "Enroll students to take attendance."}},
-                    {"Exams", {"0 results", "No results", "Record exam scores; letter grades are auto-assigned."}},
-                    {"HR", {"Staff (0)", "No staff", "Add staff to run payroll.", "Payroll · 2024-03", "No payslips",
-                            "Run payroll to generate payslips for this month."}}};
-        for (const auto& t : tabs) {
-            QVERIFY2(h.openTab(t.tab), h.screen->why());
-            for (const QString& text : t.shown) QVERIFY2(h.screen->has(QAccessible::StaticText, text), qPrintable(text));
+        const QStringList notSent = {"0", "$0.00", "No students yet.", "0 students", "No students", "0 invoices",
+                                     "No invoices", "0 results", "No results", "Staff (0)", "No staff", "No payslips"};
+        const auto showsNothingMadeUp = [&] {
+            const QStringList texts = h.screen->names(QAccessible::StaticText);
+            for (const QString& t : notSent)
+                if (texts.contains(t)) return false;
+            return texts.contains("boom") && h.screen->has(QAccessible::Button, "Retry");
+        };
+        QVERIFY2(showsNothingMadeUp(), qPrintable(h.screen->names(QAccessible::StaticText).join('|')));
+        for (const char* tab : {"Students", "Fees", "Attendance", "Exams", "HR"}) {
+            QVERIFY2(h.openTab(tab), h.screen->why());
+            QVERIFY2(showsNothingMadeUp(), tab);
         }
+
+        serveSchool(h.backend, SchoolData::sample());
+        QVERIFY(h.openTab("Students"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Retry"));
+        QVERIFY(h.screen->waitFor(QAccessible::StaticText, "2 students"));
+        QVERIFY(!h.page->hasFailed());
+        QCOMPARE(h.loads(), 2);
+        QVERIFY(!h.screen->has(QAccessible::StaticText, "boom"));
     }
 
-    // A read that fails mid-way drops the whole load: what was shown stays,
-    // the reads after it are not made.
-    void failedReloadKeepsWhatWasShown() {
+    // A read that fails mid-way drops the whole load: the reads after it are
+    // not made, and the page says the load failed instead of showing the
+    // records of before as if they were current. "Retry" shows the new ones.
+    void failedReloadSaysSo() {
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
@@ -113,9 +123,15 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(h.backend.requestsTo("GET", "/school/payroll").isEmpty());
         QCOMPARE(h.snack(), QStringLiteral("Payroll generated."));  // the load itself says nothing
+        QVERIFY(h.screen->has(QAccessible::StaticText, "down"));
         QVERIFY(h.openTab("Students"));
-        QVERIFY(h.screen->has(QAccessible::StaticText, "2 students"));
-        QVERIFY(!h.screen->has(QAccessible::StaticText, "Yaw Darko"));
+        QVERIFY(!h.screen->has(QAccessible::StaticText, "2 students"));
+        QVERIFY(h.screen->has(QAccessible::StaticText, "down"));
+
+        h.backend.reply("GET", "/school/staff", Reply::json({{"staff", more.staff}}));
+        QVERIFY(h.screen->click(QAccessible::Button, "Retry"));
+        QVERIFY(h.screen->waitFor(QAccessible::StaticText, "3 students"));
+        QVERIFY(h.screen->has(QAccessible::StaticText, "Yaw Darko"));
     }
 
     // The tab row works during a load; the chosen tab shows once it ends.
@@ -261,18 +277,62 @@ private Q_SLOTS:
         }
     }
 
-    // Closing the screen with a change under way: its answer shows nothing.
-    void answerAfterTheScreenClosedDoesNothing() {
+    // Closing the page with a change under way: its answer still shows in
+    // the window, and a school page opened meanwhile reads the records again
+    // once it has come. The control stays busy on the new page until then.
+    void answerAfterThePageClosedStillShows_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("snack");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("done") << Reply::json({{"ok", true}}).after(400) << "Payroll generated." << true;
+        QTest::newRow("refused") << Reply::message(422, "Payroll already ran.").after(400) << "Payroll already ran."
+                                 << false;
+        // No answer: the server may have made it, so the records are read again.
+        QTest::newRow("no answer") << Reply::hangUpAfter().after(400) << "Cannot reach the server. Is the API running?"
+                                   << true;
+    }
+    void answerAfterThePageClosedStillShows() {
+        QFETCH(Reply, reply);
+        QFETCH(QString, snack);
+        QFETCH(bool, reloads);
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", "/school/payroll/run", Reply::json({{"ok", true}}).after(150));
+        h.backend.reply("POST", "/school/payroll/run", reply);
         QVERIFY(h.openTab("HR"));
         QVERIFY(h.screen->click(QAccessible::Button, "Run"));
         QVERIFY(h.screen->waitForRequest("POST", "/school/payroll/run"));
         delete h.page;
-        QTest::qWait(300);
-        QCOMPARE(h.snack(), QString());
+        // Back on the page before the answer: "Run" waits for the change.
+        h.open();
+        QVERIFY(h.settled());
+        QCOMPARE(h.loads(), 2);
+        QVERIFY(h.openTab("HR"));
+        auto* run = qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, "Run"));
+        QVERIFY(run && run->isBusy());
+        QVERIFY(h.screen->click(QAccessible::Button, "Run"));
+        QVERIFY(h.screen->waitFor([&] { return h.snack() == snack; }, 3000));
+        QVERIFY(h.settled());
+        QCOMPARE(h.loads(), reloads ? 3 : 2);
+        QCOMPARE(h.backend.requestsTo("POST", "/school/payroll/run").size(), 1);
+        QVERIFY(h.screen->waitFor([&] {
+            auto* button = qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, "Run"));
+            return button && !button->isBusy();
+        }));
+    }
+
+    // With no page at all the answer still says what became of the change.
+    void answerWithNoPageLeftStillShows() {
+        ErpHarness h;
+        h.open();
+        QVERIFY(h.settled());
+        h.backend.reply("POST", "/school/fees/7/pay", Reply::json({{"ok", true}}).after(300));
+        QVERIFY(h.openTab("Fees"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Pay Term Fees · Abena Sarpong"));
+        QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        QVERIFY(h.screen->waitForRequest("POST", "/school/fees/7/pay"));
+        delete h.page;
+        QVERIFY(h.screen->waitFor([&] { return h.snack() == "Payment recorded."; }, 3000));
         QCOMPARE(h.loads(), 1);
     }
 };

@@ -213,19 +213,34 @@ private Q_SLOTS:
         QCOMPARE(h.loads(), 2);
     }
 
-    // A positive amount that rounds to 0 cents is refused in the dialog, which
-    // stays with what was typed; nothing is sent until it is at least a cent.
-    void amountsBelowACentAreRefusedInTheDialog_data() {
+    // Every amount that would not be sent is refused in the dialog, which
+    // stays with what was typed and says why; nothing is sent until the
+    // amount is at least a cent.
+    void refusedAmountsKeepTheDialogOpen_data() {
         QTest::addColumn<bool>("payment");  // else an invoice
         QTest::addColumn<QString>("amount");
-        QTest::newRow("invoice 0.004") << false << "0.004";
-        QTest::newRow("invoice 0.001") << false << "0.001";
-        QTest::newRow("payment 0.004") << true << "0.004";
-        QTest::newRow("payment 4e-3") << true << "4e-3";
+        QTest::addColumn<QString>("message");
+        const QString belowACent = "Enter an amount of at least $0.01.";
+        const QString notANumber = "Enter the amount as a number, such as 12.50.";
+        const QString notAbove0 = "Enter an amount above $0.";
+        const QString tooLarge = "That amount is too large.";
+        for (const bool payment : {false, true}) {
+            const char* kind = payment ? "payment " : "invoice ";
+            const auto row = [&](const char* name) { return QTest::newRow(qPrintable(kind + QString(name))); };
+            row("0.004") << payment << "0.004" << belowACent;
+            row("4e-3") << payment << "4e-3" << belowACent;
+            row("-1") << payment << "-1" << notAbove0;
+            row("0") << payment << "0" << notAbove0;
+            row("12,50") << payment << "12,50" << notANumber;
+            row("letters") << payment << "ten" << notANumber;
+            row("blank") << payment << "" << notANumber;
+            row("999999999999999") << payment << "999999999999999" << tooLarge;
+        }
     }
-    void amountsBelowACentAreRefusedInTheDialog() {
+    void refusedAmountsKeepTheDialogOpen() {
         QFETCH(bool, payment);
         QFETCH(QString, amount);
+        QFETCH(QString, message);
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
@@ -242,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(h.screen->waitFor(QAccessible::EditableText, "Amount (USD)"));
         QVERIFY(retype(*h.screen, "Amount (USD)", amount));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
-        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, "Enter an amount of at least $0.01."), h.screen->why());
+        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, message), h.screen->why());
         // Enter in the field is refused the same way.
         QVERIFY(h.screen->press(Qt::Key_Return));
         QTest::qWait(100);

@@ -1,6 +1,7 @@
 #include "features/admin/presentation/pages/admin_devices_page.h"
 
 #include "core/services/admin_api.h"
+#include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -84,6 +85,9 @@ AdminDevicesPage::AdminDevicesPage(QWidget* parent) : QWidget(parent) {
     content_ = admin::listScreenFrame(this, QStringLiteral("Authorized Devices"),
                                       QStringLiteral("Strict one-account-per-device. Release a device when a user changes or replaces theirs."),
                                       [this] { load(); }, &scaffold_);
+    changes::reloadOn(this, {changes::adminDevices}, [this] { load(); });
+    // A release begun on an earlier opening of the page frees its tile here.
+    connect(&PendingRequests::instance(), &PendingRequests::ended, this, [this] { apply(); });
     load();
 }
 
@@ -140,7 +144,7 @@ std::optional<qint64> AdminDevicesPage::idOf(const Json& device) {
 
 void AdminDevicesPage::release(const Json& device) {
     // One DELETE per device while it runs, whatever is tapped meanwhile.
-    if (const auto id = idOf(device); id && state_.releasing.contains(*id)) return;
+    if (const auto id = idOf(device); id && isReleasing(*id)) return;
     auto* body = new AdminDialogBody(400);
     QVBoxLayout* col = body->column();
     col->setContentsMargins(24, 22, 20, 16);
@@ -171,26 +175,41 @@ void AdminDevicesPage::release(const Json& device) {
     showAdminDialog(this, body, o, [self, device](const QVariant& answer) {
         if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
         const std::optional<qint64> id = idOf(device);
-        if (!id || self->state_.releasing.contains(*id)) return;
-        self->state_.releasing.insert(*id);
+        if (!id || self->isReleasing(*id)) return;
+        // The release belongs to the process: after the page has gone its
+        // outcome still shows in the window, and an open list is read again.
+        ChangeNotice notice;
+        notice.busyKey = releaseKey(*id);
+        notice.lists = {changes::adminDevices};
+        notice.failureColor = dash::red;
+        runChange<Json>(
+            self, notice, [&](Callback<Json> done) { AdminApi().releaseDevice(*id, nullptr, std::move(done)); },
+            [self](Result<Json> r) {
+                self->apply();
+                ui::OverlayHost* host = ui::OverlayHost::of(self);
+                if (!host) return;
+                if (r.ok()) {
+                    host->enqueueSnack(kReleased, {dash::green, 4000});
+                    self->load();
+                } else if (r.apiError()) {
+                    host->showSnack(r.apiError()->message, {dash::red});
+                }
+            },
+            [](const Result<Json>& r, QWidget* window) {
+                if (r.ok() && window) ui::OverlayHost::of(window)->enqueueSnack(kReleased, {dash::green, 4000});
+            });
         self->apply();
-        AdminApi().releaseDevice(*id, self, [self, id = *id](Result<Json> r) {
-            self->state_.releasing.remove(id);
-            self->apply();
-            ui::OverlayHost* host = ui::OverlayHost::of(self);
-            if (!host) return;
-            if (r.ok()) {
-                host->enqueueSnack(kReleased, {dash::green, 4000});
-                self->load();
-            } else if (r.apiError()) {
-                host->showSnack(r.apiError()->message, {dash::red});
-            }
-        });
     });
 }
 
+QString AdminDevicesPage::releaseKey(qint64 deviceId) { return QStringLiteral("admin.release:%1").arg(deviceId); }
+
+bool AdminDevicesPage::isReleasing(qint64 deviceId) {
+    return PendingRequests::instance().isPending(releaseKey(deviceId));
+}
+
 void AdminDevicesPage::apply() {
-    admin::replaceContent(content_, shown_, state_.load.content([this] { load(); }, [this]() -> QWidget* {
+    admin::replaceContent(content_, shown_, adminLoadContent(state_.load, [this] { load(); }, [this]() -> QWidget* {
         QWidget* stats = adminStatGrid({
             new AdminStatCard({QStringLiteral("devices_rounded"), dash::accent, QStringLiteral("Bound Devices"),
                                QString::number(state_.devices.size()), std::nullopt, std::nullopt, std::nullopt}),
@@ -218,7 +237,7 @@ void AdminDevicesPage::apply() {
             col->addSpacing(8);
             for (const Json& device : state_.devices) {
                 const std::optional<qint64> id = idOf(device);
-                col->addWidget(deviceTile(device, id && state_.releasing.contains(*id), [this, device] { release(device); }));
+                col->addWidget(deviceTile(device, id && isReleasing(*id), [this, device] { release(device); }));
             }
             body = new DashCard(list);
         }

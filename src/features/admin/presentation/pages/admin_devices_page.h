@@ -39,12 +39,13 @@ private:
     struct State {
         admin::ListLoad load;
         QList<Json> devices;
-        QSet<qint64> releasing;  // device ids whose release runs
     };
 
     static std::optional<qint64> idOf(const Json& device);
 
     void load();
+    static QString releaseKey(qint64 deviceId);
+    static bool isReleasing(qint64 deviceId);
     void release(const Json& device);
     void apply();
 

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
 
+#include "core/ui/changes.h"
 #include "core/ui/fitting_scroll.h"
 #include "core/ui/icons.h"
 #include "features/admin/presentation/pages/admin_pages.h"
@@ -310,29 +311,41 @@ void IntegrationDialog::save() {
     const IntegrationSettings s = settings();
     saving_ = true;
     apply();
-    AdminApi().saveIntegration(integ_.key(), s, this, [this](Result<QString> r) {
-        if (!isInOpenDialog(this)) return;
-        ui::OverlayHost* host = ui::OverlayHost::of(this);
-        if (r.ok()) {
-            const QString message = integ_.name + QStringLiteral(" saved");
-            std::function<void(const QString&)> saved = onSaved_;
-            const QString status = r.value();
-            ui::Modal::closeWith(this);
-            if (saved) saved(status);
-            if (host) host->showSnack(message);
-            return;
-        }
-        saving_ = false;
-        apply();
-        if (r.apiError()) {
-            if (host) host->showSnack(r.apiError()->message, {dash::red});
-        } else if (r.readError()) {
-            // Accepted, but the reply says nothing readable: the statuses are
-            // read again, and what was typed stays for another try.
-            if (host) host->showSnack(unknownResultText(integ_.name), {dash::amber});
-            if (onUnknown_) onUnknown_();
-        }
-    });
+    // The save belongs to the process: when the dialog has closed before its
+    // answer, the answer still shows in the window and the statuses are read
+    // again.
+    ChangeNotice notice;
+    notice.lists = {changes::adminIntegrations};
+    notice.doneText = integ_.name + QStringLiteral(" saved");
+    notice.unreadableIsDone = false;
+    notice.unknownText = unknownResultText(integ_.name);
+    notice.failureColor = dash::red;
+    notice.unknownColor = dash::amber;
+    runChange<QString>(
+        this, notice,
+        [&](Callback<QString> done) { AdminApi().saveIntegration(integ_.key(), s, nullptr, std::move(done)); },
+        [this](Result<QString> r) {
+            ui::OverlayHost* host = ui::OverlayHost::of(this);
+            if (r.ok()) {
+                const QString message = integ_.name + QStringLiteral(" saved");
+                std::function<void(const QString&)> saved = onSaved_;
+                const QString status = r.value();
+                ui::Modal::closeWith(this);
+                if (saved) saved(status);
+                if (host) host->showSnack(message);
+                return;
+            }
+            saving_ = false;
+            apply();
+            if (r.apiError()) {
+                if (host) host->showSnack(r.apiError()->message, {dash::red});
+            } else if (r.readError()) {
+                // Accepted, but the reply says nothing readable: the statuses are
+                // read again, and what was typed stays for another try.
+                if (host) host->showSnack(unknownResultText(integ_.name), {dash::amber});
+                if (onUnknown_) onUnknown_();
+            }
+        });
 }
 
 void IntegrationDialog::sendTest(bool sms) {
@@ -341,21 +354,28 @@ void IntegrationDialog::sendTest(bool sms) {
     if (to.isEmpty() || busy) return;
     busy = true;
     apply();
-    Callback<Json> done = [this, sms](Result<Json> r) {
-        if (!isInOpenDialog(this)) return;
-        (sms ? smsSending_ : emailSending_) = false;
-        apply();
-        ui::OverlayHost* host = ui::OverlayHost::of(this);
-        if (!host) return;
-        if (!r.ok()) {
-            if (r.apiError()) host->showSnack(r.apiError()->message, {dash::red});
-            return;
-        }
-        const Verdict v = sms ? smsVerdict(r.value()) : emailVerdict(r.value());
-        host->showSnack(v.text, {v.colour, kSnackTestMs});
-    };
-    if (sms) AdminApi().testSms(to, this, std::move(done));
-    else AdminApi().testEmail(to, this, std::move(done));
+    // A test sent from a dialog closed meanwhile still reports its verdict.
+    ChangeNotice notice;
+    notice.failureColor = dash::red;
+    runChange<Json>(
+        this, notice,
+        [&](Callback<Json> done) {
+            if (sms) AdminApi().testSms(to, nullptr, std::move(done));
+            else AdminApi().testEmail(to, nullptr, std::move(done));
+        },
+        [this, sms](Result<Json> r) {
+            (sms ? smsSending_ : emailSending_) = false;
+            apply();
+            if (r.ok()) showVerdict(this, sms ? smsVerdict(r.value()) : emailVerdict(r.value()));
+            else if (r.apiError()) ui::OverlayHost::of(this)->showSnack(r.apiError()->message, {dash::red});
+        },
+        [sms](const Result<Json>& r, QWidget* window) {
+            if (r.ok() && window) showVerdict(window, sms ? smsVerdict(r.value()) : emailVerdict(r.value()));
+        });
+}
+
+void IntegrationDialog::showVerdict(QWidget* context, const Verdict& v) {
+    if (ui::OverlayHost* host = ui::OverlayHost::of(context)) host->showSnack(v.text, {v.colour, kSnackTestMs});
 }
 
 IntegrationDialog::Verdict IntegrationDialog::smsVerdict(const Json& reply) {

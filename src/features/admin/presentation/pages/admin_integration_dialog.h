@@ -70,6 +70,7 @@ public:
     };
     static Verdict smsVerdict(const Json& reply);
     static Verdict emailVerdict(const Json& reply);
+    static void showVerdict(QWidget* context, const Verdict& v);
 
     // What a save sends for the inputs as they are.
     IntegrationSettings settings() const;

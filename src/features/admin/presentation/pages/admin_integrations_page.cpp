@@ -1,6 +1,7 @@
 #include "features/admin/presentation/pages/admin_integrations_page.h"
 
 #include "core/services/admin_api.h"
+#include "core/ui/changes.h"
 #include "core/ui/external_url.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -107,7 +108,7 @@ QWidget* nameLink(const QString& name, QWidget* parent) {
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     const QString target = *url;
-    link->setOnTap([target] { openExternalUrl(target); });
+    link->setOnTap([target, link] { openExternalUrl(target, link); });
     return link;
 }
 
@@ -239,6 +240,8 @@ AdminIntegrationsPage::AdminIntegrationsPage(QWidget* parent) : QWidget(parent) 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold_);
+    // A save whose dialog closed before its answer: the statuses are read again.
+    changes::reloadOn(this, {changes::adminIntegrations}, [this] { loadStatuses(); });
     apply();
     loadStatuses();
 }

@@ -116,27 +116,6 @@ void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen) {
 
 namespace admin {
 
-int ListLoad::begin() {
-    loading_ = true;
-    error_.reset();
-    return ++generation_;
-}
-
-QString ListLoad::failureText(const ApiException* e) {
-    // A reply of another shape has no message of its own.
-    return e ? e->message : QStringLiteral("Something went wrong on our end. Please try again shortly.");
-}
-
-QWidget* ListLoad::content(std::function<void()> retry, const std::function<QWidget*()>& loaded) const {
-    if (loading_) return adminLoadingBlock();
-    if (error_) {
-        auto* card = new AdminErrorCard(std::move(retry));
-        card->setMessage(*error_);
-        return card;
-    }
-    return loaded();
-}
-
 QVBoxLayout* listScreenFrame(QWidget* page, const QString& title, const QString& subtitle, std::function<void()> refresh,
                              AdminScaffold** scaffold) {
     auto* frame = new AdminScaffold(

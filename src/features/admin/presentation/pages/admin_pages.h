@@ -2,6 +2,7 @@
 
 #include "core/json/json.h"
 #include "core/network/api_result.h"
+#include "core/network/list_load.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -81,36 +82,8 @@ class QVBoxLayout;
 
 namespace admin {
 
-// The course of a list screen's load: loading, failed with a message, or
-// loaded. Loads may overlap; only the answer to the newest one counts.
-class ListLoad {
-public:
-    bool isLoading() const { return loading_; }
-    const std::optional<QString>& error() const { return error_; }
-
-    // Loading again, no error; the number of this load.
-    int begin();
-    // The answer of load `number`: false when a newer load has begun (drop
-    // it), else the state follows the answer and true.
-    template <class T>
-    bool finish(int number, const Result<T>& r) {
-        if (number != generation_) return false;
-        loading_ = false;
-        if (!r.ok()) error_ = failureText(r.apiError());
-        return true;
-    }
-
-    // The screen's content for the state: the progress block, the error card
-    // whose "Retry" runs `retry`, or what `loaded` makes.
-    QWidget* content(std::function<void()> retry, const std::function<QWidget*()>& loaded) const;
-
-private:
-    static QString failureText(const ApiException* e);
-
-    bool loading_ = true;
-    std::optional<QString> error_;
-    int generation_ = 0;
-};
+// The course of a list screen's load (core); adminLoadContent shows it.
+using ListLoad = ::ListLoad;
 
 // A list screen's frame filling `page`: the header with its "Refresh"
 // button running `refresh`, and the box below the header for the content.

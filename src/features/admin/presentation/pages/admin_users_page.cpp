@@ -2,6 +2,7 @@
 
 #include "core/services/admin_api.h"
 #include "core/ui/accessible.h"
+#include "core/ui/changes.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_pages.h"
@@ -26,13 +27,13 @@ const QStringList kStatuses{QStringLiteral("active"), QStringLiteral("suspended"
 const QStringList kStatusLabels{QStringLiteral("Active"), QStringLiteral("Suspended"), QStringLiteral("Banned")};
 
 // The account's name and status; "Save changes" sends both, and a refusal
-// keeps the dialog open with its message. Closes with true once saved. The
-// save runs for `owner`, which hears of its success through `onSaved` even
-// when the dialog was closed meanwhile.
+// keeps the dialog open with its message. Closes with true once saved and
+// tells `onSaved`; a save answered after the dialog was closed reports itself
+// in the window and the user list is read again.
 class EditUserDialog : public AdminDialogBody {
 public:
-    EditUserDialog(qint64 id, const Json& user, QObject* owner, std::function<void()> onSaved)
-        : AdminDialogBody(420), id_(id), owner_(owner), onSaved_(std::move(onSaved)) {
+    EditUserDialog(qint64 id, const Json& user, std::function<void()> onSaved)
+        : AdminDialogBody(420), id_(id), onSaved_(std::move(onSaved)) {
         status_ = admin::text(user, "status").value_or(QStringLiteral("active"));
         QVBoxLayout* col = column();
         col->setContentsMargins(24, 20, 20, 22);
@@ -112,23 +113,29 @@ private:
         saving_ = true;
         errorText_.clear();
         apply();
-        QPointer<EditUserDialog> self(this);
-        AdminApi().updateUser(id_, name_->text().trimmed(), status_, owner_, [self, onSaved = onSaved_](Result<Json> r) {
-            const bool open = self && isInOpenDialog(self);
-            if (r.ok()) {
-                if (open) ui::Modal::closeWith(self, true);
-                if (onSaved) onSaved();
-                return;
-            }
-            if (!open) return;
-            self->saving_ = false;
-            if (r.apiError()) self->errorText_ = r.apiError()->message;
-            self->apply();
-        });
+        // The save belongs to the process: after the dialog has closed its
+        // outcome still shows in the window and the list is read again.
+        const QString name = name_->text().trimmed();
+        ChangeNotice notice;
+        notice.lists = {changes::adminUsers};
+        notice.doneText = QStringLiteral("User saved.");
+        runChange<Json>(
+            this, notice,
+            [&](Callback<Json> done) { AdminApi().updateUser(id_, name, status_, nullptr, std::move(done)); },
+            [this](Result<Json> r) {
+                if (r.ok()) {
+                    std::function<void()> saved = onSaved_;
+                    ui::Modal::closeWith(this, true);
+                    if (saved) saved();
+                    return;
+                }
+                saving_ = false;
+                if (r.apiError()) errorText_ = r.apiError()->message;
+                apply();
+            });
     }
 
     qint64 id_;
-    QObject* owner_;
     std::function<void()> onSaved_;
     QString status_;
     QStringList values_;
@@ -161,6 +168,7 @@ AdminUsersPage::AdminUsersPage(QWidget* parent) : QWidget(parent) {
     content_ = admin::listScreenFrame(this, QStringLiteral("Users"),
                                       QStringLiteral("Every account on the platform."),
                                       [this] { load(); }, &scaffold_);
+    changes::reloadOn(this, {changes::adminUsers}, [this] { load(); });
     load();
 }
 
@@ -201,7 +209,7 @@ void AdminUsersPage::editUser(const AdminRow& row) {
     const std::optional<qint64> id = integerId(row->raw());
     if (!id) return;
     QPointer<AdminUsersPage> self(this);
-    auto* dialog = new EditUserDialog(*id, row->raw(), this, [self] {
+    auto* dialog = new EditUserDialog(*id, row->raw(), [self] {
         if (self) self->load();
     });
     AdminDialogOptions o;
@@ -217,20 +225,27 @@ void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
         done(false);
         return;
     }
-    AdminApi().deleteUser(*id, this, [this, done](Result<Json> r) {
-        if (!r.ok()) {
-            done(r.failureAs<bool>());
-            return;
-        }
-        // The table says "Deleted." before the reload replaces it.
-        done(true);
-        load();
-    });
+    // The table reports the outcome while it is shown; after the page has
+    // gone the outcome shows in the window, and an open list is read again.
+    ChangeNotice notice;
+    notice.lists = {changes::adminUsers};
+    notice.doneText = QStringLiteral("Deleted.");
+    runChange<Json>(
+        this, notice, [&](Callback<Json> cb) { AdminApi().deleteUser(*id, nullptr, std::move(cb)); },
+        [this, done](Result<Json> r) {
+            if (!r.ok()) {
+                done(r.failureAs<bool>());
+                return;
+            }
+            // The table says "Deleted." before the reload replaces it.
+            done(true);
+            load();
+        });
 }
 
 void AdminUsersPage::apply() {
     table_ = nullptr;
-    admin::replaceContent(content_, shown_, state_.load.content([this] { load(); }, [this] {
+    admin::replaceContent(content_, shown_, adminLoadContent(state_.load, [this] { load(); }, [this] {
         const auto count = [this](const char* key) { return QString::number(state_.counts.value(QString::fromLatin1(key))); };
         QWidget* stats = adminStatGrid({
             new AdminStatCard({QStringLiteral("groups_rounded"), dash::accent, QStringLiteral("Total Users"), count("total"),

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/widgets/admin_controls.h"
 
+#include "core/network/list_load.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
@@ -301,3 +302,13 @@ AdminErrorCard::AdminErrorCard(ui::Tappable::Action onRetry, QWidget* parent) : 
 
 void AdminErrorCard::setMessage(const QString& message) { message_->setText(message); }
 QString AdminErrorCard::message() const { return message_->text(); }
+
+QWidget* adminLoadContent(const ListLoad& load, std::function<void()> retry, const std::function<QWidget*()>& loaded) {
+    if (load.isLoading()) return adminLoadingBlock();
+    if (load.error()) {
+        auto* card = new AdminErrorCard(std::move(retry));
+        card->setMessage(*load.error());
+        return card;
+    }
+    return loaded();
+}

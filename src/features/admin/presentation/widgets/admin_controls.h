@@ -202,3 +202,9 @@ private:
     ui::Label* message_;
     AdminButton* retry_;
 };
+
+class ListLoad;
+
+// A screen's content for the state of its load: the loading block, the
+// error card whose "Retry" runs `retry`, or what `loaded` makes.
+QWidget* adminLoadContent(const ListLoad& load, std::function<void()> retry, const std::function<QWidget*()>& loaded);

@@ -1,5 +1,6 @@
 #include "features/billing/presentation/pages/my_classes_page.h"
 
+#include "core/ui/changes.h"
 #include "core/ui/focus_keeper.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -133,6 +134,9 @@ MyClassesPage::MyClassesPage(QWidget* parent) : QWidget(parent) {
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(scaffold);
+    changes::reloadOn(this, {changes::grades}, [this] { load(); });
+    // An addition begun on an earlier opening of the page frees its chip here.
+    connect(&PendingRequests::instance(), &PendingRequests::ended, this, [this] { apply(); });
     apply();
     load();
 }
@@ -212,10 +216,10 @@ void MyClassesPage::fillAddable() {
     for (const QString& code : catalogue()) {
         if (e.grades().contains(code)) continue;
         // While its request runs the chip stays live but sends nothing more.
-        ui::Tappable::Action tap = state_.adding.contains(code) ? ui::Tappable::doNothing
+        ui::Tappable::Action tap = isAdding(code) ? ui::Tappable::doNothing
                                                                 : ui::Tappable::Action([this, code] { add(code); });
         auto* chip = new AddChip(code, !e.canAddGrade(), std::move(tap), addable_);
-        chip->setBusy(state_.adding.contains(code));
+        chip->setBusy(isAdding(code));
         addable_->layout()->addWidget(chip);
         chip->show();
     }
@@ -238,31 +242,40 @@ void MyClassesPage::load() {
     });
 }
 
+QString MyClassesPage::addKey(const QString& code) { return QStringLiteral("grade.add:") + code; }
+
+bool MyClassesPage::isAdding(const QString& code) { return PendingRequests::instance().isPending(addKey(code)); }
+
+// Both belong to the process: after the page has gone the outcome shows in
+// the window, and an open page reads the classes again.
 void MyClassesPage::add(const QString& code) {
-    if (state_.adding.contains(code)) return;
-    state_.adding.insert(code);
-    apply();
-    service_.addGrade(code, this, [this, code](Result<Entitlements> r) {
-        state_.adding.remove(code);
-        if (r.ok()) {
-            state_.entitlements = r.value();
-        } else if (const ApiException* e = r.apiError()) {
-            if (e->statusCode == 402) showUpgrade();
-            else showSnack(this, e->message);
-        }
-        apply();
-    });
+    const bool sent = runChange<Entitlements>(
+        this, {addKey(code), {changes::grades}, QStringLiteral("Class added.")},
+        [&](Callback<Entitlements> done) { service_.addGrade(code, nullptr, std::move(done)); },
+        [this](Result<Entitlements> r) {
+            if (r.ok()) {
+                state_.entitlements = r.value();
+            } else if (const ApiException* e = r.apiError()) {
+                if (e->statusCode == 402) showUpgrade();
+                else showSnack(this, e->message);
+            }
+            apply();
+        });
+    if (sent) apply();
 }
 
 void MyClassesPage::remove(const QString& code) {
-    service_.removeGrade(code, this, [this](Result<Entitlements> r) {
-        if (r.ok()) {
-            state_.entitlements = r.value();
-            apply();
-        } else if (const ApiException* e = r.apiError()) {
-            showSnack(this, e->message);
-        }
-    });
+    runChange<Entitlements>(
+        this, {QString(), {changes::grades}, QStringLiteral("Class removed.")},
+        [&](Callback<Entitlements> done) { service_.removeGrade(code, nullptr, std::move(done)); },
+        [this](Result<Entitlements> r) {
+            if (r.ok()) {
+                state_.entitlements = r.value();
+                apply();
+            } else if (const ApiException* e = r.apiError()) {
+                showSnack(this, e->message);
+            }
+        });
 }
 
 // One sheet at a time: a second refusal while it is open (two additions in

@@ -38,11 +38,12 @@ private:
     struct State {
         bool loading = true;
         std::optional<Entitlements> entitlements;
-        QSet<QString> adding;  // codes whose addition is on its way (no second tap)
     };
 
     void load();
     void add(const QString& code);
+    static QString addKey(const QString& code);
+    static bool isAdding(const QString& code);
     void remove(const QString& code);
     void showUpgrade();
     void apply();

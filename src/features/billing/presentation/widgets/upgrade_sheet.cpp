@@ -1,6 +1,7 @@
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
 
 #include "core/services/pending_requests.h"
+#include "core/ui/changes.h"
 #include "core/ui/external_url.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -125,19 +126,25 @@ private:
         const QString slug = plan.slug();
         // Each plan's own checkout is inert while it runs, also one started
         // before this sheet was opened; other plans stay live.
-        const bool sent = service_.checkout(slug, this, [this](Result<QString> r) {
-            if (r.ok()) {
-                if (!r.value().isEmpty() && openExternalUrl(r.value())) {
-                    ui::Modal::closeWith(this);
-                    return;
+        // A checkout answered after the sheet has closed is dropped: no
+        // payment page opens that the user is no longer waiting for.
+        ChangeNotice notice;
+        notice.dropWhenGone = true;
+        const bool sent = runChange<QString>(
+            this, notice, [&](Callback<QString> done) { return service_.checkout(slug, nullptr, std::move(done)); },
+            [this](Result<QString> r) {
+                if (r.ok()) {
+                    if (!r.value().isEmpty() && openExternalUrl(r.value(), this)) {
+                        ui::Modal::closeWith(this);
+                        return;
+                    }
+                } else if (const ApiException* e = r.apiError()) {
+                    ui::SnackOptions red;
+                    red.background = ui::brand::danger;
+                    ui::OverlayHost::of(this)->showSnack(e->statusCode == 502 ? kNotConfigured : e->message, red);
                 }
-            } else if (const ApiException* e = r.apiError()) {
-                ui::SnackOptions red;
-                red.background = ui::brand::danger;
-                ui::OverlayHost::of(this)->showSnack(e->statusCode == 502 ? kNotConfigured : e->message, red);
-            }
-            apply();
-        });
+                apply();
+            });
         if (sent) apply();
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/quorvin_app.h"
 #include "core/router/router.h"
+#include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -246,6 +247,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget* parent) : QWidget(pare
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(scaffold);
+    changes::reloadOn(this, {changes::announcements}, [this] { load(); });
     load();
 }
 
@@ -332,14 +334,19 @@ void CommunicationCenterPage::postAnnouncement() {
     showAnnouncementDialog(this, [self](const QString& title, const QString& body) {
         if (!self) return;
         CommunicationCenterPage* page = self;
-        page->service_.postAnnouncement(title, body, page, [page](Result<Json> r) {
-            if (r.ok()) {
-                showSnack(page, QStringLiteral("Announcement posted."));
-                page->load();
-            } else if (const ApiException* e = r.apiError()) {
-                showSnack(page, e->message);
-            }
-        });
+        // The post belongs to the process: after the page has gone its
+        // outcome still shows in the window, and an open page reloads.
+        runChange<Json>(
+            page, {QString(), {changes::announcements}, QStringLiteral("Announcement posted.")},
+            [&](Callback<Json> done) { page->service_.postAnnouncement(title, body, nullptr, std::move(done)); },
+            [page](Result<Json> r) {
+                if (r.ok()) {
+                    showSnack(page, QStringLiteral("Announcement posted."));
+                    page->load();
+                } else if (const ApiException* e = r.apiError()) {
+                    showSnack(page, e->message);
+                }
+            });
     });
 }
 

@@ -1,11 +1,13 @@
 #include "features/curriculum/presentation/pages/curriculum_hub_page.h"
 
+#include "core/network/list_load.h"
 #include "core/services/curriculum_service.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/icons.h"
 #include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/wheel.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -254,25 +256,31 @@ QWidget* curriculumCard(const CurriculumInfo& info) {
 }  // namespace
 
 struct CurriculumHubPage::State {
-    bool loading = true;
+    // The curricula; a failure shows its message and "Retry" in place of the hub.
+    ListLoad list;
     QList<CurriculumInfo> curricula;
     std::optional<QString> code;
     CurriculumDetail detail;
     std::optional<QString> grade, subject;
     QList<StandardInfo> standards;
     int standardsVersion = 0;  // counts every new list, for the rows shown
-    bool loadingStandards = false;
+    // The chosen curriculum's grades and subjects, then its standards: a
+    // failure of either shows in the standards card with "Retry", not as
+    // "No standards yet".
+    ListLoad standardsLoad;
+    bool detailFailed = false;  // "Retry" reads the detail again, not only the standards
     QStringList targets;  // in the order chosen
     bool translating = false;
     std::optional<QString> mapping, translateError;
-    // The newest detail and standards requests; older answers are dropped.
-    int detailRequest = 0, standardsRequest = 0;
+    // The newest detail request; older answers are dropped.
+    int detailRequest = 0;
 };
 
 struct CurriculumHubPage::Widgets {
     CurriculumService service;
     QWidget* spinner = nullptr;
     QWidget* content = nullptr;
+    AdminErrorCard* failed = nullptr;
     Selector* curriculum = nullptr;
     Selector* grade = nullptr;
     Selector* subject = nullptr;
@@ -280,6 +288,7 @@ struct CurriculumHubPage::Widgets {
     Label* standardsCount = nullptr;
     QWidget* standardsSpinner = nullptr;
     QWidget* standardsEmpty = nullptr;
+    AdminErrorCard* standardsFailed = nullptr;
     QWidget* standardsList = nullptr;
     int shownStandards = -1;
     DashFlowLayout* chips = nullptr;
@@ -321,6 +330,8 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
     col->insertWidget(end + 1, w_->content);
+    w_->failed = new AdminErrorCard([this] { load(); });
+    col->insertWidget(end + 2, w_->failed);
 
     // Selectors.
     DashFlowLayout* selectors = nullptr;
@@ -365,6 +376,11 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     w_->standardsEmpty = new DashEmptyState(QStringLiteral("inbox_rounded"), QStringLiteral("No standards yet"),
                                             QStringLiteral("No standards seeded for this grade/subject."), standards);
     sv->addWidget(w_->standardsEmpty);
+    w_->standardsFailed = new AdminErrorCard([this] {
+        if (s_->detailFailed && s_->code) loadDetail(*s_->code);
+        else loadStandards();
+    }, standards);
+    sv->addWidget(w_->standardsFailed);
     w_->standardsList = dashColumn({}, 10, standards);
     sv->addWidget(w_->standardsList);
     c->addWidget(new DashCard(standards));
@@ -408,9 +424,13 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
 CurriculumHubPage::~CurriculumHubPage() = default;
 
 void CurriculumHubPage::load() {
-    w_->service.list(this, [this](Result<QList<CurriculumInfo>> r) {
+    const int number = s_->list.begin();
+    apply();
+    w_->service.list(this, [this, number](Result<QList<CurriculumInfo>> r) {
+        if (!s_->list.finish(number, r)) return;
         if (!r.ok() || r.value().isEmpty()) {
-            s_->loading = false;
+            // No curricula at all: nothing to read standards of.
+            if (r.ok()) s_->standardsLoad.finish(s_->standardsLoad.begin(), r);
             apply();
             return;
         }
@@ -420,7 +440,6 @@ void CurriculumHubPage::load() {
         const QString code = chosen->code();
         s_->curricula = list;
         s_->code = code;
-        s_->loading = false;
         apply();
         loadDetail(code);
     });
@@ -428,9 +447,17 @@ void CurriculumHubPage::load() {
 
 void CurriculumHubPage::loadDetail(const QString& code) {
     const int request = ++s_->detailRequest;
-    // A failure changes nothing: the previous grades and subjects stay.
-    w_->service.detail(code, this, [this, request](Result<CurriculumDetail> r) {
-        if (request != s_->detailRequest || !r.ok()) return;
+    const int number = s_->standardsLoad.begin();
+    s_->detailFailed = false;
+    apply();
+    // A failure keeps the previous grades and subjects, and says so.
+    w_->service.detail(code, this, [this, request, number](Result<CurriculumDetail> r) {
+        if (request != s_->detailRequest) return;
+        if (!r.ok()) {
+            s_->detailFailed = true;
+            if (s_->standardsLoad.fail(number, r.apiError())) apply();
+            return;
+        }
         s_->detail = r.value();
         const QStringList& grades = s_->detail.grades();
         const QStringList& subjects = s_->detail.subjects();
@@ -443,14 +470,14 @@ void CurriculumHubPage::loadDetail(const QString& code) {
 
 void CurriculumHubPage::loadStandards() {
     if (!s_->code) return;
-    s_->loadingStandards = true;
+    const int number = s_->standardsLoad.begin();
     apply();
-    const int request = ++s_->standardsRequest;
-    w_->service.standards(*s_->code, s_->grade, s_->subject, this, [this, request](Result<QList<StandardInfo>> r) {
-        if (request != s_->standardsRequest) return;
-        s_->standards = r.ok() ? r.value() : QList<StandardInfo>();
-        ++s_->standardsVersion;
-        s_->loadingStandards = false;
+    w_->service.standards(*s_->code, s_->grade, s_->subject, this, [this, number](Result<QList<StandardInfo>> r) {
+        if (!s_->standardsLoad.finish(number, r)) return;
+        if (r.ok()) {
+            s_->standards = r.value();
+            ++s_->standardsVersion;
+        }
         apply();
     });
 }
@@ -476,8 +503,10 @@ void CurriculumHubPage::translate() {
 }
 
 void CurriculumHubPage::apply() {
-    w_->spinner->setVisible(s_->loading);
-    w_->content->setVisible(!s_->loading);
+    w_->spinner->setVisible(s_->list.isLoading());
+    w_->content->setVisible(s_->list.isLoaded());
+    w_->failed->setVisible(s_->list.hasFailed());
+    if (s_->list.hasFailed()) w_->failed->setMessage(*s_->list.error());
     applySelectors();
     applyStandards();
     applyTranslator();
@@ -506,10 +535,13 @@ void CurriculumHubPage::applyStandards() {
     w_->standardsTitle->setText(QStringLiteral("Standards \u00B7 ") + s_->grade.value_or(QString()) + QLatin1Char(' ') +
                                 s_->subject.value_or(QString()));
     w_->standardsCount->setText(QString::number(s_->standards.size()));
-    w_->standardsCount->setVisible(!s_->loadingStandards);
-    w_->standardsSpinner->setVisible(s_->loadingStandards);
-    w_->standardsEmpty->setVisible(!s_->loadingStandards && s_->standards.isEmpty());
-    w_->standardsList->setVisible(!s_->loadingStandards && !s_->standards.isEmpty());
+    const ListLoad& load = s_->standardsLoad;
+    w_->standardsCount->setVisible(load.isLoaded());
+    w_->standardsSpinner->setVisible(load.isLoading());
+    w_->standardsEmpty->setVisible(load.isLoaded() && s_->standards.isEmpty());
+    w_->standardsFailed->setVisible(load.hasFailed());
+    if (load.hasFailed()) w_->standardsFailed->setMessage(*load.error());
+    w_->standardsList->setVisible(load.isLoaded() && !s_->standards.isEmpty());
     if (w_->shownStandards != s_->standardsVersion) {
         w_->shownStandards = s_->standardsVersion;
         clearLayout(w_->standardsList->layout());

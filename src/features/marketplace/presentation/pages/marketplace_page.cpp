@@ -1,8 +1,10 @@
 #include "features/marketplace/presentation/pages/marketplace_page.h"
 
+#include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "features/billing/presentation/widgets/account_parts.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
 #include "features/marketplace/presentation/widgets/earnings_sheet.h"
@@ -189,17 +191,21 @@ MarketplacePage::MarketplacePage(QWidget* parent) : QWidget(parent) {
     progress_ = account::progressBlock(60, 60);
     empty_ = new DashEmptyState(QStringLiteral("storefront_rounded"), QStringLiteral("No resources"),
                                 QStringLiteral("Nothing here yet \u2014 check back soon."));
+    // A failed load says so; "No resources" is only for a reply with none.
+    failed_ = new AdminErrorCard([this] { load(); });
     auto* slot = new QWidget;
     gridSlot_ = new QVBoxLayout(slot);
     gridSlot_->setContentsMargins(0, 0, 0, 0);
     auto* earnings = new DashActionButton(QStringLiteral("account_balance_wallet_rounded"), QStringLiteral("Earnings"),
                                           [this] { openEarnings(); });
     auto* scaffold = new DashScaffold({new FeaturedBanner, dashGap(20), new LiveDashboardStats, chipRow(), dashGap(20),
-                                       progress_, empty_, slot},
+                                       progress_, empty_, failed_, slot},
                                       earnings);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(scaffold);
+    // A purchase whose sheet closed before its answer: the resources are read again.
+    changes::reloadOn(this, {changes::marketplace}, [this] { load(); });
     load();
 }
 
@@ -234,15 +240,13 @@ void MarketplacePage::select(const QString& label) {
 }
 
 void MarketplacePage::load() {
-    state_.loading = true;
-    const int generation = ++state_.generation;
+    const int generation = state_.load.begin();
     apply();
     Filter filter = filters().first();
     for (const Filter& f : filters())
         if (f.label == state_.filter) filter = f;
     service_.browse(filter.sort, filter.type, this, [this, generation, filter](Result<QList<MarketResource>> r) {
-        if (generation != state_.generation) return;
-        state_.loading = false;
+        if (!state_.load.finish(generation, r)) return;
         if (r.ok()) {
             state_.items.clear();
             for (const MarketResource& m : r.value())
@@ -257,8 +261,10 @@ void MarketplacePage::apply() {
     const State& s = state_;
     for (int i = 0; i < chips_.size(); ++i)
         static_cast<FilterChip*>(chips_[i])->setChosen(filters()[i].label == s.filter);
-    progress_->setVisible(s.loading);
-    empty_->setVisible(!s.loading && s.items.isEmpty());
+    progress_->setVisible(s.load.isLoading());
+    empty_->setVisible(s.load.isLoaded() && s.items.isEmpty());
+    failed_->setVisible(s.load.hasFailed());
+    if (s.load.hasFailed()) failed_->setMessage(*s.load.error());
     if (gridVersion_ != s.itemsVersion) {
         gridVersion_ = s.itemsVersion;
         if (grid_) {
@@ -273,7 +279,7 @@ void MarketplacePage::apply() {
         grid_ = new DashAutoGrid(cards, 260, 0.95);
         gridSlot_->addWidget(grid_);
     }
-    grid_->setVisible(!s.loading && !s.items.isEmpty());
+    grid_->setVisible(s.load.isLoaded() && !s.items.isEmpty());
 }
 
 void MarketplacePage::openDetail(const MarketResource& resource) {

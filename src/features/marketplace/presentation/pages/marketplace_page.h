@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/list_load.h"
 #include "core/services/marketplace_service.h"
 
 #include <QColor>
@@ -9,6 +10,7 @@
 
 #include <optional>
 
+class AdminErrorCard;
 class DashEmptyState;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -39,10 +41,9 @@ public:
 
 private:
     struct State {
-        bool loading = true;
+        ListLoad load;         // the newest load; older answers are dropped
         QList<MarketResource> items;
         QString filter = QStringLiteral("All");
-        int generation = 0;    // the newest load; older answers are dropped
         int itemsVersion = 0;  // counts the lists stored, so the grid is made once per list
     };
 
@@ -59,6 +60,7 @@ private:
     QList<ui::Tappable*> chips_;
     QWidget* progress_;
     DashEmptyState* empty_;
+    AdminErrorCard* failed_;
     QVBoxLayout* gridSlot_;
     QWidget* grid_ = nullptr;
     int gridVersion_ = -1;

@@ -1,6 +1,7 @@
 #include "features/marketplace/presentation/widgets/resource_detail_sheet.h"
 
 #include "core/services/pending_requests.h"
+#include "core/ui/changes.h"
 #include "core/ui/external_url.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -194,20 +195,18 @@ private:
         buying_ = true;
         apply();
         // The answer reaches the user also when the sheet was closed
-        // meanwhile: its message in the window's snack bar, the file opened.
-        QPointer<DetailSheet> self(this);
-        QPointer<ui::OverlayHost> host(ui::OverlayHost::of(this));
+        // meanwhile: its message in the window's snack bar, the file opened,
+        // and an open marketplace reads its resources again.
         const bool wasFree = resource_ && resource_->isFree();
-        const bool sent = service_.purchase(slug_, nullptr, [self, host, wasFree](Result<QString> r) {
-            if (self) return self->bought(r);
-            if (!host) return;
-            if (r.ok()) {
-                host->showSnack(wasFree ? kAdded : kPurchased);
-                if (!r.value().isEmpty()) openExternalUrl(r.value());
-            } else if (const ApiException* e = r.apiError()) {
-                host->showSnack(e->message);
-            }
-        });
+        ChangeNotice notice;
+        notice.lists = {changes::marketplace};
+        notice.doneText = wasFree ? kAdded : kPurchased;
+        const bool sent = runChange<QString>(
+            this, notice, [&](Callback<QString> done) { return service_.purchase(slug_, nullptr, std::move(done)); },
+            [this](Result<QString> r) { bought(r); },
+            [](const Result<QString>& r, QWidget* window) {
+                if (r.ok() && !r.value().isEmpty()) openExternalUrl(r.value(), window);
+            });
         // Another opening's purchase of this resource runs: wait for its end.
         if (!sent) buying_ = false;
     }
@@ -217,7 +216,7 @@ private:
         if (r.ok()) {
             load([this, fileUrl = r.value()] {
                 showSnack(this, resource_->isFree() ? kAdded : kPurchased);
-                if (!fileUrl.isEmpty()) openExternalUrl(fileUrl);
+                if (!fileUrl.isEmpty()) openExternalUrl(fileUrl, this);
                 busy_ = false;
                 apply();
             });
@@ -229,7 +228,7 @@ private:
     }
 
     void open() {
-        if (resource_ && resource_->fileUrl() && !resource_->fileUrl()->isEmpty()) openExternalUrl(*resource_->fileUrl());
+        if (resource_ && resource_->fileUrl() && !resource_->fileUrl()->isEmpty()) openExternalUrl(*resource_->fileUrl(), this);
     }
 
     MarketplaceService service_;

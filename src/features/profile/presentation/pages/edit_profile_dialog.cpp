@@ -2,13 +2,16 @@
 
 #include "core/services/auth_service.h"
 #include "core/session/session_cubit.h"
+#include "core/storage/token_store.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
+#include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
+#include "core/ui/ui_helpers.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -168,21 +171,32 @@ private:
         saving_ = true;
         error_text_.clear();
         apply();
-        // The holder is the context: a reply that comes after the dialog has
-        // closed is still published; the dialog is touched only while it exists.
-        QPointer<EditProfileDialog> self(this);
+        // The save belongs to the process: a reply that comes after the
+        // dialog has closed is still published and said in the window; one
+        // about a session that has ended since changes and says nothing.
         SessionCubit* session = session_;
-        AuthService().updateProfile(Json{{"name", sstr(name)}}, session, [self, session](Result<AppUser> r) {
-            if (r.ok()) {
-                session->emit(std::make_shared<const AppUser>(std::move(r.value())));
-                if (self) ui::Modal::closeWith(self);
-                return;
-            }
-            if (!self) return;
-            self->saving_ = false;
-            self->error_text_ = r.apiError() ? r.apiError()->message : kSaveFailed;
-            self->apply();
-        });
+        const quint64 sentUnder = TokenStore::session();
+        runChange<AppUser>(
+            this, {},
+            [&](Callback<AppUser> done) { AuthService().updateProfile(Json{{"name", sstr(name)}}, nullptr, std::move(done)); },
+            [this, session](Result<AppUser> r) {
+                if (r.ok()) {
+                    session->emit(std::make_shared<const AppUser>(std::move(r.value())));
+                    ui::Modal::closeWith(this);
+                    return;
+                }
+                saving_ = false;
+                error_text_ = r.apiError() ? r.apiError()->message : kSaveFailed;
+                apply();
+            },
+            [session, sentUnder](const Result<AppUser>& r, QWidget* window) {
+                if (r.ok()) {
+                    session->emit(std::make_shared<const AppUser>(r.value()));
+                    if (window) showSnack(window, QStringLiteral("Profile updated."));
+                } else if (r.readError() && TokenStore::session() == sentUnder && window) {
+                    showSnack(window, changes::unknownOutcomeText());
+                }
+            });
     }
 
     SessionCubit* session_;

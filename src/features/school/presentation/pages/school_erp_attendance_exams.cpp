@@ -160,7 +160,7 @@ QWidget* SchoolErpPage::examRow(const Json& result) {
 }
 
 void SchoolErpPage::addExamDialog() {
-    if (busy_.contains(QStringLiteral("result"))) return;
+    if (isBusy(QStringLiteral("result"))) return;
     if (s_.students.isEmpty()) return showSnack(this, QStringLiteral("Enroll a student first."));
     auto* dialog = new ResultDialog(s_.students);
     QPointer<ResultDialog> alive(dialog);

@@ -73,6 +73,11 @@ SchoolErpPage::SchoolErpPage(QWidget* parent) : QWidget(parent) {
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold_);
 
+    // A change of this school ended after the page that started it had gone:
+    // its controls are free again and the records are read anew.
+    connect(&PendingRequests::instance(), &PendingRequests::ended, this, [this] { showBusy(); });
+    changes::reloadOn(this, {changes::school}, [this] { loadAll(); });
+
     apply();
     loadAll();
 }
@@ -85,8 +90,7 @@ void SchoolErpPage::selectTab(int index) {
 }
 
 void SchoolErpPage::loadAll() {
-    const int generation = ++generation_;
-    s_.loading = true;
+    const int generation = s_.load.begin();
     apply();
     loadStep(generation, std::make_shared<Loaded>(), 0);
 }
@@ -94,15 +98,11 @@ void SchoolErpPage::loadAll() {
 // Each call starts when the one before it has answered; the first failure
 // ends the load and nothing of it is applied.
 void SchoolErpPage::loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step) {
-    auto next = [this, generation, loaded, step](bool ok) {
-        if (ok) loadStep(generation, loaded, step + 1);
-        else loadEnded(generation, nullptr);
-    };
-    auto into = [next](auto& slot) {
-        return [&slot, next](auto r) {
-            if (!r.ok()) return next(false);
+    auto into = [this, generation, loaded, step](auto& slot) {
+        return [this, generation, loaded, step, &slot](auto r) {
+            if (!r.ok()) return loadFailed(generation, r.apiError());
             slot = std::move(r.value());
-            next(true);
+            loadStep(generation, loaded, step + 1);
         };
     };
     switch (step) {
@@ -119,32 +119,37 @@ void SchoolErpPage::loadStep(int generation, const std::shared_ptr<Loaded>& load
 
 void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loaded) {
     // Overlapping loads: only the newest one's answers count.
-    if (generation != generation_) return;
-    s_.loading = false;
-    if (loaded) {
-        s_.dash = std::move(loaded->dash);
-        s_.students = std::move(loaded->students);
-        s_.invoices = std::move(loaded->invoices);
-        s_.attendance = std::move(loaded->attendance);
-        s_.exams = std::move(loaded->exams);
-        s_.staff = std::move(loaded->staff);
-        s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
-        s_.marks.clear();
-        for (const Json& entry : s_.attendance) {
-            const auto id = school_erp::idAt(entry);
-            const auto status = entry.is_object() ? entry.find("status") : entry.end();
-            if (id && status != entry.end() && status->is_string())
-                s_.marks.append({*id, qstr(status->get<std::string>())});
-        }
-        ++dataVersion_;
+    if (!s_.load.finish(generation, Result<Unit>(Unit{}))) return;
+    s_.dash = std::move(loaded->dash);
+    s_.students = std::move(loaded->students);
+    s_.invoices = std::move(loaded->invoices);
+    s_.attendance = std::move(loaded->attendance);
+    s_.exams = std::move(loaded->exams);
+    s_.staff = std::move(loaded->staff);
+    s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
+    s_.marks.clear();
+    for (const Json& entry : s_.attendance) {
+        const auto id = school_erp::idAt(entry);
+        const auto status = entry.is_object() ? entry.find("status") : entry.end();
+        if (id && status != entry.end() && status->is_string())
+            s_.marks.append({*id, qstr(status->get<std::string>())});
     }
+    ++dataVersion_;
     apply();
+}
+
+void SchoolErpPage::loadFailed(int generation, const ApiException* error) {
+    // Nothing of a failed load is shown as if the server had sent it.
+    if (s_.load.fail(generation, error)) apply();
 }
 
 void SchoolErpPage::apply() {
     for (int i = 0; i < pills_.size(); ++i) pills_.at(i)->setOn(i == s_.tab);
-    const Shown now = s_.loading ? Shown{-1, true, -1} : Shown{s_.tab, false, dataVersion_};
-    if (now.tab != shown_.tab || now.loading != shown_.loading || now.dataVersion != shown_.dataVersion) {
+    const Shown now = s_.load.isLoading()  ? Shown{-1, true, false, -1}
+                      : s_.load.hasFailed() ? Shown{-1, false, true, -1}
+                                            : Shown{s_.tab, false, false, dataVersion_};
+    if (now.tab != shown_.tab || now.loading != shown_.loading || now.failed != shown_.failed ||
+        now.dataVersion != shown_.dataVersion) {
         shown_ = now;
         if (content_) {
             content_->hide();
@@ -152,7 +157,9 @@ void SchoolErpPage::apply() {
         }
         chipRows_.clear();
         QWidget* next = nullptr;
-        if (s_.loading) {
+        if (s_.load.hasFailed()) {
+            next = adminLoadContent(s_.load, [this] { loadAll(); }, [] { return nullptr; });
+        } else if (s_.load.isLoading()) {
             next = adminLoadingBlock();
             if (auto* spinner = next->findChild<ui::ProgressRing*>()) {
                 ui::setAccessibleRole(spinner, QAccessible::ProgressBar);
@@ -213,14 +220,20 @@ QWidget* SchoolErpPage::overview() {
 
 ui::Tappable* SchoolErpPage::guarded(ui::Tappable* control, const QString& busyKey) {
     control->setProperty(kBusyKey, busyKey);
-    control->setBusy(busy_.contains(busyKey));
+    control->setBusy(isBusy(busyKey));
     return control;
+}
+
+QString SchoolErpPage::processKey(const QString& busyKey) { return QStringLiteral("school:") + busyKey; }
+
+bool SchoolErpPage::isBusy(const QString& busyKey) const {
+    return PendingRequests::instance().isPending(processKey(busyKey));
 }
 
 void SchoolErpPage::showBusy() {
     if (!content_) return;
     for (ui::Tappable* control : content_->findChildren<ui::Tappable*>()) {
         const QVariant key = control->property(kBusyKey);
-        if (key.isValid()) control->setBusy(busy_.contains(key.toString()));
+        if (key.isValid()) control->setBusy(isBusy(key.toString()));
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json/json.h"
+#include "core/network/list_load.h"
 #include "core/services/school_service.h"
 
 #include <QList>
@@ -34,7 +35,9 @@ public:
     ~SchoolErpPage() override;
 
     int tab() const { return s_.tab; }
-    bool isLoading() const { return s_.loading; }
+    bool isLoading() const { return s_.load.isLoading(); }
+    // The last load failed: its message and "Retry" show instead of records.
+    bool hasFailed() const { return s_.load.hasFailed(); }
     // The day the page was opened ("yyyy-MM-dd") and its month ("yyyy-MM").
     QString today() const { return s_.today; }
     QString period() const { return s_.today.left(7); }
@@ -45,7 +48,7 @@ public:
 private:
     struct State {
         int tab = int(Tab::overview);
-        bool loading = true;
+        ListLoad load;
         SchoolDashboard dash;
         QList<StudentRec> students;
         QList<InvoiceRec> invoices;
@@ -61,6 +64,7 @@ private:
     void loadAll();
     void loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step);
     void loadEnded(int generation, const std::shared_ptr<Loaded>& loaded);
+    void loadFailed(int generation, const ApiException* error);
     // Rebuilds the tab content when the tab, the loading state or the data
     // changed; the attendance chips follow the marks in place.
     void apply();
@@ -90,13 +94,18 @@ private:
     void runPayroll();
     void payPayslip(qint64 payslipId);
 
-    // A change's request: the control of the busy key takes no second tap
-    // while it runs (its dialog does not open again; an empty key: no guard);
-    // success (also a success status whose reply cannot be read) shows
-    // `successText` and reloads (unless `reload` is false), an ApiException
-    // shows its message, any other failure ends silently.
+    // A change's request, owned by the process (core/ui/changes.h): the
+    // control of the busy key takes no second tap while it runs, also on a
+    // page opened again meanwhile (its dialog does not open again; an empty
+    // key: no guard); success (also a success status whose reply cannot be
+    // read) shows `successText` and reloads (unless `reload` is false), an
+    // ApiException shows its message, any other failure ends silently. After
+    // the page has gone the message still shows in the window and an open
+    // school page loads again.
     template <class T, class Start>
     void change(const QString& busyKey, const QString& successText, bool reload, Start&& start);
+    static QString processKey(const QString& busyKey);
+    bool isBusy(const QString& busyKey) const;
     // Marks `control` as the one of `busyKey`: it shows busy while that change runs.
     ui::Tappable* guarded(ui::Tappable* control, const QString& busyKey);
     // Every guarded control on the screen shows whether its change runs.
@@ -110,35 +119,33 @@ private:
     QVBoxLayout* slot_;
     QPointer<QWidget> content_;
     QList<std::pair<qint64, QList<ErpMarkChip*>>> chipRows_;
-    int generation_ = 0;  // of the newest load
     int dataVersion_ = 0;
     struct Shown {
         int tab = -1;
         bool loading = false;
+        bool failed = false;
         int dataVersion = -1;
     } shown_;
-    QSet<QString> busy_;
 };
 
+#include "core/ui/changes.h"
 #include "core/ui/ui_helpers.h"
 
 template <class T, class Start>
 void SchoolErpPage::change(const QString& busyKey, const QString& successText, bool reload, Start&& start) {
-    if (!busyKey.isEmpty() && busy_.contains(busyKey)) return;
-    if (!busyKey.isEmpty()) {
-        busy_.insert(busyKey);
-        showBusy();
-    }
-    // Guarded by the page: a reply after it closed shows and reloads nothing.
-    start(static_cast<QObject*>(this), Callback<T>([this, busyKey, successText, reload](Result<T> r) {
-              if (busy_.remove(busyKey)) showBusy();
-              // A reply that cannot be read still came with a success status:
-              // the server made the change, so it is reported and shown.
-              if (r.ok() || r.readError()) {
-                  showSnack(this, successText);
-                  if (reload) loadAll();
-              } else if (const ApiException* e = r.apiError()) {
-                  showSnack(this, e->message);
-              }
-          }));
+    const ChangeNotice notice{busyKey.isEmpty() ? QString() : processKey(busyKey), {changes::school}, successText};
+    const bool sent = runChange<T>(
+        this, notice, [&](Callback<T> done) { start(static_cast<QObject*>(nullptr), std::move(done)); },
+        Callback<T>([this, successText, reload](Result<T> r) {
+            showBusy();
+            // A reply that cannot be read still came with a success status:
+            // the server made the change, so it is reported and shown.
+            if (r.ok() || r.readError()) {
+                showSnack(this, successText);
+                if (reload) loadAll();
+            } else if (const ApiException* e = r.apiError()) {
+                showSnack(this, e->message);
+            }
+        }));
+    if (sent) showBusy();
 }

@@ -99,7 +99,7 @@ QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
 }
 
 void SchoolErpPage::addStaffDialog() {
-    if (busy_.contains(QStringLiteral("staff"))) return;
+    if (isBusy(QStringLiteral("staff"))) return;
     FormDialog::ask(this, QStringLiteral("Add staff"),
                     {{QStringLiteral("Full name")},
                      {QStringLiteral("Position")},

@@ -18,24 +18,27 @@ QColor invoiceColour(const QString& status) {
     return dash::red;
 }
 
-// An amount typed in dollars that may be sent: finite, above 0 and at
-// least one cent.
-std::optional<qint64> positiveCents(const QString& typed) {
+// Why an amount typed in dollars cannot be sent; empty when it can: a
+// number above 0 that is at least one cent and fits in whole cents.
+QString amountProblem(const QString& typed) {
     const auto dollars = parseDollars(typed.trimmed());
-    if (!dollars || !(*dollars > 0)) return std::nullopt;
+    if (!dollars) return QStringLiteral("Enter the amount as a number, such as 12.50.");
+    if (!(*dollars > 0)) return QStringLiteral("Enter an amount above $0.");
     const auto cents = centsFromDollars(*dollars);
-    if (!cents || *cents <= 0) return std::nullopt;
-    return cents;
+    if (!cents) return QStringLiteral("That amount is too large.");
+    if (*cents <= 0) return QStringLiteral("Enter an amount of at least $0.01.");
+    return {};
 }
 
-// A positive amount below half a cent would go out as 0 cents: the dialog
-// says so and stays, instead of closing on nothing.
+std::optional<qint64> positiveCents(const QString& typed) {
+    if (!amountProblem(typed).isEmpty()) return std::nullopt;
+    return centsFromDollars(typed.trimmed());
+}
+
+// Every amount that would not be sent keeps the dialog open and says why,
+// instead of closing on nothing.
 FormDialog::Check amountCheck(int row) {
-    return [row](const QStringList& values) {
-        const auto dollars = parseDollars(values.value(row).trimmed());
-        const auto cents = dollars && *dollars > 0 ? centsFromDollars(*dollars) : std::nullopt;
-        return cents == std::optional<qint64>(0) ? QStringLiteral("Enter an amount of at least $0.01.") : QString();
-    };
+    return [row](const QStringList& values) { return amountProblem(values.value(row)); };
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ QWidget* SchoolErpPage::studentRow(const StudentRec& st) {
 }
 
 void SchoolErpPage::enrollDialog() {
-    if (busy_.contains(QStringLiteral("enroll"))) return;
+    if (isBusy(QStringLiteral("enroll"))) return;
     FormDialog::ask(this, QStringLiteral("Enroll student"),
                     {{QStringLiteral("Full name")},
                      {QStringLiteral("Class (e.g. B4)")},
@@ -87,7 +90,7 @@ void SchoolErpPage::enrollDialog() {
 
 void SchoolErpPage::invoiceDialog(const StudentRec& st) {
     const qint64 studentId = st.id();
-    if (busy_.contains(QStringLiteral("invoice:%1").arg(studentId))) return;
+    if (isBusy(QStringLiteral("invoice:%1").arg(studentId))) return;
     FormDialog::ask(this, QStringLiteral("Invoice ") + st.name(),
                     {{QStringLiteral("Title"), false, QStringLiteral("Term Fees")},
                      {QStringLiteral("Amount (USD)"), true}},
@@ -131,7 +134,7 @@ QWidget* SchoolErpPage::invoiceRow(const InvoiceRec& inv) {
 
 void SchoolErpPage::payDialog(const InvoiceRec& inv) {
     const qint64 invoiceId = inv.id();
-    if (busy_.contains(QStringLiteral("pay:%1").arg(invoiceId))) return;
+    if (isBusy(QStringLiteral("pay:%1").arg(invoiceId))) return;
     // The balance as a decimal amount with two places: formatUsdCents without "$".
     FormDialog::ask(this, QStringLiteral("Record payment"),
                     {{QStringLiteral("Amount (USD)"), true, formatUsdCents(inv.balanceCents()).mid(1)}},
