@@ -25,6 +25,10 @@
 //       [&](Callback<qint64> done) { service_.createInvoice(..., nullptr, std::move(done)); },
 //       [this](Result<qint64> r) { ... });
 struct ChangeNotice {
+    ChangeNotice() = default;
+    ChangeNotice(QString key, QStringList touched, QString done)
+        : busyKey(std::move(key)), lists(std::move(touched)), doneText(std::move(done)) {}
+
     // While a change of this key runs no second one starts (empty: no guard).
     QString busyKey;
     // What the change touches; each is told changed once it has ended.

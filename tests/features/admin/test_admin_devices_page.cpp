@@ -227,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(s.screen().waitForRequest("DELETE", "/admin/devices/7"));
         delete s.page;
         QVERIFY(s.screen().waitFor([&] {
-            return s.host()->currentSnackText() == QLatin1String("Device released \u2014 the account can now be used on a new device.");
+            return s.host()->currentSnackText() == QStringLiteral("Device released \u2014 the account can now be used on a new device.");
         }));
         QCOMPARE(*s.host()->currentSnack()->options().background, QColor(0xFF00C853));
         QCOMPARE(s.backend.requestsTo("DELETE", "/admin/devices/7").size(), 1);

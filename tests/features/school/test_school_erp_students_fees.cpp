@@ -226,7 +226,7 @@ private Q_SLOTS:
         const QString tooLarge = "That amount is too large.";
         for (const bool payment : {false, true}) {
             const char* kind = payment ? "payment " : "invoice ";
-            const auto row = [&](const char* name) { return QTest::newRow(qPrintable(kind + QString(name))); };
+            const auto row = [&](const char* name) -> QTestData& { return QTest::newRow(qPrintable(kind + QString(name))); };
             row("0.004") << payment << "0.004" << belowACent;
             row("4e-3") << payment << "4e-3" << belowACent;
             row("-1") << payment << "-1" << notAbove0;
@@ -338,8 +338,12 @@ private Q_SLOTS:
         QVERIFY(amount);
         QCOMPARE(amount->text(), QStringLiteral("0.00"));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
+        // Nothing to pay: the dialog stays and says why, and nothing is sent.
+        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, "Enter an amount above $0."), h.screen->why());
         QTest::qWait(100);
         QVERIFY(h.backend.requestsTo("POST", "/school/fees/8/pay").isEmpty());
+        QVERIFY(h.screen->press(Qt::Key_Escape));
+        QVERIFY(h.screen->waitFor([&] { return !h.screen->has(QAccessible::EditableText, "Amount (USD)"); }));
 
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Term Fees · Abena Sarpong"));
         amount = qobject_cast<QLineEdit*>(h.screen->find(QAccessible::EditableText, "Amount (USD)"));

@@ -377,8 +377,13 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
                                             QStringLiteral("No standards seeded for this grade/subject."), standards);
     sv->addWidget(w_->standardsEmpty);
     w_->standardsFailed = new AdminErrorCard([this] {
-        if (s_->detailFailed && s_->code) loadDetail(*s_->code);
-        else loadStandards();
+        if (s_->detailFailed && s_->code) {
+            s_->standardsLoad.begin();  // the ring while the detail is read again
+            apply();
+            loadDetail(*s_->code);
+        } else {
+            loadStandards();
+        }
     }, standards);
     sv->addWidget(w_->standardsFailed);
     w_->standardsList = dashColumn({}, 10, standards);
@@ -447,17 +452,17 @@ void CurriculumHubPage::load() {
 
 void CurriculumHubPage::loadDetail(const QString& code) {
     const int request = ++s_->detailRequest;
-    const int number = s_->standardsLoad.begin();
-    s_->detailFailed = false;
-    apply();
-    // A failure keeps the previous grades and subjects, and says so.
-    w_->service.detail(code, this, [this, request, number](Result<CurriculumDetail> r) {
+    // What is shown stays until the detail has come; a failure keeps the
+    // previous grades and subjects, and says so in place of the standards.
+    w_->service.detail(code, this, [this, request](Result<CurriculumDetail> r) {
         if (request != s_->detailRequest) return;
         if (!r.ok()) {
             s_->detailFailed = true;
-            if (s_->standardsLoad.fail(number, r.apiError())) apply();
+            s_->standardsLoad.fail(s_->standardsLoad.begin(), r.apiError());
+            apply();
             return;
         }
+        s_->detailFailed = false;
         s_->detail = r.value();
         const QStringList& grades = s_->detail.grades();
         const QStringList& subjects = s_->detail.subjects();
