@@ -293,8 +293,11 @@ void DesktopSidebar::rebuild(const std::vector<Nav>& navs, bool showUpgrade) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The list scrolls by wheel and follows the keyboard focus; no bar takes its width.
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list scrolls (by wheel, by its bar, and following the keyboard
+    // focus) in the height left above the card and the fixed entries; the bar
+    // shows only when the entries do not all fit, so that it is seen that
+    // more lie below.
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     transparent(scroll);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);

@@ -3,9 +3,12 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "shell_fixture.h"
+#include "support/screen_driver.h"
 #include "support/test_registry.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -17,6 +20,25 @@ QStringList selectedSidebar(ResponsiveScaffold* s) {
     for (shell::SidebarItem* item : s->sidebar()->items())
         if (item->isSelected()) out << item->nav().label;
     return out;
+}
+
+QRect inWindow(QWidget* w, const QRect& r) { return r.translated(w->mapTo(w->window(), QPoint(0, 0))); }
+
+// Turns the wheel over the sidebar's list until `item` shows whole in it.
+bool wheelUntilShown(shell::SidebarItem* item) {
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = item->parentWidget(); w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    if (!scroll) return true;  // a fixed entry
+    QWidget* viewport = scroll->viewport();
+    for (int turns = 0; turns < 60; ++turns) {
+        const QRect there(item->mapTo(viewport, QPoint(0, 0)), item->size());
+        if (viewport->rect().contains(there)) return true;
+        const QPoint at = viewport->rect().center();
+        QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, there.top() > 0 ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    return false;
 }
 
 }  // namespace
@@ -301,6 +323,41 @@ private Q_SLOTS:
         QCOMPARE(app.router().location(), QStringLiteral("/help"));
         shell::selectProfileMenuEntry(&app.window, QStringLiteral("unknown"));
         QCOMPARE(app.router().location(), QStringLiteral("/help"));
+    }
+
+    // At any window height the teacher's list ends above the upgrade card and
+    // scrolls there: no entry shows under the card, and every entry can be
+    // scrolled to and clicked where it shows.
+    void noSidebarEntryLiesUnderTheUpgradeCard_data() {
+        QTest::addColumn<int>("height");
+        for (int h : {480, 600, 700, 800, 900, 1100}) QTest::newRow(qPrintable(QStringLiteral("1280x%1").arg(h))) << h;
+    }
+    void noSidebarEntryLiesUnderTheUpgradeCard() {
+        QFETCH(int, height);
+        ShellApp app(UserRole::teacher, 1280);
+        app.window.resize(1280, height);
+        QCoreApplication::processEvents();
+        shell::DesktopSidebar* sidebar = app.shell()->sidebar();
+        QWidget* card = sidebar->upgradeCard();
+        QVERIFY(card && card->isVisible());
+        const QRect cardRect = inWindow(card, card->rect());
+        QVERIFY(cardRect.bottom() < height);
+        // The bar shows exactly when the list does not fit.
+        auto* scroll = sidebar->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QCOMPARE(scroll->verticalScrollBar()->isVisible(), scroll->widget()->minimumSizeHint().height() > scroll->viewport()->height());
+        ScreenDriver screen(&app.window);
+        for (shell::SidebarItem* item : sidebar->items()) {
+            const QString label = item->nav().label;
+            QVERIFY2(!inWindow(item, item->visibleRegion().boundingRect()).intersects(cardRect), qPrintable(label));
+            QVERIFY2(wheelUntilShown(item), qPrintable(label));
+            QVERIFY2(!inWindow(item, item->rect()).intersects(cardRect), qPrintable(label));
+            QVERIFY2(inWindow(item, item->rect()).bottom() < height, qPrintable(label));
+            // An entry without a route shows a note, which stays over the page.
+            if (!item->nav().route) continue;
+            QVERIFY2(screen.click(QAccessible::Button, label), screen.why());
+            QCOMPARE(app.router().location(), *item->nav().route);
+        }
     }
 
     void theUpgradeCardLeadsToTheSubscription() {
