@@ -1,6 +1,9 @@
 // The splash animation looping for 10 s: CPU time of this process over that
-// time (getrusage, user + system), frames drawn, and the shipped animation's
-// frame rate, frame count and layer count. Two forms:
+// time (getrusage, user + system), its context switches (all threads, those
+// that ended included), the UI thread's wake-ups (its voluntary context
+// switches), frames drawn, the threads alive at the end and once the view is
+// gone, and the shipped animation's frame rate, frame count and layer count.
+// Two forms:
 //   view    the animation alone in a 96 x 96 window
 //   splash  the whole splash screen in a 1280 x 800 window (the page under
 //           the animation is repainted with every frame)
@@ -50,6 +53,21 @@ double cpuMs() {
 
 int threads() { return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
 
+long contextSwitches() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_nvcsw + u.ru_nivcsw;
+}
+
+// The UI thread's voluntary context switches: each one a sleep it woke from.
+long wakeUps() {
+    QFile f(QStringLiteral("/proc/thread-self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("voluntary_ctxt_switches:")) return line.mid(24).trimmed().toLong();
+    return -1;
+}
+
 int layerCount(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
@@ -87,21 +105,35 @@ int main(int argc, char** argv) {
     window->show();
 
     // One second to settle (the intro, first frames), then the measured loop.
+    // Settled once the intro is over and a whole loop has been shown.
+    const int settleMs = std::max(1000, int(1000.0 * view->frameCount() / view->frameRate()) + 200);
     double cpu0 = 0;
+    long switches0 = 0, wakes0 = 0;
     int frames0 = 0;
     QElapsedTimer wall;
-    QTimer::singleShot(1000, &app, [&] {
+    QTimer::singleShot(settleMs, &app, [&] {
         cpu0 = cpuMs();
+        switches0 = contextSwitches();
+        wakes0 = wakeUps();
         frames0 = view->framesDrawn();
         wall.start();
         QTimer::singleShot(seconds * 1000, &app, [&] {
             const double cpu = cpuMs() - cpu0;
             const double ms = double(wall.elapsed());
+            const double switches = double(contextSwitches() - switches0);
+            const double wakes = double(wakeUps() - wakes0);
             const int frames = view->framesDrawn() - frames0;
+            const int alive = threads();
+            const double fps = view->frameRate();
+            const int perLoop = view->frameCount();
+            window.reset();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             std::printf("form=%s size=96x96 animation_fps=%.0f frames_per_loop=%d layers=%d built_ms=%.1f wall_ms=%.0f "
-                        "cpu_ms=%.1f cpu_percent=%.2f frames_drawn=%d drawn_fps=%.1f threads=%d\n",
-                        splash ? "splash" : "view", view->frameRate(), view->frameCount(), layerCount(asset), buildMs, ms,
-                        cpu, 100.0 * cpu / ms, frames, frames * 1000.0 / ms, threads());
+                        "cpu_ms=%.1f cpu_percent=%.2f ctx_switches_per_s=%.1f ui_wakeups_per_s=%.1f "
+                        "ui_wakeups_per_frame=%.2f frames_drawn=%d drawn_fps=%.1f threads=%d threads_after=%d\n",
+                        splash ? "splash" : "view", fps, perLoop, layerCount(asset), buildMs, ms, cpu,
+                        100.0 * cpu / ms, switches * 1000.0 / ms, wakes * 1000.0 / ms, frames ? wakes / frames : 0.0,
+                        frames, frames * 1000.0 / ms, alive, threads());
             std::fflush(stdout);
             QCoreApplication::quit();
         });

@@ -35,6 +35,12 @@ using namespace quorvin::test;
 
 namespace {
 
+// Whether rlottie is mapped into this process now (its threads run only then).
+bool rlottieMapped() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("librlottie");
+}
+
 const QByteArray storedUser = R"({"id":7,"role":"teacher","name":"Cached Teacher"})";
 
 BackendJson userObject(const char* role, bool verified = true) {
@@ -399,6 +405,48 @@ private Q_SLOTS:
         QVERIFY2(peak > 1.01 && peak < 1.03, qPrintable(QString::number(peak)));
     }
 
+    // Each frame is rendered once and kept; once all are kept, or when the
+    // view goes, rlottie and its render threads are gone, and the loop plays on.
+    void theAnimationLetsItsRendererGo() {
+        const QString asset = SplashAnimationAsset().path;
+        {
+            auto view = std::make_unique<LottieView>(asset, QSize(96, 96));
+            QVERIFY(view->isLoaded());
+            QVERIFY(LottieView::rendererLoaded() && rlottieMapped());
+            const int frames = view->frameCount();
+            const int loopMs = int(1000.0 * frames / view->frameRate());
+            view->show();
+            QVERIFY(QTest::qWaitFor([&] { return view->framesRendered() == frames; }, loopMs * 4 + 5000));
+            QVERIFY(!view->holdsRenderer());
+            QVERIFY(!LottieView::rendererLoaded());
+            QVERIFY(!rlottieMapped());
+            // The kept frames play on, every one of them, without rendering again.
+            QSet<int> seen;
+            QObject::connect(view.get(), &LottieView::frameDrawn, [&](int f) { seen.insert(f); });
+            QVERIFY(QTest::qWaitFor([&] { return seen.size() > frames / 2; }, loopMs * 3 + 2000));
+            QCOMPARE(view->framesRendered(), frames);
+            // Hidden, it draws nothing.
+            view->hide();
+            const int drawn = view->framesDrawn();
+            QTest::qWait(200);
+            QCOMPARE(view->framesDrawn(), drawn);
+        }
+        {
+            // A view that goes before its loop is kept takes rlottie with it;
+            // two views share one load of it.
+            auto a = std::make_unique<LottieView>(asset, QSize(96, 96));
+            auto b = std::make_unique<LottieView>(asset, QSize(48, 48));
+            a->show();
+            QVERIFY(QTest::qWaitFor([&] { return a->framesRendered() > 0; }, 5000));
+            QVERIFY(a->framesRendered() < a->frameCount());
+            a.reset();
+            QVERIFY(LottieView::rendererLoaded() && rlottieMapped());
+            b.reset();
+            QVERIFY(!LottieView::rendererLoaded());
+            QVERIFY(!rlottieMapped());
+        }
+    }
+
     void brokenAnimationShowsTheSpinner_data() {
         QTest::addColumn<QByteArray>("content");  // empty: no file at all
         QTest::newRow("missing") << QByteArray();
@@ -423,6 +471,7 @@ private Q_SLOTS:
         SplashPage* splash = start.splash();
         QVERIFY(splash);
         QVERIFY(!splash->animation());
+        QVERIFY(!LottieView::rendererLoaded());
         auto* spinner = qobject_cast<AuthSpinner*>(splash->spinner());
         QVERIFY(spinner);
         QVERIFY(spinner->isVisibleTo(splash));

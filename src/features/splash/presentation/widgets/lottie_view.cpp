@@ -1,89 +1,173 @@
 #include "features/splash/presentation/widgets/lottie_view.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QLibrary>
 #include <QPainter>
 #include <QTimer>
 
-#include <rlottie.h>
+#include <rlottie_capi.h>
 
 #include <cmath>
 
 namespace {
 
-std::unique_ptr<rlottie::Animation> loadAnimation(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return nullptr;
-    const QByteArray data = file.readAll();
-    if (data.isEmpty()) return nullptr;
-    // Not cached by rlottie: the view owns its one model.
-    std::unique_ptr<rlottie::Animation> a =
-        rlottie::Animation::loadFromData(std::string(data.constData(), size_t(data.size())), path.toStdString(), "",
-                                         false);
-    if (!a) return nullptr;
-    size_t w = 0, h = 0;
-    a->size(w, h);
-    const double fr = a->frameRate();
-    if (a->totalFrame() == 0 || w == 0 || h == 0 || !(fr > 0) || !std::isfinite(fr)) return nullptr;
-    return a;
+// rlottie, loaded while some view has frames left to render. Its rasteriser
+// keeps a pool of threads (one per core) from first use until the library is
+// unloaded, so it is opened by name instead of being linked.
+struct Rlottie {
+    decltype(&lottie_animation_from_data) fromData = nullptr;
+    decltype(&lottie_animation_destroy) destroy = nullptr;
+    decltype(&lottie_animation_get_size) size = nullptr;
+    decltype(&lottie_animation_get_totalframe) totalFrame = nullptr;
+    decltype(&lottie_animation_get_framerate) frameRate = nullptr;
+    decltype(&lottie_animation_render) render = nullptr;
+};
+
+Rlottie api;
+int users = 0;
+
+QLibrary& library() {
+    static QLibrary lib(QStringLiteral(QUORVIN_RLOTTIE_LIBRARY));
+    return lib;
+}
+
+template <class F>
+bool resolve(F& f, const char* name) {
+    f = reinterpret_cast<F>(library().resolve(name));
+    return f != nullptr;
+}
+
+bool acquire() {
+    if (users == 0) {
+        if (!library().load()) return false;
+        const bool ok = resolve(api.fromData, "lottie_animation_from_data") &&
+                        resolve(api.destroy, "lottie_animation_destroy") &&
+                        resolve(api.size, "lottie_animation_get_size") &&
+                        resolve(api.totalFrame, "lottie_animation_get_totalframe") &&
+                        resolve(api.frameRate, "lottie_animation_get_framerate") &&
+                        resolve(api.render, "lottie_animation_render");
+        if (!ok) {
+            api = {};
+            library().unload();
+            return false;
+        }
+    }
+    ++users;
+    return true;
+}
+
+void release() {
+    if (users == 0 || --users > 0) return;
+    api = {};
+    library().unload();
 }
 
 }  // namespace
 
-LottieView::LottieView(const QString& path, const QSize& size, QWidget* parent)
-    : QWidget(parent), size_(size), animation_(loadAnimation(path)) {
+bool LottieView::rendererLoaded() { return users > 0; }
+
+LottieView::LottieView(const QString& path, const QSize& size, QWidget* parent) : QWidget(parent), size_(size) {
     setFixedSize(size_);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!animation_) return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) data_ = file.readAll();
+    // rlottie keeps parsed models by key: the content names itself, so two
+    // files never share a model and one file is parsed once.
+    key_ = QString::fromLatin1(QCryptographicHash::hash(data_, QCryptographicHash::Sha1).toHex());
+    if (data_.isEmpty() || !openRenderer()) return;
+    size_t w = 0, h = 0;
+    api.size(animation_, &w, &h);
+    const double fr = api.frameRate(animation_);
+    const size_t total = api.totalFrame(animation_);
+    if (total == 0 || total > 100000 || w == 0 || h == 0 || !(fr > 0) || !std::isfinite(fr)) {
+        closeRenderer();
+        data_.clear();
+        return;
+    }
+    frameRate_ = fr;
+    frameCount_ = int(total);
+    frames_.resize(size_t(frameCount_));
     timer_ = new QTimer(this);
-    // One wake-up per frame of the animation, not per display refresh.
-    timer_->setInterval(std::max(1, int(std::lround(1000.0 / frameRate()))));
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
     connect(timer_, &QTimer::timeout, this, &LottieView::tick);
 }
 
-LottieView::~LottieView() = default;
+LottieView::~LottieView() { closeRenderer(); }
 
-double LottieView::frameRate() const { return animation_ ? animation_->frameRate() : 0; }
-int LottieView::frameCount() const { return animation_ ? int(animation_->totalFrame()) : 0; }
+bool LottieView::openRenderer() {
+    if (animation_) return true;
+    if (!acquire()) return false;
+    const QByteArray text = data_ + '\0';
+    animation_ = api.fromData(text.constData(), key_.toLatin1().constData(), "");
+    if (!animation_) release();
+    return animation_ != nullptr;
+}
+
+void LottieView::closeRenderer() {
+    if (!animation_) return;
+    api.destroy(animation_);
+    animation_ = nullptr;
+    release();
+}
+
+qint64 LottieView::playedMs() const { return elapsedBeforeMs_ + (clock_.isValid() ? clock_.elapsed() : 0); }
 
 void LottieView::showEvent(QShowEvent*) {
     if (!timer_) return;
     clock_.start();
-    timer_->start();
+    scheduleNext();
 }
 
 void LottieView::hideEvent(QHideEvent*) {
     if (!timer_) return;
-    if (clock_.isValid()) elapsedBeforeMs_ += clock_.elapsed();
+    elapsedBeforeMs_ = playedMs();
     clock_.invalidate();
     timer_->stop();
 }
 
+// Wakes at the start of the next frame, whatever the last one cost.
+void LottieView::scheduleNext() {
+    const qint64 next = shownIndex_ + 1;
+    const qint64 at = qint64(std::ceil(double(next) * 1000.0 / frameRate_));
+    timer_->start(int(std::clamp<qint64>(at - playedMs(), 0, 1000)));
+}
+
 void LottieView::tick() {
-    const qint64 played = elapsedBeforeMs_ + (clock_.isValid() ? clock_.elapsed() : 0);
-    const int frame = int(qint64(std::floor(double(played) * frameRate() / 1000.0)) % frameCount());
-    if (frame == frame_) return;
-    frame_ = frame;
+    // The frame due now; one that comes early still moves on by one.
+    qint64 index = qint64(std::floor(double(playedMs()) * frameRate_ / 1000.0));
+    if (index <= shownIndex_) index = shownIndex_ + 1;
+    shownIndex_ = index;
+    frame_ = int(index % frameCount_);
     update();
+    scheduleNext();
 }
 
 void LottieView::paintEvent(QPaintEvent*) {
-    if (!animation_) return;
+    if (!isLoaded()) return;
     const qreal dpr = devicePixelRatioF();
     const QSize pixels(int(std::ceil(size_.width() * dpr)), int(std::ceil(size_.height() * dpr)));
-    if (image_.size() != pixels) {
-        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        rendered_ = -1;
+    if (pixels != frameSize_) {
+        // Another pixel ratio: every frame is rendered again at it.
+        frames_.assign(frames_.size(), QImage());
+        kept_ = 0;
+        frameSize_ = pixels;
     }
-    if (rendered_ != frame_) {
-        image_.fill(Qt::transparent);
-        rlottie::Surface surface(reinterpret_cast<uint32_t*>(image_.bits()), size_t(pixels.width()),
-                                 size_t(pixels.height()), size_t(image_.bytesPerLine()));
-        animation_->renderSync(size_t(frame_), surface);
-        rendered_ = frame_;
+    QImage& image = frames_[size_t(frame_)];
+    if (image.isNull() && openRenderer()) {
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        api.render(animation_, size_t(frame_), reinterpret_cast<uint32_t*>(image.bits()), size_t(pixels.width()),
+                   size_t(pixels.height()), size_t(image.bytesPerLine()));
+        image.setDevicePixelRatio(dpr);
+        ++framesRendered_;
+        // Every frame kept: rlottie is no longer needed.
+        if (++kept_ == frameCount_) closeRenderer();
     }
-    image_.setDevicePixelRatio(dpr);
+    if (image.isNull()) return;
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), image_);
+    p.drawImage(QPointF(0, 0), image);
     ++framesDrawn_;
     Q_EMIT frameDrawn(frame_);
 }
