@@ -37,6 +37,8 @@ constexpr qsizetype kSharedTextLength = 1024;
 // hints kept.
 constexpr qsizetype kSharedCharacters = 256 * 1024;
 constexpr qsizetype kSharedHints = 4096;
+// The key's width of a text's lines where nothing wraps.
+constexpr int kFitKey = -2;
 
 struct SharedLinesKey {
     QString text;
@@ -302,9 +304,49 @@ const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) co
         if (e.width == width && e.font == font) return e.lines;
     LinesEntry& slot = lines_[size_t(nextEntry_)];
     nextEntry_ = (nextEntry_ + 1) % int(lines_.size());
-    slot.lines = sharedLines(width, font);
     slot.font = font;
     slot.width = width;
+    // As wide as the text needs or wider, the lines are the same at every
+    // width: shaped once (for all labels of this text), not again for each
+    // width a resize passes through.
+    if (width > 0 && !text_.isEmpty() && text_.size() <= kSharedTextLength) {
+        QCache<SharedLinesKey, std::vector<Line>>& shared = sharedCache<std::vector<Line>>(kSharedCharacters);
+        const SharedLinesKey key{text_, font, kFitKey, int(overflow_), maxLines_};
+        const std::vector<Line>* fit = shared.object(key);
+        if (!fit) {
+            // Each paragraph on one line, nothing cut; none (empty) when
+            // something wraps or is cut even at the widest width.
+            std::vector<Line> lines = layoutLines(kHintWidth, font);
+            QString joined;
+            double widest = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                if (i) joined += QLatin1Char('\n');
+                joined += lines[i].text;
+                widest = std::max(widest, lines[i].width);
+            }
+            QString whole;
+            if (overflow_ == Overflow::Wrap) {
+                whole = text_;
+                whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                for (QChar& c : whole)
+                    if (isBreak(c)) c = QLatin1Char('\n');
+            } else {
+                whole = oneLine(text_);
+            }
+            if (joined != whole || widest >= kHintWidth / 2) lines.clear();
+            shared.insert(key, new std::vector<Line>(std::move(lines)), 2 * text_.size() + 1);
+            fit = shared.object(key);
+        }
+        if (fit && !fit->empty()) {
+            double widest = 0;
+            for (const Line& l : *fit) widest = std::max(widest, l.width);
+            if (std::ceil(widest) <= width) {
+                slot.lines = *fit;
+                return slot.lines;
+            }
+        }
+    }
+    slot.lines = sharedLines(width, font);
     return slot.lines;
 }
 
