@@ -7,20 +7,45 @@
 // Median of 50 after 5 warm-ups, as wall time and as the CPU time of the UI
 // thread (the steadier figure on a busy machine); measured, not asserted.
 //
-//   quorvin_router_bench [switch|enter]   (one part only)
+// Then, with transitions and the shell's animations on:
+//  - click: a click on a teacher's sidebar entry as a user makes it, until
+//    the last frame its transition and the new page's own animations paint:
+//    the UI thread's CPU time, the frames painted, the frames that repainted
+//    (nearly) the whole window, and the window areas painted in all (a paint
+//    of a parent and of its child over it counts twice). Median of 20 after
+//    3 warm-ups.
+//  - resize: the width swept from 420 to 1920 px in 40 px steps (height 900)
+//    on the admin users page and the school ERP page, filled from the sandbox
+//    backend (run in a child process), beside an empty window doing the
+//    same: the UI thread's CPU time per new width (resize, layout, paint).
+//    Median over the sweep and its total, of 3 sweeps after one warm-up.
+//
+//   quorvin_router_bench [switch|enter|click|resize]   (one part only)
 #include "bench_support.h"
+#include "core/network/api_client.h"
+#include "core/responsive/responsive_scaffold.h"
 #include "core/responsive/shell_parts.h"
 #include "core/router/app_router.h"
+#include "core/router/router.h"
+#include "core/services/auth_service.h"
 #include "core/session/session_cubit.h"
+#include "sandbox/sandbox.h"
+#include "support/test_backend.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,15 +114,184 @@ void print(const char* what, const Figures& f) {
     std::printf("%-56s median %6.2f ms   min %6.2f   p90 %6.2f   cpu %6.2f\n", what, f.median, f.min, f.p90, f.cpu);
 }
 
+// What one window paints, frame by frame: a frame is one update request of
+// the window with the paints it delivers.
+class PaintLog final : public QObject {
+public:
+    explicit PaintLog(QWidget* window) : window_(window) {}
+    int frames = 0;
+    int fullFrames = 0;       // frames whose painted region covers >= 95 % of the window
+    double areas = 0;         // painted area summed over all paints, in windows
+    double lastPaintCpu = 0;  // UI-thread CPU time when the last paint ended
+    qint64 lastPaintAt = 0;   // wall time of the last paint, ms
+    QElapsedTimer clock;
+
+    void reset() {
+        closeFrame();
+        frames = fullFrames = 0;
+        areas = 0;
+        lastPaintCpu = bench::threadCpuMs();
+        clock.start();
+        lastPaintAt = 0;
+    }
+    void closeFrame() {
+        if (!open_) return;
+        open_ = false;
+        ++frames;
+        if (area(frame_) >= 0.95 * double(window_->width()) * window_->height()) ++fullFrames;
+        frame_ = QRegion();
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == window_ && e->type() == QEvent::UpdateRequest) {
+            closeFrame();
+            open_ = true;
+        } else if (e->type() == QEvent::Paint && o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->window() == window_) {
+                const QRegion r = static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window_, QPoint(0, 0)));
+                frame_ += r;
+                areas += area(r) / (double(window_->width()) * window_->height());
+                if (!open_) open_ = true;  // a paint outside an update request (an expose)
+                lastPaintCpu = bench::threadCpuMs();
+                lastPaintAt = clock.isValid() ? clock.elapsed() : 0;
+            }
+        }
+        return false;
+    }
+
+private:
+    static double area(const QRegion& r) {
+        double a = 0;
+        for (const QRect& rect : r) a += double(rect.width()) * rect.height();
+        return a;
+    }
+    QWidget* window_;
+    QRegion frame_;
+    bool open_ = false;
+};
+
+// Runs the event loop until nothing has painted for `quietMs` (at most `capMs`).
+void settle(PaintLog& log, int quietMs, int capMs) {
+    QElapsedTimer t;
+    t.start();
+    qint64 lastSeen = -1;
+    int paintsSeen = -1;
+    QElapsedTimer quiet;
+    quiet.start();
+    while (t.elapsed() < capMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const int paints = log.frames;
+        if (paints != paintsSeen || log.lastPaintAt != lastSeen) {
+            paintsSeen = paints;
+            lastSeen = log.lastPaintAt;
+            quiet.restart();
+        }
+        if (!Router::instance().isTransitioning() && quiet.elapsed() >= quietMs) break;
+    }
+    log.closeFrame();
+}
+
+void click(QWidget* w) {
+    const QPoint c = w->rect().center();
+    const QPoint g = w->mapToGlobal(c);
+    QMouseEvent press(QEvent::MouseButtonPress, c, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, c, g, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+shell::SidebarItem* sidebarEntry(const QString& label) {
+    auto* scaffold = qobject_cast<ResponsiveScaffold*>(Router::instance().shell());
+    if (!scaffold || !scaffold->sidebar()) return nullptr;
+    for (shell::SidebarItem* item : scaffold->sidebar()->items())
+        if (item->nav().label == label) return item;
+    return nullptr;
+}
+
+// The sandbox backend in a child process; its port, 0 if it did not start.
+quint16 startSandbox() {
+    int ends[2];
+    if (pipe(ends) != 0) return 0;
+    const pid_t child = fork();
+    if (child < 0) return 0;
+    if (child == 0) {
+        close(ends[0]);
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        int argc = 1;
+        char name[] = "sandbox";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        quorvin::test::TestBackend server;
+        sandbox::Sandbox sb(server);
+        sandbox::installAllRoutes(sb);
+        const quint16 port = server.isListening() ? server.port() : 0;
+        if (write(ends[1], &port, sizeof port) != ssize_t(sizeof port)) _exit(1);
+        close(ends[1]);
+        _exit(port ? app.exec() : 1);
+    }
+    close(ends[1]);
+    quint16 port = 0;
+    if (read(ends[0], &port, sizeof port) != ssize_t(sizeof port)) port = 0;
+    close(ends[0]);
+    return port;
+}
+
+bool signInToSandbox(const QString& email) {
+    bool done = false, ok = false;
+    QObject context;
+    AuthService().login(email, sandbox::kDemoPassword, &context, [&](Result<AppUser> r) {
+        done = true;
+        ok = r.ok();
+        if (ok) SessionCubit::instance().emit(std::make_shared<const AppUser>(r.value()));
+    });
+    bench::waitUntil([&] { return done; }, 10000);
+    return ok;
+}
+
+// UI-thread CPU time of each width of one sweep.
+std::vector<double> sweep(QWidget& window) {
+    std::vector<double> cpu;
+    for (int w = 420; w <= 1920; w += 40) {
+        const int before = frameCounter.frames;
+        const bench::Stopwatch t;
+        window.resize(w, 900);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (frameCounter.frames == before) window.repaint();
+        cpu.push_back(t.now().cpu);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return cpu;
+}
+
+void printSweep(const char* what, QWidget& window) {
+    sweep(window);  // warm-up
+    std::vector<double> all;
+    double total = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<double> one = sweep(window);
+        all.insert(all.end(), one.begin(), one.end());
+        for (double c : one) total += c;
+    }
+    std::sort(all.begin(), all.end());
+    std::printf("%-56s cpu per width median %6.2f ms   p90 %6.2f   sweep total %7.1f ms (%zu widths)\n", what,
+                bench::median(all), all[std::min(all.size() - 1, size_t(double(all.size()) * 0.9))], total / 3,
+                all.size() / 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const QByteArray part = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    // Before any thread exists: the child that serves the sandbox is forked.
+    const quint16 sandboxPort = part.isEmpty() || part == "resize" ? startSandbox() : 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("QT_SCALE_FACTOR");
     qInstallMessageHandler(bench::quiet);
     QApplication app(argc, argv);
-    const QByteArray only = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    auto runs = [&only](const char* part) { return only.isEmpty() || only == part; };
+    auto runs = [&part](const char* name) { return part.isEmpty() || part == name; };
 
     QWidget window;
     window.installEventFilter(&frameCounter);
@@ -146,6 +340,82 @@ int main(int argc, char** argv) {
                 }
                 const QString what = QStringLiteral("shell for %1, go(%2) to paint").arg(userRoleName(role), path);
                 print(qPrintable(what), figures(builds));
+            }
+        }
+    }
+
+    if (runs("click")) {
+        Router::instance().setTransitionsEnabled(true);
+        shell::setAnimationsEnabled(true);
+        signIn(UserRole::teacher);
+        timeGo(window, QStringLiteral("/teacher"));
+        PaintLog log(&window);
+        qApp->installEventFilter(&log);
+        auto clicks = [&](const QString& a, const QString& b) {
+            std::vector<double> cpu, frames, full, areas, wall;
+            for (int i = 0; i < 3 + 20; ++i) {
+                shell::SidebarItem* entry = sidebarEntry(i % 2 ? b : a);
+                if (!entry) {
+                    std::fprintf(stderr, "no sidebar entry\n");
+                    return;
+                }
+                settle(log, 100, 2000);
+                log.reset();
+                const bench::Stopwatch t;
+                click(entry);
+                settle(log, 250, 4000);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                if (i < 3) continue;
+                cpu.push_back(log.lastPaintCpu - (bench::threadCpuMs() - t.now().cpu));
+                wall.push_back(double(log.lastPaintAt));
+                frames.push_back(log.frames);
+                full.push_back(log.fullFrames);
+                areas.push_back(log.areas);
+            }
+            std::printf("click %-12s <-> %-12s cpu median %6.2f ms   frames %4.0f   full-window frames %4.0f   "
+                        "windows painted %5.1f   last paint at %5.0f ms\n",
+                        qPrintable(a), qPrintable(b), bench::median(cpu), bench::median(frames), bench::median(full),
+                        bench::median(areas), bench::median(wall));
+        };
+        clicks(QStringLiteral("Classes"), QStringLiteral("Students"));
+        clicks(QStringLiteral("Dashboard"), QStringLiteral("Classes"));
+        clicks(QStringLiteral("Dashboard"), QStringLiteral("Marketplace"));
+        qApp->removeEventFilter(&log);
+        Router::instance().setTransitionsEnabled(false);
+        shell::setAnimationsEnabled(false);
+    }
+
+    if (runs("resize")) {
+        QWidget empty;
+        empty.installEventFilter(&frameCounter);
+        empty.resize(1440, 900);
+        empty.show();
+        QCoreApplication::processEvents();
+        printSweep("resize sweep, empty window", empty);
+        empty.hide();
+        if (!sandboxPort) {
+            std::fprintf(stderr, "no sandbox backend: resize of the pages skipped\n");
+        } else {
+            QuorvinApp::current().provide(
+                std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(sandboxPort))));
+            const struct {
+                const char* email;
+                const char* path;
+                const char* what;
+            } pages[] = {
+                {"admin@quorvin.test", "/admin/users", "resize sweep, admin users page"},
+                {"school@quorvin.test", "/school-erp", "resize sweep, school ERP page"},
+            };
+            for (const auto& pg : pages) {
+                if (!signInToSandbox(QString::fromLatin1(pg.email))) {
+                    std::fprintf(stderr, "sign-in to the sandbox failed: %s skipped\n", pg.what);
+                    continue;
+                }
+                window.resize(1440, 900);
+                timeGo(window, QString::fromLatin1(pg.path));
+                // The page's data arrives.
+                bench::waitUntil([] { return false; }, 1500);
+                printSweep(pg.what, window);
             }
         }
     }
