@@ -73,8 +73,11 @@ private Q_SLOTS:
 
         // Half-way: the box is a mix of both, the rest is white.
         QTRY_VERIFY_WITH_TIMEOUT(paints.regions.size() >= 4 || !nav->isTransitioning(), 2000);
+        size_t grabbedFrom = 0, grabbedTo = 0;  // the grab's own paints
         if (nav->isTransitioning()) {
+            grabbedFrom = paints.regions.size();
             const QImage mid = nav->grab().toImage();
+            grabbedTo = paints.regions.size();
             const QColor inBox = mid.pixelColor(BoxPage::boxRect.center());
             QVERIFY2(inBox.red() > 0 && inBox.blue() > 0, qPrintable(inBox.name()));
             QCOMPARE(mid.pixelColor(300, 200), QColor(Qt::white));
@@ -85,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(paints.regions.size() >= 3);
         const QRect tiles(0, 0, 96, 64);  // the 32-px tiles the box touches
         for (size_t i = 1; i < paints.regions.size(); ++i)
-            QVERIFY2(tiles.contains(paints.regions[i].boundingRect()), qPrintable(QString::number(i)));
+            if (i < grabbedFrom || i >= grabbedTo) QVERIFY2(tiles.contains(paints.regions[i].boundingRect()), qPrintable(QString::number(i)));
         QCOMPARE(nav->top(), b);
         QVERIFY(b->isVisible());
         QTRY_VERIFY(!left);  // the page left is deleted

@@ -235,6 +235,59 @@ private Q_SLOTS:
         QVERIFY(chars < 200000);
     }
 
+    // Swept across widths (as a resize does), a label shows at each width
+    // what a layout at that width gives: whole paragraphs wherever they fit,
+    // wrapped or cut below that, and a cut that holds at any width stays.
+    void sweptWidthsShowWhatEachWidthGives_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("overflow");
+        QTest::addColumn<int>("maxLines");
+        QTest::newRow("wrap") << QStringLiteral("Lesson plans for Grade 4 science") << int(Label::Overflow::Wrap) << 0;
+        QTest::newRow("paragraphs") << QStringLiteral("First line\r\nSecond, a little longer\n") << int(Label::Overflow::Wrap) << 0;
+        QTest::newRow("more paragraphs than lines") << QStringLiteral("one\ntwo\nthree") << int(Label::Overflow::Wrap) << 2;
+        QTest::newRow("ellipsis") << QStringLiteral("Reports & Analytics") << int(Label::Overflow::Ellipsis) << 0;
+        QTest::newRow("clip") << QStringLiteral("School ERP overview") << int(Label::Overflow::Clip) << 0;
+    }
+    void sweptWidthsShowWhatEachWidthGives() {
+        QFETCH(QString, text);
+        QFETCH(int, overflow);
+        QFETCH(int, maxLines);
+        quorvin::test::TestScope scope;
+        Label swept(text);
+        swept.setOverflow(Label::Overflow(overflow));
+        swept.setMaxLines(maxLines);
+        const QString paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        const int natural = swept.sizeHint().width();
+        std::vector<int> widths;
+        for (int w = natural / 2; w <= natural + 40; w += 3) widths.push_back(w);
+        widths.push_back(2000);
+        for (int pass = 0; pass < 2; ++pass) {  // up, then down again
+            for (int w : widths) {
+                swept.resize(w, 200);
+                const QStringList shown = swept.shownLines();
+                const QString at = QStringLiteral("width %1").arg(w);
+                if (maxLines == 2) {
+                    // The last line holds the rest, on one line.
+                    QVERIFY2(shown.size() == 2, qPrintable(at));
+                    if (w >= natural) QCOMPARE(shown.first(), QStringLiteral("one"));
+                } else if (overflow == int(Label::Overflow::Wrap)) {
+                    QCOMPARE(shown, wholeLayoutLines(paragraphs, swept.resolvedFont(), w));
+                    // Unwrapped, it is as high as at any wider width.
+                    if (shown.size() == paragraphs.split(QLatin1Char('\n')).size())
+                        QCOMPARE(swept.heightForWidth(w), swept.heightForWidth(2000));
+                    else
+                        QVERIFY(swept.heightForWidth(w) > swept.heightForWidth(2000));
+                } else if (w >= natural) {
+                    QCOMPARE(shown, QStringList{text});
+                } else if (w < natural - 2) {
+                    QCOMPARE(shown.size(), 1);
+                    QVERIFY2(shown.first().endsWith(QChar(0x2026)), qPrintable(at));
+                }
+            }
+            std::reverse(widths.begin(), widths.end());
+        }
+    }
+
     // Labels with the same text share what was measured; each still breaks
     // by its own font, width and limits.
     void labelsOfOneTextKeepTheirOwnBreaks() {
