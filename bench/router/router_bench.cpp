@@ -364,6 +364,9 @@ int main(int argc, char** argv) {
                 const bench::Stopwatch t;
                 click(entry);
                 settle(log, 250, 4000);
+                if (qEnvironmentVariableIsSet("BENCH_PHASES"))
+                    std::fprintf(stderr, "click %d: frames %d, last paint at %lld ms, settled at %.0f ms, transitioning %d\n", i,
+                                 log.frames, log.lastPaintAt, t.now().wall, int(Router::instance().isTransitioning()));
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 if (i < 3) continue;
                 cpu.push_back(log.lastPaintCpu - (bench::threadCpuMs() - t.now().cpu));
