@@ -28,6 +28,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router.h"
 #include "core/services/auth_service.h"
+#include "core/storage/credential_store.h"
 #include "core/session/session_cubit.h"
 #include "sandbox/sandbox.h"
 #include "support/test_backend.h"
@@ -238,6 +239,26 @@ quint16 startSandbox() {
     return port;
 }
 
+// The sign-in is kept in memory: the benchmark needs no system keyring.
+class MemoryStore final : public CredentialStore {
+public:
+    void read(const QString& key, QObject*, Callback<std::optional<QString>> done) override {
+        done(values_.contains(key) ? std::optional<QString>(values_.value(key)) : std::nullopt);
+    }
+    void write(const QString& key, const QString& value, QObject*, Callback<Unit> done) override {
+        values_.insert(key, value);
+        done(Unit{});
+    }
+    void remove(const QString& key, QObject*, Callback<Unit> done) override {
+        values_.remove(key);
+        done(Unit{});
+    }
+    QString name() const override { return QStringLiteral("memory"); }
+
+private:
+    QHash<QString, QString> values_;
+};
+
 bool signInToSandbox(const QString& email) {
     bool done = false, ok = false;
     QObject context;
@@ -399,6 +420,7 @@ int main(int argc, char** argv) {
         if (!sandboxPort) {
             std::fprintf(stderr, "no sandbox backend: resize of the pages skipped\n");
         } else {
+            QuorvinApp::current().provide<CredentialStore>(std::make_shared<MemoryStore>());
             QuorvinApp::current().provide(
                 std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(sandboxPort))));
             const struct {
