@@ -23,6 +23,13 @@ void walk(QAccessibleInterface* iface, const std::function<bool(QAccessibleInter
     for (int i = 0; i < iface->childCount(); ++i) walk(iface->child(i), visit, depth + 1);
 }
 
+// A message that appears carries the notification role (so screen readers
+// speak it); tests look for it as the alert it is.
+bool roleIs(QAccessibleInterface* iface, QAccessible::Role role) {
+    const QAccessible::Role got = iface->role();
+    return got == role || (role == QAccessible::AlertMessage && got == QAccessible::Notification);
+}
+
 QWidget* widgetOf(QAccessibleInterface* iface) { return iface ? qobject_cast<QWidget*>(iface->object()) : nullptr; }
 
 // On Linux Qt names a drop-down list after its current entry and leaves the
@@ -49,6 +56,7 @@ QString roleName(QAccessible::Role role) {
     case QAccessible::StaticText: return QStringLiteral("text");
     case QAccessible::EditableText: return QStringLiteral("text field");
     case QAccessible::AlertMessage: return QStringLiteral("alert");
+    case QAccessible::Notification: return QStringLiteral("notification");
     case QAccessible::Dialog: return QStringLiteral("dialog");
     case QAccessible::Link: return QStringLiteral("link");
     case QAccessible::Graphic: return QStringLiteral("graphic");
@@ -74,7 +82,7 @@ QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
     if (!window_) return nullptr;
     walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
         if (found) return false;
-        if (i->role() == role && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
+        if (roleIs(i, role) && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
         return !found;
     });
     return found;
@@ -84,7 +92,7 @@ QStringList ScreenDriver::names(QAccessible::Role role) const {
     QStringList out;
     if (!window_) return out;
     walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
-        if (i->role() == role) out << i->text(QAccessible::Name);
+        if (roleIs(i, role)) out << i->text(QAccessible::Name);
         return true;
     });
     return out;

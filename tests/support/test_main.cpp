@@ -1,3 +1,4 @@
+#include "core/ui/screen_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
+    // As the client does at start: masked fields stay masked on the accessibility bus.
+    ui::installAccessibility();
 
     std::string only;
     int rest = 1;

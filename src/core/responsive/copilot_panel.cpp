@@ -165,6 +165,8 @@ AiPanel::AiPanel(const AppUser& user, std::function<void()> onClose, double widt
     col->addWidget(head);
 
     list_ = new ui::ConversationList(this);
+    // Beside a page's own conversation.
+    list_->setAccessibleName(QStringLiteral("AI Assistant messages"));
     list_->setPadding(QMargins(16, 16, 16, 16));
     list_->setSpacing(10);
     transparent(list_);

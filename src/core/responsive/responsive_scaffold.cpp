@@ -8,13 +8,18 @@
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
 #include "core/theme/theme_controller.h"
+#include "core/ui/focus_keeper.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/reading_order.h"
+#include "core/ui/snack_clearance.h"
 #include "core/ui/ui_helpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +105,7 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
         bottomBar_ = new shell::MobileBottomBar(nav.bottom, nav.fab, location, go,
                                                 [] { Router::instance().go(QStringLiteral("/ai-studio")); }, this);
         centre_->addWidget(bottomBar_);
+        ui::keepSnacksClear(bottomBar_);
         for (QWidget* w : {static_cast<QWidget*>(topBar_), static_cast<QWidget*>(bottomBar_)}) w->show();
         return;
     }
@@ -110,6 +116,7 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
     // On tablet the sidebar shows icons only; the flag keeps its value.
     const bool expanded = form == DeviceType::desktop && sidebarExpanded_;
     sidebar_ = new shell::DesktopSidebar(expanded, nav.sidebar, user, location, go, this);
+    ui::keepSnacksClear(sidebar_);
     row_->addWidget(sidebar_);
     sidebarRule_ = new shell::VerticalRule(this);
     row_->addWidget(sidebarRule_);
@@ -138,7 +145,10 @@ void ResponsiveScaffold::updateAiPanel() {
         return;
     }
     const double width = form_ == DeviceType::desktop ? aiPanelDesktopWidth : aiPanelTabletWidth;
-    if (!aiPanel_) aiPanel_ = new shell::AiPanel(user, [this] { closeAi(); }, width, this);
+    if (!aiPanel_) {
+        aiPanel_ = new shell::AiPanel(user, [this] { closeAi(); }, width, this);
+        ui::keepSnacksClear(aiPanel_);
+    }
     aiPanel_->setUser(user);
     aiPanel_->setPanelWidth(width);
     if (!panelRule_) panelRule_ = new shell::VerticalRule(this);
@@ -198,4 +208,45 @@ void ResponsiveScaffold::showEvent(QShowEvent* e) {
 void ResponsiveScaffold::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), currentTheme().scaffoldBackground);
+}
+
+// Tab order is reading order, on every screen and at every width: the header
+// from its left end (on a phone, the top bar), then the sidebar, the update
+// banner, the page, and last the copilot panel (on a phone, the bottom bar);
+// after the last control the first comes again. The header and the sidebar go
+// by where their controls stand; the page and the panel keep the order they
+// set for themselves. Qt's own chain is the order widgets were made in, which
+// a rebuilt header, sidebar or page would change.
+QList<QWidget*> ResponsiveScaffold::tabOrder() const {
+    const QList<QWidget*> parts{topBar_, header_, sidebar_, banner_, child_.data(), aiPanel_, bottomBar_};
+    QList<QList<QWidget*>> inPart(parts.size());
+    QWidget* window = this->window();
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if (!ui::takesKeyboardFocus(w) || !isAncestorOf(w)) continue;
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            if (parts[i] && parts[i]->isAncestorOf(w)) {
+                inPart[i] << w;
+                break;
+            }
+    }
+    QList<QWidget*> out;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QList<QWidget*>& list = inPart[i];
+        if (parts[i] == header_ || parts[i] == sidebar_ || parts[i] == topBar_ || parts[i] == bottomBar_)
+            std::stable_sort(list.begin(), list.end(),
+                             [window](QWidget* a, QWidget* b) { return ui::readsBefore(a, b, window); });
+        out << list;
+    }
+    return out;
+}
+
+bool ResponsiveScaffold::focusNextPrevChild(bool next) {
+    const QList<QWidget*> order = tabOrder();
+    const qsizetype at = order.indexOf(QApplication::focusWidget());
+    // From outside the shell's parts (nothing focused yet), Qt's chain leads in.
+    if (at < 0) return QWidget::focusNextPrevChild(next);
+    QWidget* to = order[(at + (next ? 1 : order.size() - 1)) % order.size()];
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    ui::bringIntoView(to);
+    return true;
 }

@@ -56,8 +56,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    QList<QWidget*> tabOrder() const;
     void layOut();
     void buildForm(DeviceType form);
     void updateAiPanel();

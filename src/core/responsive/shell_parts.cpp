@@ -9,6 +9,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/reading_order.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include <QHBoxLayout>
@@ -290,6 +291,7 @@ void DesktopSidebar::rebuild(const std::vector<Nav>& navs, bool showUpgrade) {
     col->addSpacing(24);
 
     auto* scroll = new QScrollArea(content_);
+    ui::scrollOnly(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -676,6 +678,7 @@ AppDrawer::AppDrawer(const std::vector<Nav>& navs, const AppUser& user, const QS
     col->addWidget(new HorizontalRule(1, this));
 
     auto* scroll = new QScrollArea(this);
+    ui::scrollOnly(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

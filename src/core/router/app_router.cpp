@@ -6,6 +6,7 @@
 #include "core/router/access_rules.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
+#include "core/ui/screen_reader.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include "features/admin/presentation/pages/admin_admins_page.h"
@@ -186,6 +187,8 @@ std::unique_ptr<QMainWindow> startClient(std::function<void(const char*)> phase,
     auto note = [phase](const char* name) {
         if (phase) phase(name);
     };
+    // Before the first window: its widgets' first events already pass the guard.
+    ui::installAccessibility();
     std::unique_ptr<QMainWindow> window = createMainWindow([](QWidget*) { return SplashPage::createFirstFrame(); });
     note("window shown");
     QMainWindow* w = window.get();

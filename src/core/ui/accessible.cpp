@@ -1,9 +1,15 @@
 #include "core/ui/accessible.h"
 
 #include "core/ui/label.h"
+#include "core/ui/screen_reader.h"
 #include "core/ui/tappable.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
@@ -14,6 +20,8 @@ constexpr const char* kRole = "_ui_role";
 constexpr const char* kChecked = "_ui_checked";
 constexpr const char* kSelected = "_ui_selected";
 constexpr const char* kPopup = "_ui_popup";
+constexpr const char* kAnnouncePending = "_ui_announce_pending";
+constexpr const char* kAnnouncing = "_ui_announcing";
 
 bool isExposedPopup(const QWidget* w) { return w->isWindow() && w->property(kPopup).toBool(); }
 
@@ -79,6 +87,9 @@ public:
             s.selectable = true;
             s.selected = widget()->property(kSelected).toBool();
         }
+        // Scrolled out of its frame (a chip at the far end of its row): there,
+        // but not showing.
+        if (!s.invisible && widget()->visibleRegion().isEmpty()) s.offscreen = true;
         if (auto* t = qobject_cast<Tappable*>(widget())) {
             if (!t->isReactive()) s.disabled = true;
             if (t->isBusy()) s.busy = true;
@@ -110,13 +121,50 @@ QAccessibleInterface* factory(const QString&, QObject* object) {
     return nullptr;
 }
 
-void installFactoryOnce() {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    (void)installed;
+// ---- the guard before the platform's bridge ----
+
+// A line edit whose text is not what it shows: its characters never leave.
+const QLineEdit* maskedField(QObject* object) {
+    const auto* edit = qobject_cast<const QLineEdit*>(object);
+    return edit && edit->echoMode() != QLineEdit::Normal ? edit : nullptr;
 }
+
+QString maskOf(const QLineEdit* edit, qsizetype length) {
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    const int mask = edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, &option, edit);
+    return QString(length, mask > 0 ? QChar(char16_t(mask)) : QChar(u'*'));
+}
+
+bool isTextChange(QAccessible::Event type) {
+    return type == QAccessible::TextInserted || type == QAccessible::TextRemoved || type == QAccessible::TextUpdated;
+}
+
+QAccessible::UpdateHandler previousHandler = nullptr;
+void guard(QAccessibleEvent* event);
+
+// Hands the event on as if no guard were installed. Qt offers no public way
+// to reach its bridge but QAccessible::updateAccessibility itself, so the
+// guard steps aside for that one call. updateAccessibility first lets a
+// table interface follow a model change, which then runs a second time; it
+// only maps cells by their persistent indexes again, so the result is the
+// same (the client's views have no header cells, whose numbers would move twice).
+void passOn(QAccessibleEvent* event) {
+    if (previousHandler) {
+        previousHandler(event);
+        return;
+    }
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(guard);
+}
+
+void guard(QAccessibleEvent* event) {
+    std::unique_ptr<QAccessibleEvent> masked;
+    if (QAccessibleEvent* out = detail::screenedEvent(event, masked)) passOn(out);
+}
+
+void installFactoryOnce() { installAccessibility(); }
 
 void stateChanged(QWidget* w, void (*set)(QAccessible::State&)) {
     if (!QAccessible::isActive()) return;
@@ -191,12 +239,76 @@ QString spokenName(QWidget* widget) {
 }
 
 void announce(QWidget* widget) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent ev(widget, QAccessible::Alert);
-    QAccessible::updateAccessibility(&ev);
-    QAccessibleEvent shown(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&shown);
+    installAccessibility();
+    if (!widget || !QAccessible::isActive() || widget->property(kAnnouncePending).toBool()) return;
+    widget->setProperty(kAnnouncePending, true);
+    // On the next turn: the widget is laid out and shown by then, and calls
+    // made while it was built or shown come to one.
+    QTimer::singleShot(0, widget, [w = QPointer<QWidget>(widget)] {
+        if (!w) return;
+        w->setProperty(kAnnouncePending, QVariant());
+        if (!w->isVisible() || !QAccessible::isActive()) return;
+        // Screen readers speak an object of the notification role when it
+        // starts showing; an alert they speak only as a window of its own.
+        w->setProperty(kAnnouncing, true);
+        QAccessibleEvent shown(w, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+        w->setProperty(kAnnouncing, QVariant());
+    });
 }
+
+void installAccessibility() {
+    static const bool installed = [] {
+        // After the QApplication's own factory: the last installed is asked first.
+        QAccessible::installFactory(factory);
+        previousHandler = QAccessible::installUpdateHandler(guard);
+        return true;
+    }();
+    (void)installed;
+}
+
+namespace detail {
+
+QAccessibleEvent* screenedEvent(QAccessibleEvent* event, std::unique_ptr<QAccessibleEvent>& masked) {
+    QObject* object = event->object();
+    if (event->type() == QAccessible::ObjectShow) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (w && accessibleRole(w) == QAccessible::Notification && !w->property(kAnnouncing).toBool()) return nullptr;
+        return event;
+    }
+    const QLineEdit* edit = maskedField(object);
+    if (!edit) return event;
+    if (event->type() == QAccessible::ValueChanged) return nullptr;
+    if (!isTextChange(event->type())) return event;
+    // A field that shows nothing tells nothing, not even a length.
+    if (edit->echoMode() == QLineEdit::NoEcho) return nullptr;
+    switch (event->type()) {
+    case QAccessible::TextInserted: {
+        auto* e = static_cast<QAccessibleTextInsertEvent*>(event);
+        masked = std::make_unique<QAccessibleTextInsertEvent>(object, e->changePosition(),
+                                                              maskOf(edit, e->textInserted().size()));
+        break;
+    }
+    case QAccessible::TextRemoved: {
+        auto* e = static_cast<QAccessibleTextRemoveEvent*>(event);
+        masked = std::make_unique<QAccessibleTextRemoveEvent>(object, e->changePosition(),
+                                                              maskOf(edit, e->textRemoved().size()));
+        break;
+    }
+    default: {
+        auto* e = static_cast<QAccessibleTextUpdateEvent*>(event);
+        masked = std::make_unique<QAccessibleTextUpdateEvent>(object, e->changePosition(),
+                                                              maskOf(edit, e->textRemoved().size()),
+                                                              maskOf(edit, e->textInserted().size()));
+        break;
+    }
+    }
+    static_cast<QAccessibleTextCursorEvent*>(masked.get())->setCursorPosition(
+        static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+    return masked.get();
+}
+
+}  // namespace detail
 
 void exposePopup(QWidget* popup) { popup->setProperty(kPopup, true); }
 

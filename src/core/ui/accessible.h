@@ -30,8 +30,8 @@ QString spokenName(QWidget* widget);
 // length, a spoken name is held to a few paragraphs (cut at a word, with "…").
 QString spokenText(const QString& text);
 
-// Tells assistive technology that `widget` appeared with news to read now
-// (a snack bar); it must carry the role QAccessible::AlertMessage or similar.
+// Has screen readers speak `widget`, a message of the role Notification, once
+// and without the focus moving (see screen_reader.h): call it when it appears.
 void announce(QWidget* widget);
 
 // A menu that opens in a window of its own (Qt::Popup) from the control that

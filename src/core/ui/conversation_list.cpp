@@ -1,6 +1,7 @@
 #include "core/ui/conversation_list.h"
 
 #include "core/theme/theme_controller.h"
+#include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 
@@ -38,6 +39,10 @@ private:
 };
 
 ConversationList::ConversationList(QWidget* parent) : QScrollArea(parent), column_(new Column(this)) {
+    // It keeps its Tab stop (the keys move through the conversation), so it
+    // says what it is; an owner with two on one screen names them apart.
+    setAccessibleRole(this, QAccessible::List);
+    setAccessibleName(QStringLiteral("Messages"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,4 +1,5 @@
 #include "core/ui/fitting_scroll.h"
+#include "core/ui/reading_order.h"
 
 #include <QEvent>
 
@@ -8,6 +9,7 @@ namespace ui {
 
 FittingScroll::FittingScroll(QWidget* content, int minimumHeight, QWidget* parent)
     : QScrollArea(parent), minimumHeight_(minimumHeight) {
+    scrollOnly(this);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,9 +1,11 @@
 #include "core/ui/focus_keeper.h"
 
 #include "core/ui/overlay_host.h"
+#include "core/ui/reading_order.h"
 
 #include <QAccessibleInterface>
 #include <QApplication>
+#include <QAbstractScrollArea>
 #include <QScrollArea>
 
 namespace ui {
@@ -17,16 +19,6 @@ QString nameOf(QWidget* w, QAccessibleInterface* iface) {
 }
 
 bool inside(const QWidget* w, const QWidget* area) { return w == area || (area && area->isAncestorOf(w)); }
-
-// `a` comes before `b` in reading order: the upper line first; on one line
-// (the two overlap by half the lower one's height), the left one.
-bool readsBefore(QWidget* a, QWidget* b, QWidget* window) {
-    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
-    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
-    const int overlap = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
-    if (overlap * 2 >= std::min(ra.height(), rb.height())) return ra.left() < rb.left();
-    return ra.top() < rb.top();
-}
 
 // The open dialog or sheet on top of `window`, if any.
 QWidget* topLayer(QWidget* window) {
@@ -46,10 +38,24 @@ QWidget* namedIn(QWidget* area, QAccessible::Role role, const QString& name) {
     return best;
 }
 
+}  // namespace
+
+// The upper line first; on one line (the two overlap by half the lower
+// one's height), the left one.
+bool readsBefore(QWidget* a, QWidget* b, QWidget* window) {
+    const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
+    const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());
+    const int overlap = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
+    if (overlap * 2 >= std::min(ra.height(), rb.height())) return ra.left() < rb.left();
+    return ra.top() < rb.top();
+}
+
 void bringIntoView(QWidget* w) {
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
         if (auto* scroll = qobject_cast<QScrollArea*>(p)) scroll->ensureWidgetVisible(w, 0, 0);
 }
+
+namespace {
 
 class Keeper final : public QObject {
 public:
@@ -182,6 +188,8 @@ bool FocusMark::restore(Qt::FocusReason reason) const {
         Qt::QueuedConnection);
     return true;
 }
+
+void scrollOnly(QAbstractScrollArea* frame) { frame->setFocusPolicy(Qt::NoFocus); }
 
 void keepFocus() {
     static QPointer<Keeper> keeper;

@@ -6,6 +6,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/shadow_caster.h"
+#include "core/ui/snack_clearance.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -36,7 +37,7 @@ const BoxShadow& panelShadow() {
 
 SnackBar::SnackBar(const QString& message, const SnackOptions& options, QWidget* window)
     : QWidget(window), message_(message), options_(options) {
-    setAccessibleRole(this, QAccessible::AlertMessage);
+    setAccessibleRole(this, QAccessible::Notification);
     setAccessibleName(spokenText(message));
     label_ = new Label(message, ThemeTextStyle(&TextTheme::bodyMedium).withColor(ThemeColor::from([this](const ThemeData&) {
         return foreground();
@@ -330,6 +331,20 @@ bool Modal::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- host ----
 
+namespace {
+
+// The panels snack bars keep clear of, in every window. A list rather than
+// a walk of the window's tree: the placement runs on every focus change,
+// also while a page is being deleted.
+QList<QPointer<QWidget>>& clearPanels() {
+    static QList<QPointer<QWidget>> panels;
+    return panels;
+}
+// Posted to the window when a panel moved: its host places the snack bar again.
+const QEvent::Type kPlaceSnack = QEvent::Type(QEvent::registerEventType());
+
+}  // namespace
+
 OverlayHost::OverlayHost(QWidget* window) : QObject(window), window_(window) {
     keepFocus();
     setObjectName(QStringLiteral("OverlayHost"));
@@ -346,6 +361,10 @@ OverlayHost* OverlayHost::of(QWidget* context) {
 }
 
 bool OverlayHost::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == window_ && e->type() == kPlaceSnack) {
+        placeSnack();
+        return true;
+    }
     if (watched == window_ && e->type() == QEvent::Resize) {
         for (const QPointer<Modal>& m : modals_)
             if (m) m->place();
@@ -419,9 +438,34 @@ bool isTextInput(const QWidget* w) {
 
 }  // namespace
 
+void keepSnacksClear(QWidget* panel) {
+    QList<QPointer<QWidget>>& panels = clearPanels();
+    panels.removeAll(nullptr);
+    if (panels.contains(panel)) return;
+    panels << panel;
+    // A panel that comes, goes or changes size moves the snack bar.
+    struct Watch : QObject {
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* e) override {
+            const QEvent::Type t = e->type();
+            if (t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize || t == QEvent::Move)
+                QCoreApplication::postEvent(static_cast<QWidget*>(watched)->window(), new QEvent(kPlaceSnack));
+            return false;
+        }
+    };
+    panel->installEventFilter(new Watch(panel));
+}
+
 QList<QRect> OverlayHost::snackObstacles() const {
     QList<QRect> out;
-    for (Modal* m : modals()) out << m->restingPanelGeometry();
+    const QList<Modal*> layers = modals();
+    for (Modal* m : layers) out << m->restingPanelGeometry();
+    // Panels under an open layer are out of reach until it closes.
+    if (layers.isEmpty() && snack_) {
+        for (const QPointer<QWidget>& w : clearPanels())
+            if (w && w->isVisible() && w->window() == window_)
+                out << QRect(w->mapTo(window_, QPoint(0, 0)), w->size());
+    }
     QWidget* f = QApplication::focusWidget();
     if (f && f->window() == window_ && f->isVisible() && isTextInput(f))
         out << QRect(f->mapTo(window_, QPoint(0, 0)), f->size());
@@ -444,6 +488,22 @@ void OverlayHost::placeSnack() {
     const int left = int(kSnackMarginH), windowBottom = window_->height() - margin;
     tries << bar(left, fullWidth, windowBottom);
     for (const QRect& o : obstacles) tries << bar(left, fullWidth, std::min(windowBottom, o.top() - margin));
+    // At the bottom in the room between panels (the sidebar and the copilot panel).
+    {
+        QList<std::pair<int, int>> spans;
+        for (const QRect& o : obstacles) spans.append({o.left() - margin, o.right() + 1 + margin});
+        std::sort(spans.begin(), spans.end());
+        int from = left;
+        const int end = window_->width() - int(kSnackMarginH);
+        auto gap = [&](int to) {
+            if (to - from >= 240) tries << bar(from, to - from, windowBottom);
+        };
+        for (const auto& [a, b] : spans) {
+            gap(std::min(a, end));
+            from = std::max(from, b);
+        }
+        gap(end);
+    }
     for (const QRect& o : obstacles) {
         const int rightRoom = window_->width() - int(kSnackMarginH) - (o.right() + 1 + margin);
         if (rightRoom >= 240) tries << bar(o.right() + 1 + margin, rightRoom, windowBottom);

@@ -1,6 +1,7 @@
-// Every screen a teacher reaches, in the shell, wide: no two focusable
+// Every screen each role reaches, in the shell, wide: no two focusable
 // controls of one window share a role and a name, so a screen reader can
-// tell each one apart.
+// tell each one apart, and no focusable control is without a name (a frame
+// that only scrolls takes no stop).
 #include "core/responsive/profile_menu.h"
 #include "core/responsive/role_navigation.h"
 #include "core/router/router.h"
@@ -31,10 +32,9 @@ QMap<QString, int> focusableNames(QWidget* window) {
     return seen;
 }
 
-QStringList routes() {
+QStringList routes(UserRole role) {
     QStringList out;
-    const UserRole teacher = userRoleFromApi(QStringLiteral("teacher"));
-    for (const Nav& n : navForRole(teacher).sidebar)
+    for (const Nav& n : navForRole(role).sidebar)
         if (n.route && !out.contains(*n.route)) out << *n.route;
     for (const char* r : {"/profile", "/settings", "/my-classes", "/subscription", "/notifications", "/whats-new",
                           "/help"})
@@ -47,19 +47,30 @@ QStringList routes() {
 class TestUniqueNames : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void everyTeacherScreenNamesEachControlOnce() {
+    void everyScreenNamesEachControlOnce_data() {
+        QTest::addColumn<QString>("email");
+        for (const char* who : {"teacher", "student", "parent", "school", "district", "gov", "curriculum", "seller",
+                                "buyer", "admin"})
+            QTest::newRow(who) << QStringLiteral("%1@quorvin.test").arg(QLatin1String(who));
+    }
+    void everyScreenNamesEachControlOnce() {
+        QFETCH(QString, email);
         AppWindow app(1280, 860);
         sandbox::Sandbox sb(app.backend);
         sandbox::installAllRoutes(sb);
         ScreenDriver screen(&app.window, &app.backend);
         app.go(QStringLiteral("/sign-in"));
-        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", "teacher@quorvin.test"), screen.why());
+        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", email), screen.why());
         QVERIFY2(screen.type(QAccessible::EditableText, "Password", sandbox::kDemoPassword), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
-        QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), qPrintable(app.router().location()));
+        QVERIFY2(screen.waitFor([&] {
+                     const AppUser& user = SessionCubit::instance().state();
+                     return user.isAuthenticated() && app.router().location() == homeRouteForRole(user.role());
+                 }),
+                 qPrintable(app.router().location()));
         QStringList problems;
-        const QStringList all = routes();
-        QVERIFY(all.size() > 10);
+        const QStringList all = routes(SessionCubit::instance().state().role());
+        QVERIFY(all.size() > 7);  // the sidebar adds to the seven account screens
         for (const QString& route : all) {
             app.go(route);
             // Loads answer and placeholders give way to their content.

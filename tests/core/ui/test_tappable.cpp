@@ -6,7 +6,9 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -172,6 +174,37 @@ private Q_SLOTS:
         ui::setAccessibleRole(&w, QAccessible::Graphic);
         QCOMPARE(QAccessible::queryAccessibleInterface(&w), iface);
         QCOMPARE(iface->role(), QAccessible::Graphic);
+    }
+
+    // A control scrolled out of its frame (a chip at the far end of its row)
+    // is there but not showing; brought into view, it shows.
+    void aControlScrolledOutOfViewIsNotShowing() {
+        quorvin::test::TestScope scope;
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* frame = new QScrollArea;
+        frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        frame->setFixedSize(200, 60);
+        auto* row = new QWidget;
+        auto* chips = new QHBoxLayout(row);
+        QList<ui::Tappable*> all;
+        for (int i = 0; i < 12; ++i) {
+            auto* chip = new ui::Tappable;
+            chip->setFixedSize(80, 30);
+            chip->setAccessibleName(QStringLiteral("Chip %1").arg(i));
+            chips->addWidget(chip);
+            all << chip;
+        }
+        frame->setWidget(row);
+        box->addWidget(frame);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(!stateOf(all.first()).offscreen);
+        QVERIFY(stateOf(all.last()).offscreen);
+        QVERIFY(!stateOf(all.last()).invisible);
+        frame->ensureWidgetVisible(all.last());
+        QVERIFY(!stateOf(all.last()).offscreen);
+        QVERIFY(stateOf(all.first()).offscreen);
     }
 
     // Busy: no second tap from any side, the focus stays, screen readers

@@ -126,13 +126,17 @@ private Q_SLOTS:
     void categoryChips() {
         Screen s(Reply::json(statuses({})));
         QCOMPARE(s.page->shownSections(), integrations::categories());
-        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Maps")), s.screen().why());
+        QVERIFY2(s.screen().click(QAccessible::RadioButton, QStringLiteral("Maps")), s.screen().why());
         QCOMPARE(s.page->filter(), QStringLiteral("Maps"));
+        // The chips are one choice of several, as screen readers hear them.
+        QVERIFY(QAccessible::queryAccessibleInterface(s.screen().find(QAccessible::RadioButton, QStringLiteral("Maps")))
+                    ->state()
+                    .checked);
         QCOMPARE(s.page->shownSections(), QStringList{QStringLiteral("Maps")});
         QVERIFY(s.page->card("mapbox")->isVisibleTo(s.page) && s.page->card("google_maps")->isVisibleTo(s.page));
         QVERIFY(!s.page->card("gemini")->isVisibleTo(s.page));
         QCOMPARE(s.tileValue("Connected"), QStringLiteral("24"));
-        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("All")));
+        QVERIFY(s.screen().click(QAccessible::RadioButton, QStringLiteral("All")));
         QCOMPARE(s.page->shownSections().size(), 14);
 
         const int before = int(s.backend.requests().size());

@@ -155,7 +155,11 @@ private Q_SLOTS:
                                    << QStringList{"Export"};
         QTest::newRow("live classes") << "/live-classes"
                                       << QStringList{"All", "Live Now", "Upcoming", "Recorded", "Join Now",
-                                                     "Set Reminder", "Watch Recording"}
+                                                     "Set Reminder for Photosynthesis Deep Dive",
+                                                     "Set Reminder for English Grammar Workshop",
+                                                     "Set Reminder for Introduction to Forces",
+                                                     "Watch Recording of World Geography",
+                                                     "Watch Recording of Chemical Reactions"}
                                       << QStringList{"Host a Class"};
         QTest::newRow("tests") << "/tests" << QStringList{} << QStringList{};
         QTest::newRow("classes") << "/classes" << QStringList{} << QStringList{"Create Class"};
@@ -357,8 +361,9 @@ private Q_SLOTS:
         ScreenDriver screen(&w.window());
         QCOMPARE(screen.names(QAccessible::StaticText).count(QStringLiteral("LIVE")), 1);
         QCOMPARE(screen.names(QAccessible::Button).count(QStringLiteral("Join Now")), 1);
-        QCOMPARE(screen.names(QAccessible::Button).count(QStringLiteral("Set Reminder")), 3);
-        QCOMPARE(screen.names(QAccessible::Button).count(QStringLiteral("Watch Recording")), 2);
+        // Each card's button is named after its class.
+        QCOMPARE(screen.names(QAccessible::Button).filter(QStringLiteral("Set Reminder for ")).size(), 3);
+        QCOMPARE(screen.names(QAccessible::Button).filter(QStringLiteral("Watch Recording of ")).size(), 2);
         QVERIFY2(screen.click(QAccessible::RadioButton, QStringLiteral("Recorded")), screen.why());
         for (const char* title : {"Algebra Basics", "Photosynthesis Deep Dive", "English Grammar Workshop",
                                   "Introduction to Forces", "World Geography", "Chemical Reactions"})

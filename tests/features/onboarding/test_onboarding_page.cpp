@@ -16,6 +16,7 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QApplication>
 #include <QGraphicsEffect>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -238,6 +239,62 @@ private Q_SLOTS:
         QVERIFY(flow.forwardLive());
         QVERIFY(flow.tick(primary));
         QVERIFY(!flow.forwardLive());
+    }
+
+    // By keys alone. Continue moves on with Space or Enter; on a step with
+    // nothing answered yet, where Continue takes no press, the focus is on
+    // a control of the new step with a name, never on nothing. A role
+    // picked with the keys changes the steps that follow while the focus
+    // stays on it.
+    void theStepsByKeyboard() {
+        Flow flow;
+        auto focusIsOnTheStep = [&] {
+            const QString f = flow.screen->focused();
+            QWidget* w = QApplication::focusWidget();
+            if (f == QLatin1String("none") || f.endsWith(QLatin1String("\"\"")) || !w || !flow.page()->isAncestorOf(w)) {
+                qWarning("focus: %s", qPrintable(f));
+                return false;
+            }
+            return true;
+        };
+        QVERIFY2(flow.screen->tabTo(QAccessible::Button, "Continue"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        QVERIFY(flow.settled() && flow.regionChecked());
+        QVERIFY(flow.shows("Where are you based?"));
+        QVERIFY(!flow.forwardLive());
+        QVERIFY(focusIsOnTheStep());
+
+        QVERIFY2(flow.screen->tabTo(QAccessible::RadioButton, "Ghana"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        QVERIFY(flow.checked(QAccessible::RadioButton, "Ghana"));
+        QVERIFY2(flow.screen->tabTo(QAccessible::Button, "Continue"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Return));
+        QVERIFY(flow.settled());
+        QVERIFY(!flow.forwardLive());  // no curriculum yet
+        QVERIFY(focusIsOnTheStep());
+
+        QVERIFY2(flow.screen->tabTo(QAccessible::RadioButton, "IB"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        QVERIFY2(flow.screen->tabTo(QAccessible::Button, "Continue"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        QVERIFY(flow.settled());
+        QVERIFY(focusIsOnTheStep());
+
+        QVERIFY2(flow.screen->tabTo(QAccessible::RadioButton, "Teacher"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        const QString withClass = flow.progress();
+        QVERIFY2(flow.screen->tabTo(QAccessible::RadioButton, "Parent"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Space));
+        QVERIFY(flow.checked(QAccessible::RadioButton, "Parent"));
+        // A parent has no class step: one step fewer, and the focus stays.
+        QVERIFY(flow.progress() != withClass);
+        QCOMPARE(flow.progress(), QStringLiteral("Step 4 of 5"));
+        QCOMPARE(flow.screen->focused(), QStringLiteral("radio button \"Parent\""));
+        QVERIFY2(flow.screen->tabTo(QAccessible::Button, "Continue"), qPrintable(flow.screen->focused()));
+        QVERIFY(flow.screen->press(Qt::Key_Return));
+        QVERIFY(flow.settled());
+        QVERIFY(flow.shows("Make it yours") && flow.last());
+        QVERIFY(focusIsOnTheStep());
     }
 
     void changingTheCountryClearsWhatHangsOnIt() {

@@ -257,7 +257,8 @@ private Q_SLOTS:
         QVERIFY(h.screen->waitFor(QAccessible::EditableText, "Amount (USD)"));
         QVERIFY(retype(*h.screen, "Amount (USD)", amount));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
-        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, message), h.screen->why());
+        // A message that appears: screen readers speak it.
+        QVERIFY2(h.screen->waitFor(QAccessible::AlertMessage, message), h.screen->why());
         // Enter in the field is refused the same way.
         QVERIFY(h.screen->press(Qt::Key_Return));
         QTest::qWait(100);
@@ -339,7 +340,7 @@ private Q_SLOTS:
         QCOMPARE(amount->text(), QStringLiteral("0.00"));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         // Nothing to pay: the dialog stays and says why, and nothing is sent.
-        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, "Enter an amount above $0."), h.screen->why());
+        QVERIFY2(h.screen->waitFor(QAccessible::AlertMessage, "Enter an amount above $0."), h.screen->why());
         QTest::qWait(100);
         QVERIFY(h.backend.requestsTo("POST", "/school/fees/8/pay").isEmpty());
         QVERIFY(h.screen->press(Qt::Key_Escape));

@@ -10,6 +10,7 @@
 #include "support/memory_credential_store.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QtTest>
 
@@ -188,6 +189,39 @@ private Q_SLOTS:
         QVERIFY(!app.page()->codeSent());
         QVERIFY(driver.has(QAccessible::Button, "Send Code"));
         QCOMPARE(app.timers->activeCount(), 0);
+    }
+
+    // By keys alone, on each screen: Tab to the address, type it, Tab to
+    // "Send Code" and press it. The failure shows in the banner while the
+    // focus stays on the button; back on the field, a corrected address goes
+    // out with Enter and the code step opens with the focus in its first box.
+    void aFailedSendCodeByKeyboard_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("e-mail") << "email";
+        QTest::newRow("phone") << "phone";
+    }
+    void aFailedSendCodeByKeyboard() {
+        QFETCH(QString, screen);
+        const Screen& s = screenNamed(screen);
+        const QString refusal = QStringLiteral("No account uses this address.");
+        CodeApp app;
+        app.backend.reply("POST", QString::fromLatin1(s.request), Reply::message(422, refusal));
+        app.go(s.route);
+        ScreenDriver driver(&app.window, &app.backend);
+        QVERIFY2(driver.tabTo(QAccessible::EditableText, s.field), driver.focused().toUtf8());
+        QTest::keyClicks(QApplication::focusWidget(), s.address);
+        QVERIFY2(driver.tabTo(QAccessible::Button, "Send Code"), driver.focused().toUtf8());
+        QVERIFY(driver.press(Qt::Key_Space));
+        QVERIFY2(driver.waitFor(QAccessible::AlertMessage, refusal, 3000), driver.why());
+        QCOMPARE(driver.focused(), QStringLiteral("button \"Send Code\""));
+        QVERIFY(!app.page()->codeSent());
+
+        app.backend.reply("POST", QString::fromLatin1(s.request), Reply::json({{"message", "sent"}}));
+        QVERIFY2(driver.tabTo(QAccessible::EditableText, s.field), driver.focused().toUtf8());
+        QVERIFY(driver.press(Qt::Key_Return));
+        QVERIFY2(driver.waitFor(QAccessible::Button, "Verify & Sign In"), driver.why());
+        QCOMPARE(app.backend.requestsTo("POST", s.request).size(), 2);
+        QTRY_COMPARE(driver.focused(), QStringLiteral("text field \"Digit 1 of 6\""));
     }
 
     void verifyFailuresStayOnTheCodeStep_data() {

@@ -6,6 +6,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/reading_order.h"
 #include "core/ui/tappable.h"
 #include "core/ui/wheel.h"
 #include "features/admin/presentation/pages/admin_integration_dialog.h"
@@ -34,7 +35,9 @@ const QString kNotSet = QStringLiteral("not_set");
 // the surface colour with a divider border and the secondary text colour.
 class CategoryChip : public Tappable {
 public:
-    CategoryChip(const QString& label, Action onTap, QWidget* parent) : Tappable(parent) {
+    // One of a row of choices, as every page's filter chips are (and apart
+    // from the sidebar's entry of the same name).
+    CategoryChip(const QString& label, Action onTap, QWidget* parent) : Tappable(parent, QAccessible::RadioButton) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCornerRadius(19);
         setAccessibleName(label);
@@ -73,6 +76,7 @@ private:
 class SidewaysScroll : public QScrollArea {
 public:
     explicit SidewaysScroll(QWidget* content, QWidget* parent = nullptr) : QScrollArea(parent) {
+        ui::scrollOnly(this);
         setWidget(content);
         setWidgetResizable(true);
         setFrameShape(QFrame::NoFrame);

@@ -76,7 +76,7 @@ public:
         });
         col->addWidget(menu_);
         error_ = dashLabel(QString(), dash::text(13, 600, dash::red), Label::Overflow::Wrap, this);
-        ui::setAccessibleRole(error_, QAccessible::AlertMessage);
+        ui::setAccessibleRole(error_, QAccessible::Notification);
         col->addSpacing(12);
         col->addWidget(error_);
         col->addSpacing(10);
@@ -101,8 +101,10 @@ private:
     }
 
     void apply() {
+        const bool news = error_->text() != errorText_;
         error_->setText(errorText_);
         error_->setVisible(!errorText_.isEmpty());
+        if (news && !errorText_.isEmpty()) ui::announce(error_);
         save_->setBusy(saving_);
         save_->setEnabled(!saving_);
         cancel_->setEnabled(!saving_);

@@ -392,7 +392,7 @@ void AuthOutlineButton::paintContent(QPainter& p) { paintWhiteBox(p, rect(), 14,
 
 AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWidget(parent), message_(message) {
     setAttribute(Qt::WA_NoSystemBackground);
-    ui::setAccessibleRole(this, QAccessible::AlertMessage);
+    ui::setAccessibleRole(this, QAccessible::Notification);
     setAccessibleName(ui::spokenText(message));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);

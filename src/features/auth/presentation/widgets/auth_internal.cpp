@@ -4,6 +4,7 @@
 #include "core/router/router.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/icons.h"
+#include "core/ui/reading_order.h"
 #include "features/auth/presentation/widgets/auth_style.h"
 
 #include <QAbstractScrollArea>
@@ -109,7 +110,7 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
     scroll->setWidgetResizable(true);
     scroll->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFocusPolicy(Qt::NoFocus);
+    ui::scrollOnly(scroll);
     // These pages keep their light colours in the dark theme: so does the bar.
     scroll->verticalScrollBar()->setPalette(scroll->style()->standardPalette());
 

@@ -7,6 +7,7 @@
 #include "core/router/router.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
+#include "core/ui/accessible.h"
 #include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -464,6 +465,9 @@ void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
     row->addWidget(icon);
     row->addWidget(dashLabel(QStringLiteral("Not sent"), dash::text(12, 600, dash::mutedColor()),
                              ui::Label::Overflow::Clip, note));
+    // The mark is a message that appears: spoken once, as a failed sign-in's banner is.
+    ui::setAccessibleRole(note, QAccessible::Notification);
+    note->setAccessibleName(QStringLiteral("Not sent"));
     DashCardButton::Look look;
     look.fontSize = 12;
     look.iconSize = 14;
@@ -474,6 +478,7 @@ void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
     again->setOnTap([this, local] { post(local); apply(); });
     row->addWidget(again);
     bubble->setFooter(note);
+    ui::announce(note);
 }
 
 void ChatScreen::toEnd() { list_->scrollToEnd(shell::animationsEnabled() ? kGlideMs : 0); }

@@ -47,7 +47,7 @@ void DashGradientTile::paintEvent(QPaintEvent*) {
 // ---- error box ----
 
 DashErrorBox::DashErrorBox(const QString& text, QWidget* parent) : QWidget(parent) {
-    ui::setAccessibleRole(this, QAccessible::AlertMessage);
+    ui::setAccessibleRole(this, QAccessible::Notification);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);

@@ -6,6 +6,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/reading_order.h"
 #include "core/ui/wheel.h"
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
 
@@ -136,6 +137,7 @@ void paintDashPageBackground(QPainter& p, const QRect& rect) {
 
 QScrollArea* dashScrollArea(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    ui::scrollOnly(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -498,6 +500,7 @@ DashFilterChips::DashFilterChips(const QStringList& labels, QWidget* parent) : Q
     }
     row->addStretch(1);
     scroll_ = new QScrollArea(this);
+    ui::scrollOnly(scroll_);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -86,9 +86,14 @@ QLayout* cardButton(const LiveClassesPage::LiveClass& c) {
         row->addStretch(1);
         box->addWidget(join);
     } else if (c.status == QLatin1String("recorded")) {
-        box->addWidget(outlineButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Watch Recording")));
+        auto* watch = outlineButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Watch Recording"));
+        // Several cards say the same: screen readers hear which class.
+        watch->setAccessibleName(QStringLiteral("Watch Recording of ") + c.title);
+        box->addWidget(watch);
     } else {
-        box->addWidget(outlineButton(QStringLiteral("notifications_rounded"), QStringLiteral("Set Reminder")));
+        auto* remind = outlineButton(QStringLiteral("notifications_rounded"), QStringLiteral("Set Reminder"));
+        remind->setAccessibleName(QStringLiteral("Set Reminder for ") + c.title);
+        box->addWidget(remind);
     }
     return box;
 }

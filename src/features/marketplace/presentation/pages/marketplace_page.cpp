@@ -3,6 +3,7 @@
 #include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/reading_order.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -222,6 +223,7 @@ QWidget* MarketplacePage::chipRow() {
     }
     row->addStretch(1);
     auto* scroll = new QScrollArea;
+    ui::scrollOnly(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(strip);
     scroll->setWidgetResizable(true);

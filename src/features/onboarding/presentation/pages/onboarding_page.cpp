@@ -6,6 +6,7 @@
 #include "core/session/onboarding_data.h"
 #include "core/storage/device_info.h"
 #include "core/theme/theme_cubit.h"
+#include "core/ui/focus_keeper.h"
 #include "core/ui/label.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
@@ -14,6 +15,7 @@
 #include "features/onboarding/data/onboarding_tables.h"
 #include "features/onboarding/presentation/widgets/onboarding_widgets.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -497,7 +499,9 @@ void OnboardingPage::placeButtons() {
 void OnboardingPage::next() {
     const std::vector<Step> list = steps();
     if (st_.index < int(list.size()) - 1) {
+        QWidget* from = QApplication::focusWidget();
         pager_->slideTo(st_.index + 1);
+        keepFocusAfterStepChange(from);
         return;
     }
     SessionCubit::instance().setRole(st_.role);
@@ -507,5 +511,16 @@ void OnboardingPage::next() {
 }
 
 void OnboardingPage::back() {
-    if (st_.index > 0) pager_->slideTo(st_.index - 1);
+    if (st_.index <= 0) return;
+    QWidget* from = QApplication::focusWidget();
+    pager_->slideTo(st_.index - 1);
+    keepFocusAfterStepChange(from);
+}
+
+// Continue or Back pressed from the keys can no longer take the focus on the
+// new step (Continue waits for an answer; Back goes on the first step): the
+// focus goes to the new step's first control, so it is never on nothing.
+void OnboardingPage::keepFocusAfterStepChange(QWidget* from) {
+    if (!from || (from != forward_ && from != backButton_) || ui::takesKeyboardFocus(from)) return;
+    if (QWidget* first = ui::firstFocusableIn(pager_->currentPage())) first->setFocus(Qt::OtherFocusReason);
 }

@@ -69,6 +69,7 @@ private:
     bool isValid(Step step) const;
     void next();
     void back();
+    void keepFocusAfterStepChange(QWidget* from);
     void apply();
     void placeButtons();
 

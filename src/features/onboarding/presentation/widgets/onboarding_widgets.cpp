@@ -515,7 +515,7 @@ public:
 
 VpnBlockBanner::VpnBlockBanner(ui::Tappable::Action onRetry, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
-    ui::setAccessibleRole(this, QAccessible::AlertMessage);
+    ui::setAccessibleRole(this, QAccessible::Notification);
     setAccessibleName(title);
     setAccessibleDescription(message);
     auto* row = new QHBoxLayout(this);

@@ -134,7 +134,7 @@ public:
         connect(field_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
         col->addWidget(field_);
         error_ = dashLabel(QString(), dash::text(12.5, 500, dash::red));
-        ui::setAccessibleRole(error_, QAccessible::AlertMessage);
+        ui::setAccessibleRole(error_, QAccessible::Notification);
         error_->hide();
         col->addSpacing(6);
         col->addWidget(error_);
@@ -155,9 +155,10 @@ private:
     void apply() {
         cancel_->setBusy(saving_);
         save_->setBusy(saving_);
+        const bool news = error_->text() != error_text_;
         error_->setText(error_text_);
         error_->setVisible(!error_text_.isEmpty());
-        if (!error_text_.isEmpty()) ui::announce(error_);
+        if (news && !error_text_.isEmpty()) ui::announce(error_);
     }
 
     void save() {

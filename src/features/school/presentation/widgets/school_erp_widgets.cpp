@@ -5,6 +5,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
+#include "core/ui/reading_order.h"
 #include "core/ui/wheel.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -186,6 +187,7 @@ void ErpTabRow::placeEdges() {
 
 ErpTabRow::ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent)
     : QScrollArea(parent), before_(new RowEdge(false, this)), after_(new RowEdge(true, this)) {
+    ui::scrollOnly(this);
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 2, 0, 2);
@@ -433,6 +435,7 @@ FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget
         addToBody(field);
     }
     error_ = dashLabel(QString(), dash::text(13, 600, dash::readableColor(dash::red)), ui::Label::Overflow::Wrap);
+    ui::setAccessibleRole(error_, QAccessible::Notification);
     error_->hide();
     addToBody(error_, 0);
 }

@@ -1,0 +1,102 @@
+// The user's side of the accessibility-bus check: runs only under
+// tests/support/with_atspi.sh and tests/hardening/atspi_listener.py
+// (CTest: tests_hardening.a11y_bus), which listen on a private AT-SPI bus
+// and judge what arrived there. It signs in with a wrong password, typed
+// key by key, and shows a snack bar; it tells the listener on its standard
+// output what it typed and which messages should be spoken.
+#include "core/ui/accessible.h"
+#include "core/ui/label.h"
+#include "core/ui/overlay_host.h"
+#include "support/app_window.h"
+#include "support/test_registry.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace quorvin::test;
+
+namespace {
+
+void tell(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+class TestA11yBus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void typingAPasswordAndMessagesOnTheBus() {
+        const QString ready = qEnvironmentVariable("QUORVIN_A11Y_READY");
+        if (ready.isEmpty()) QSKIP("runs under tests/hardening/atspi_listener.py only");
+        AppWindow app(1280, 860);
+        app.backend.reply("POST", "/auth/login", Reply::message(401, "Invalid credentials."));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+
+        // A message of its own until the listener has heard one: the bridge
+        // then knows what the listener listens for.
+        auto* probe = new ui::Label(QStringLiteral("Listener check"), {}, &app.window);
+        ui::setAccessibleRole(probe, QAccessible::Notification);
+        probe->setAccessibleName(probe->text());
+        probe->setGeometry(0, 0, 10, 10);
+        probe->show();
+        tell(QStringLiteral("PROBE Listener check"));
+        QVERIFY2(screen.waitFor(
+                     [&] {
+                         if (QFile::exists(ready)) return true;
+                         ui::announce(probe);
+                         QTest::qWait(100);
+                         return false;
+                     },
+                     20000),
+                 "the listener heard nothing");
+        delete probe;
+
+        const QString password = QStringLiteral("Zq7-wrong-secret");
+        tell(QStringLiteral("PASSWORD ") + password);
+        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", "teacher@quorvin.test"), screen.why());
+        QVERIFY2(screen.type(QAccessible::EditableText, "Password", password), screen.why());
+        // Deleting a character and replacing the whole text report text too.
+        // (Keys go to the field itself: with no window manager the window
+        // need not become the active one.)
+        QWidget* field = screen.find(QAccessible::EditableText, "Password");
+        QVERIFY(field);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, password);
+        // The bridge hands each key to the accessibility bus before the field
+        // gets it: the text is in only once the bus has answered.
+        auto* edit = qobject_cast<QLineEdit*>(field);
+        auto* email = qobject_cast<QLineEdit*>(screen.find(QAccessible::EditableText, "Email address"));
+        QVERIFY(edit && email);
+        QTRY_COMPARE_WITH_TIMEOUT(email->text(), QStringLiteral("teacher@quorvin.test"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(edit->text(), password, 60000);
+        tell(QStringLiteral("EXPECT Invalid credentials."));
+        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
+        QVERIFY2(screen.waitForRequest("POST", "/auth/login", 60000), screen.why());
+        // The listener asks the client about every event: it answers slowly then.
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Invalid credentials.", 60000), screen.why());
+
+        tell(QStringLiteral("EXPECT Profile saved"));
+        ui::OverlayHost::of(&app.window)->showSnack(QStringLiteral("Profile saved"));
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Profile saved", 60000), screen.why());
+        // The listener asks the client about what it heard: the window stays
+        // until it has heard both messages, and a moment more, in which a
+        // second "shown" of either would be heard too.
+        tell(QStringLiteral("WAIT"));
+        const QString heard = qEnvironmentVariable("QUORVIN_A11Y_HEARD");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heard), 90000);
+        QTest::qWait(1000);
+        tell(QStringLiteral("DONE"));
+    }
+};
+
+QUORVIN_TEST(TestA11yBus)
+#include "a11y_bus.moc"

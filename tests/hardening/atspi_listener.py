@@ -1,0 +1,137 @@
+#!/usr/bin/env python3
+"""Listens on the session's AT-SPI bus while a client scenario runs, then
+judges what a screen reader (or any program on the bus) got from it.
+
+    atspi_listener.py COMMAND [ARGS...]
+
+The scenario (tests/hardening/a11y_bus.cpp) prints lines on its standard
+output:  PROBE <name>  (a message shown until the listener has heard it;
+the listener then creates the file named by QUORVIN_A11Y_READY),
+PASSWORD <text>  (what it is about to type into a masked field),
+EXPECT <text>  (a message that must be spoken), WAIT (the listener then
+creates the file named by QUORVIN_A11Y_HEARD once it has heard every
+expected message, while the client can still be asked about them), DONE.
+
+Fails when any event or text query holds a character typed into the masked
+field, when the field does not say it is a password field, or when an
+expected message does not produce, exactly once, the event a screen reader
+speaks for a message that appears: "showing" of an object with the
+notification role, named with the message. Runs under with_atspi.sh."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+
+try:
+    import pyatspi
+    from gi.repository import GLib
+except ImportError as e:  # scripts/setup installs python3-pyatspi
+    print(f"SKIP: python3-pyatspi is not installed ({e}); the accessibility-bus check did not run")
+    sys.exit(77)
+
+
+def main():
+    if len(sys.argv) < 2:
+        print("usage: atspi_listener.py COMMAND [ARGS...]", file=sys.stderr)
+        return 2
+    folder = tempfile.mkdtemp(prefix="quorvin-a11y-")
+    ready = os.path.join(folder, "ready")
+    heard = os.path.join(folder, "heard")
+    said = {"probe": None, "password": None, "expect": [], "wait": False, "done": False}
+    spoken = set()
+    events = []  # (type, role, name, data, detail1, text of the source)
+    lock = threading.Lock()
+
+    def safe(f, default=""):
+        try:
+            return f()
+        except Exception:  # the object may be gone by now
+            return default
+
+    def on_event(event):
+        src = event.source
+        role = safe(lambda: src.getRoleName())
+        name = safe(lambda: src.name)
+        data = event.any_data if isinstance(event.any_data, str) else ""
+        text = ""
+        if event.type.startswith("object:text-changed") or role == "password text":
+            text = safe(lambda: src.queryText().getText(0, -1))
+        with lock:
+            events.append((event.type, role, name, data, event.detail1, text))
+            probe = said["probe"]
+            if event.type.startswith("object:state-changed:showing") and event.detail1 == 1 and role == "notification":
+                spoken.add(name)
+            if said["wait"] and all(m in spoken for m in said["expect"]) and not os.path.exists(heard):
+                open(heard, "w").close()
+        if (probe and event.type.startswith("object:state-changed:showing") and event.detail1 == 1
+                and role == "notification" and name == probe and not os.path.exists(ready)):
+            open(ready, "w").close()
+
+    pyatspi.Registry.registerEventListener(on_event, "object", "window")
+
+    env = dict(os.environ, QUORVIN_A11Y_READY=ready, QUORVIN_A11Y_HEARD=heard)
+    child = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, text=True, env=env)
+
+    def read_child():
+        for line in child.stdout:
+            line = line.rstrip("\n")
+            print(line)
+            word, _, rest = line.partition(" ")
+            with lock:
+                if word == "PROBE":
+                    said["probe"] = rest
+                elif word == "PASSWORD":
+                    said["password"] = rest
+                elif word == "EXPECT":
+                    said["expect"].append(rest)
+                elif word == "WAIT":
+                    said["wait"] = True
+                    if all(m in spoken for m in said["expect"]) and not os.path.exists(heard):
+                        open(heard, "w").close()
+                elif word == "DONE":
+                    said["done"] = True
+        child.wait()
+        GLib.idle_add(lambda: pyatspi.Registry.stop())
+
+    threading.Thread(target=read_child, daemon=True).start()
+    pyatspi.Registry.start()
+    code = child.wait()
+
+    problems = []
+    if code != 0 or not said["done"]:
+        problems.append(f"the scenario failed (exit {code})")
+    password = said["password"] or ""
+    typed = set(password) - {" "}
+    field_roles = set()
+    for (etype, role, name, data, detail1, text) in events:
+        if password and (password[:4] in data or password[:4] in text):
+            problems.append(f"{etype} from {role} \"{name}\" holds the password: {data!r} {text!r}")
+        if role in ("password text", "text") and name == "Password":
+            field_roles.add(role)
+            leaked = (set(data) | set(text)) & typed
+            if leaked:
+                problems.append(f"{etype} from the password field holds typed characters {sorted(leaked)}: "
+                                f"{data!r} {text!r}")
+    if password and field_roles != {"password text"}:
+        problems.append(f"the password field says it is {sorted(field_roles) or 'nothing'}, not a password field")
+    if password and not any(e[0].startswith("object:text-changed:insert") and e[1] == "password text"
+                            for e in events):
+        problems.append("typing into the password field sent no text event at all (the check saw nothing)")
+    for message in said["expect"]:
+        spoken = [e for e in events if e[0].startswith("object:state-changed:showing") and e[4] == 1
+                  and e[1] == "notification" and e[2] == message]
+        if len(spoken) != 1:
+            seen = sorted({f"{e[0]} {e[1]} \"{e[2]}\"" for e in events if message in e[2]})
+            problems.append(f"\"{message}\" was shown to screen readers {len(spoken)} times, not once; "
+                            f"events naming it: {seen}")
+    for p in problems:
+        print("FAIL:", p)
+    if not problems:
+        print(f"PASS: {len(events)} events; no typed character; {len(said['expect'])} messages spoken once each")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
