@@ -51,6 +51,8 @@ ReverbService::~ReverbService() { dispose(); }
 void ReverbService::connect() {
     if (disposed_ || channel_) return;
     channel_ = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+    channel_->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
+    channel_->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
     QObject::connect(channel_, &QWebSocket::textMessageReceived, this, &ReverbService::onMessage);
     // Binary frames are not frames of this protocol: nothing listens to them.
     QObject::connect(channel_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { connected_ = false; });

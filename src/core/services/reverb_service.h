@@ -77,6 +77,12 @@ public:
     explicit ReverbService(QObject* parent = nullptr);
     ~ReverbService() override;
 
+    // The largest frame and message taken from the server. Events of this
+    // protocol are small (servers cap them at tens of KB); anything larger is
+    // refused before it is read: the socket closes with "message too big"
+    // (1009) and the event is dropped; the screens' polls still bring the data.
+    static constexpr quint64 maxIncomingBytes = 128 * 1024;
+
     // Opens the WebSocket to the scope's ReverbEndpoint and listens to it.
     // Returns at once; an error while opening is ignored. Only the first call opens.
     void connect();
