@@ -182,7 +182,7 @@ void PusherServer::onFrame(Client* c, const QString& t) {
         return;
     }
     if (event == QLatin1String("pusher:ping")) {
-        sendTo(c, BackendJson{{"event", "pusher:pong"}, {"data", "{}"}});
+        if (answersPings_) sendTo(c, BackendJson{{"event", "pusher:pong"}, {"data", "{}"}});
         return;
     }
     if (event == QLatin1String("pusher:subscribe")) {

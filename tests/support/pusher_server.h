@@ -33,7 +33,8 @@ class QWebSocketServer;
 //   connection is closed.
 // - Each connection is greeted with "pusher:connection_established" (data: JSON
 //   text with "socket_id" "<digits>.<digits>" and "activity_timeout").
-// - "pusher:ping" is answered with "pusher:pong"; ping() asks the clients.
+// - "pusher:ping" is answered with "pusher:pong" (unless setAnswersPings(false));
+//   ping() asks the clients.
 // - "pusher:subscribe" of a public channel succeeds; of a "private-" channel
 //   only with "auth" = authSignature(socket id, channel), else "pusher:error"
 //   4009. Success is "pusher_internal:subscription_succeeded". Presence
@@ -82,6 +83,9 @@ public:
     void greet();
     // The "activity_timeout" (seconds) of the greeting; default 30.
     void setActivityTimeout(int seconds) { activityTimeout_ = seconds; }
+    // Off: a client's "pusher:ping" gets no "pusher:pong" (default on), like
+    // a server behind a link that has silently gone.
+    void setAnswersPings(bool on) { answersPings_ = on; }
 
     // Sends the event to every connection subscribed to `channel`; the data
     // goes as JSON text, the way the protocol delivers events. Returns how
@@ -136,6 +140,7 @@ private:
     int binaryFrames_ = 0;
     bool autoGreet_ = true;
     int activityTimeout_ = 30;
+    bool answersPings_ = true;
 };
 
 // Which user a bearer token belongs to (nullopt: none).

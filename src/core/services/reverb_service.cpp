@@ -6,7 +6,22 @@
 
 #include <QWebSocket>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+// The quiet time the server asks for ("activity_timeout", in seconds), or
+// ours when it names none; never longer than ours, and not under a second,
+// so a server's odd value can neither silence the pings nor flood it.
+int activityTimeoutOf(const Json& payload) {
+    auto it = payload.find("activity_timeout");
+    if (it == payload.end() || !it->is_number()) return ReverbService::kDefaultActivityTimeoutMs;
+    const double seconds = it->get<double>();
+    if (!(seconds > 0)) return ReverbService::kDefaultActivityTimeoutMs;
+    const double ms = std::round(std::min(seconds * 1000.0, double(ReverbService::kDefaultActivityTimeoutMs)));
+    return std::max(1000, static_cast<int>(ms));
+}
 
 // Every member read here either has the expected type or the frame is dropped.
 std::optional<QString> optionalText(const Json& object, const char* key, bool* ok) {
@@ -54,9 +69,25 @@ void ReverbService::connect() {
     channel_->setMaxAllowedIncomingFrameSize(maxIncomingBytes);
     channel_->setMaxAllowedIncomingMessageSize(maxIncomingBytes);
     QObject::connect(channel_, &QWebSocket::textMessageReceived, this, &ReverbService::onMessage);
-    // Binary frames are not frames of this protocol: nothing listens to them.
-    QObject::connect(channel_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { connected_ = false; });
-    QObject::connect(channel_, &QWebSocket::disconnected, this, [this] { connected_ = false; });
+    // Binary frames are not frames of this protocol, but they show the server is there.
+    QObject::connect(channel_, &QWebSocket::binaryMessageReceived, this, [this] { heard(); });
+    QObject::connect(channel_, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] {
+        connected_ = false;
+        stopKeepAlive();
+    });
+    QObject::connect(channel_, &QWebSocket::disconnected, this, [this] {
+        connected_ = false;
+        stopKeepAlive();
+    });
+    Timers& timers = QuorvinApp::current().get<Timers>();
+    quiet_ = timers.create(this);
+    pongWait_ = timers.create(this);
+    QObject::connect(quiet_, &AppTimer::timeout, this, [this] {
+        if (!socketOpen()) return;
+        sendFrame(Json{{"event", "pusher:ping"}, {"data", Json::object()}});
+        pongWait_->start(kPongTimeoutMs, false);
+    });
+    QObject::connect(pongWait_, &AppTimer::timeout, this, &ReverbService::dropConnection);
     subscription_ = true;
     channel_->open(QuorvinApp::current().get<ReverbEndpoint>().url);
 }
@@ -72,6 +103,7 @@ void ReverbService::dispose() {
     if (disposed_) return;
     disposed_ = true;
     connected_ = false;
+    stopKeepAlive();
     if (channel_) {
         if (subscription_) channel_->disconnect(this);
         subscription_ = false;
@@ -84,6 +116,25 @@ bool ReverbService::socketOpen() const {
     return !disposed_ && channel_ && channel_->state() == QAbstractSocket::ConnectedState;
 }
 
+void ReverbService::heard() {
+    if (disposed_ || activityTimeoutMs_ <= 0 || !socketOpen()) return;
+    pongWait_->stop();
+    quiet_->start(activityTimeoutMs_, false);
+}
+
+void ReverbService::stopKeepAlive() {
+    if (quiet_) quiet_->stop();
+    if (pongWait_) pongWait_->stop();
+}
+
+// The ping went unanswered: whatever is in between has lost the connection
+// without telling us. It ends like a closed one; the caller's polling goes on.
+void ReverbService::dropConnection() {
+    connected_ = false;
+    stopKeepAlive();
+    if (channel_) channel_->abort();
+}
+
 void ReverbService::sendFrame(const Json& frame) {
     if (!socketOpen()) return;
     channel_->sendTextMessage(qstr(frame.dump()));
@@ -91,6 +142,7 @@ void ReverbService::sendFrame(const Json& frame) {
 
 void ReverbService::onMessage(const QString& frame) {
     if (disposed_) return;
+    heard();
     const std::optional<Json> parsed = parseJson(frame.toUtf8());
     if (!parsed || !parsed->is_object()) return;
     const Json& message = *parsed;
@@ -107,6 +159,8 @@ void ReverbService::onMessage(const QString& frame) {
         if (!ok) return;
         socketId_ = id;
         connected_ = true;
+        activityTimeoutMs_ = activityTimeoutOf(*payload);
+        heard();
         const QStringList pending = std::exchange(pendingChannels_, {});
         for (const QString& name : pending) authAndSubscribe(name);
         return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class AppTimer;
 class QWebSocket;
 
 // One application event of the real-time channel. `data` is always an
@@ -68,8 +69,12 @@ private:
 //
 // Nothing here reports a failure: opening errors, malformed frames, refused
 // authorisations and closed connections leave it unconnected or a channel
-// unsubscribed. The protocol's ping is answered with a pong; there is no
-// reconnection. Everything runs on the UI thread.
+// unsubscribed. The protocol's ping is answered with a pong; after the
+// server's "activity_timeout" without a frame from it (at most 120 s) the
+// client pings, and when no frame answers within 30 s the connection counts
+// as dropped and is closed. A proxy in between that closes quiet sockets so
+// keeps its hands off. There is no reconnection. Everything runs on the UI
+// thread, on the scope's timers.
 class ReverbService : public QObject {
     Q_OBJECT
 public:
@@ -93,7 +98,16 @@ public:
     // Stops listening, closes the socket and the event stream. Idempotent.
     void dispose();
 
+    // Protocol 7: how long a client waits for the server's answer to its ping.
+    static constexpr int kPongTimeoutMs = 30000;
+    // The quiet time after which the client pings when the server names none.
+    static constexpr int kDefaultActivityTimeoutMs = 120000;
+
     bool isConnected() const { return connected_; }
+    // The quiet time after which the client pings: the server's
+    // "activity_timeout", at most kDefaultActivityTimeoutMs; 0 before the
+    // connection message.
+    int activityTimeoutMs() const { return activityTimeoutMs_; }
     const std::optional<QString>& socketId() const { return socketId_; }
     const QStringList& pendingChannels() const { return pendingChannels_; }
 
@@ -102,6 +116,10 @@ private:
     void authAndSubscribe(const QString& channelName);
     void sendFrame(const Json& frame);
     bool socketOpen() const;
+    // A frame from the server: the connection is alive.
+    void heard();
+    void stopKeepAlive();
+    void dropConnection();
 
     QWebSocket* channel_ = nullptr;
     bool subscription_ = false;  // listening to the socket's frames and state
@@ -110,4 +128,7 @@ private:
     QStringList pendingChannels_;
     ReverbEventStream* controller_;
     bool disposed_ = false;
+    int activityTimeoutMs_ = 0;
+    AppTimer* quiet_ = nullptr;     // runs out after activityTimeoutMs_ without a frame
+    AppTimer* pongWait_ = nullptr;  // runs while our ping waits for an answer
 };

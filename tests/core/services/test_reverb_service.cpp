@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using quorvin::test::ManualTimers;
 using quorvin::test::PusherServer;
 using quorvin::test::Reply;
 using quorvin::test::TestBackend;
@@ -24,6 +25,7 @@ struct Rig {
     TestBackend backend;
     PusherServer realtime{kKey};
     QList<ReverbEvent> events;
+    std::shared_ptr<ManualTimers> timers;
 
     Rig() {
         ApiClient::Options o;
@@ -36,6 +38,13 @@ struct Rig {
             if (token == QLatin1String("tok-7")) return 7;
             return std::nullopt;
         });
+    }
+
+    // Time passes only when the test says so (before the service connects).
+    ManualTimers& manualTime() {
+        timers = std::make_shared<ManualTimers>();
+        scope.provide<Timers>(timers);
+        return *timers;
     }
 
     void listen(ReverbService& s) {
@@ -309,6 +318,107 @@ private Q_SLOTS:
         rig.realtime.sendText(QStringLiteral(R"({"event":"pusher_internal:subscription_succeeded","data":"{}"})"));
         QVERIFY(rig.flush());
         QCOMPARE(rig.realtime.frames().size(), 1);
+    }
+
+    // The quiet time the client pings after: the server's, never longer than
+    // the protocol's 120 s, never under a second; 120 s when it names none.
+    void activityTimeoutOfTheServer_data() {
+        QTest::addColumn<QString>("data");  // the connection message's data
+        QTest::addColumn<int>("ms");
+        QTest::newRow("30 s") << R"({"socket_id":"1.2","activity_timeout":30})" << 30000;
+        QTest::newRow("a fraction") << R"({"socket_id":"1.2","activity_timeout":2.5})" << 2500;
+        QTest::newRow("over 120 s") << R"({"socket_id":"1.2","activity_timeout":200})" << 120000;
+        QTest::newRow("under a second") << R"({"socket_id":"1.2","activity_timeout":0.01})" << 1000;
+        QTest::newRow("zero") << R"({"socket_id":"1.2","activity_timeout":0})" << 120000;
+        QTest::newRow("negative") << R"({"socket_id":"1.2","activity_timeout":-5})" << 120000;
+        QTest::newRow("text") << R"({"socket_id":"1.2","activity_timeout":"30"})" << 120000;
+        QTest::newRow("absent") << R"({"socket_id":"1.2"})" << 120000;
+    }
+    void activityTimeoutOfTheServer() {
+        QFETCH(QString, data);
+        QFETCH(int, ms);
+        Rig rig;
+        rig.manualTime();
+        rig.realtime.setAutoGreet(false);
+        ReverbService s;
+        s.connect();
+        QTRY_COMPARE(rig.realtime.openConnections(), 1);
+        QCOMPARE(s.activityTimeoutMs(), 0);
+        rig.realtime.sendText(QString::fromStdString(
+            Json{{"event", "pusher:connection_established"}, {"data", data.toStdString()}}.dump()));
+        QTRY_VERIFY(s.isConnected());
+        QCOMPARE(s.activityTimeoutMs(), ms);
+    }
+
+    // Quiet for the server's activity timeout: the client pings; the pong
+    // keeps the connection, and the next quiet stretch pings again.
+    void pingsAfterTheServersQuietTime() {
+        Rig rig;
+        ManualTimers& time = rig.manualTime();
+        rig.realtime.setActivityTimeout(30);
+        ReverbService s;
+        rig.listen(s);
+        QVERIFY(rig.connectAndWait(s));
+        time.advance(29999);
+        QTest::qWait(50);  // checks that nothing is sent before the time is up
+        QVERIFY(rig.realtime.framesOf(QStringLiteral("pusher:ping")).isEmpty());
+        time.advance(1);
+        auto ping = rig.realtime.waitForFrame(QStringLiteral("pusher:ping"));
+        QVERIFY(ping);
+        QCOMPARE(ping->text, QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
+        QVERIFY(rig.flush());  // behind the pong, so the pong has been read
+
+        time.advance(ReverbService::kPongTimeoutMs);  // answered: no drop
+        QVERIFY(s.isConnected());
+        QVERIFY(rig.realtime.waitForFrame(QStringLiteral("pusher:ping")));  // quiet again since the flush
+        QCOMPARE(rig.realtime.openConnections(), 1);
+        QVERIFY(rig.events.size() == 1 && rig.events[0].event == QLatin1String("flush"));  // pongs are not events
+    }
+
+    // Any frame from the server counts as activity: the quiet time starts again.
+    void serverFramesPutThePingOff() {
+        Rig rig;
+        ManualTimers& time = rig.manualTime();
+        ReverbService s;
+        rig.listen(s);
+        QVERIFY(rig.connectAndWait(s));
+        time.advance(20000);
+        QVERIFY(rig.flush());
+        time.advance(20000);
+        QTest::qWait(50);  // checks that no ping goes out 20 s after the last frame
+        QVERIFY(rig.realtime.framesOf(QStringLiteral("pusher:ping")).isEmpty());
+        time.advance(10000);
+        QVERIFY(rig.realtime.waitForFrame(QStringLiteral("pusher:ping")));
+    }
+
+    // A ping left unanswered for the pong timeout: the connection counts as
+    // dropped and is closed; nothing reconnects and later channels wait.
+    void missingPongDropsTheConnection() {
+        Rig rig;
+        ManualTimers& time = rig.manualTime();
+        rig.realtime.setAnswersPings(false);
+        ReverbService s;
+        rig.listen(s);
+        s.subscribePrivate(QStringLiteral("chat.7"));
+        QVERIFY(rig.connectAndWait(s));
+        QVERIFY(rig.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
+        QVERIFY(rig.flush());
+        time.advance(30000);
+        QVERIFY(rig.realtime.waitForFrame(QStringLiteral("pusher:ping")));
+        time.advance(ReverbService::kPongTimeoutMs - 1);
+        QVERIFY(s.isConnected());
+        time.advance(1);
+        QVERIFY(!s.isConnected());
+        QTRY_COMPARE(rig.realtime.openConnections(), 0);
+        QCOMPARE(time.activeCount(), 0);  // no more pings on a closed socket
+
+        s.subscribePrivate(QStringLiteral("chat.7"));
+        QCOMPARE(s.pendingChannels(), QStringList{QStringLiteral("private-chat.7")});
+        time.advance(10 * ReverbService::kDefaultActivityTimeoutMs);
+        QTest::qWait(100);  // checks that nothing reconnects or is sent
+        QCOMPARE(rig.realtime.connectionCount(), 1);
+        QCOMPARE(rig.realtime.framesOf(QStringLiteral("pusher:ping")).size(), 1);
+        QCOMPARE(rig.backend.requestsTo("POST", "/broadcasting/auth").size(), 1);
     }
 
     // After the server closes the connection the service stays unconnected:

@@ -638,7 +638,7 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json(conversation({})));
         c.open();
         QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
-        QCOMPARE(c.timers->activeCount(), 1);
+        QCOMPARE(c.timers->activeCount(), 2);  // the poll and the real-time channel's quiet time
         c.window.reset();
         QCOMPARE(c.timers->activeCount(), 0);
         QVERIFY(QTest::qWaitFor([&] { return c.realtime.openConnections() == 0; }, 3000));
