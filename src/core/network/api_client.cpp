@@ -1,7 +1,9 @@
 #include "core/network/api_client.h"
 
 #include "core/network/api_reply.h"
+#include "core/network/proxy_answers.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QIODevice>
 #include <QNetworkAccessManager>
@@ -19,6 +21,27 @@ const QString kNetworkError = QStringLiteral("Network error.");
 const QString kReceiveTimeout = QStringLiteral("The server took too long to answer.");
 const QString kInvalidAddress = QStringLiteral("The request could not be sent (invalid address).");
 const QString kTooLarge = QStringLiteral("The server sent a reply that is too large.");
+
+// A change the server sent elsewhere with 307 or 308 is sent there once more.
+constexpr int kRedirectsOfAChange = 1;
+
+int defaultPort(const QString& scheme) { return scheme == QLatin1String("https") ? 443 : 80; }
+
+// Where a 307 or 308 of a change points, when the client may follow it: a
+// URL of the same scheme, host and port without user info; else nothing.
+std::optional<QUrl> sameOriginTarget(const QNetworkReply* reply) {
+    if (!reply->hasRawHeader("Location")) return std::nullopt;
+    const QUrl location = QUrl::fromEncoded(reply->rawHeader("Location").trimmed(), QUrl::StrictMode);
+    if (!location.isValid() || location.isEmpty()) return std::nullopt;
+    const QUrl from = reply->url();
+    QUrl to = from.resolved(location);
+    to.setFragment(QString());
+    if (!to.isValid() || !to.userInfo().isEmpty() || to.scheme() != from.scheme() ||
+        to.host().compare(from.host(), Qt::CaseInsensitive) != 0 ||
+        to.port(defaultPort(to.scheme())) != from.port(defaultPort(from.scheme())))
+        return std::nullopt;
+    return to;
+}
 
 bool isLoopbackHost(const QString& host) {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
@@ -56,6 +79,14 @@ bool isConnectionError(QNetworkReply::NetworkError e) {
     default:
         return false;
     }
+}
+
+// A proxy answered the tunnel request (CONNECT) with 403 or 405. Qt reports
+// it only by its own words over an unknown error, so they are compared in
+// whatever language Qt speaks.
+bool isProxyDenial(const QNetworkReply* reply) {
+    return reply->error() == QNetworkReply::UnknownNetworkError &&
+           reply->errorString() == QCoreApplication::translate("QHttpSocketEngine", "Proxy denied connection");
 }
 
 // Errors Qt derives from an HTTP status of 400 or more: the reply itself arrived.
@@ -120,6 +151,11 @@ private:
 struct ApiClient::Call {
     enum class Abort { None, Connect, Receive, TooLarge };
     Callback<Json> done;
+    // A change keeps what it sent, for a redirect the client follows.
+    QByteArray verb;
+    QNetworkRequest request;
+    QByteArray sent;
+    int redirectsLeft = 0;
     QTimer connectTimer;
     QTimer receiveTimer;
     QByteArray body;
@@ -201,22 +237,29 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
-    QNetworkReply* reply;
-    OneShotBody* oneShot = nullptr;
-    QByteArray bytes;
-    if (body) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        bytes = *body;
-    }
-    if (verb == "GET") {
-        reply = manager_->sendCustomRequest(request, verb);
-    } else {
+    if (body) request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (verb != "GET") {
         // Read straight from the body device, never from a copy Qt could
         // rewind; and over HTTP/1.1 only, the transport this guard is proven on.
-        request.setHeader(QNetworkRequest::ContentLengthHeader, bytes.size());
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body ? body->size() : 0);
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        oneShot = new OneShotBody(std::move(bytes), nullptr);
+        // A redirect of a change is ours to follow (once, within the origin,
+        // as a new request), never Qt's, which would rewind the body.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    }
+    start(verb, request, body.value_or(QByteArray()), std::move(deliver), kRedirectsOfAChange);
+}
+
+void ApiClient::start(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body,
+                      Callback<Json> deliver, int redirectsLeft) {
+    const bool change = verb != "GET";
+    QNetworkReply* reply;
+    OneShotBody* oneShot = nullptr;
+    if (!change) {
+        reply = manager_->sendCustomRequest(request, verb);
+    } else {
+        oneShot = new OneShotBody(body, nullptr);
         reply = manager_->sendCustomRequest(request, verb, oneShot);
         oneShot->setParent(reply);
     }
@@ -227,6 +270,12 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
 
     auto call = std::make_unique<Call>();
     call->done = std::move(deliver);
+    if (change) {
+        call->verb = verb;
+        call->request = request;
+        call->sent = body;
+        call->redirectsLeft = redirectsLeft;
+    }
     Call* c = call.get();
     pending_.emplace(reply, std::move(call));
 
@@ -308,6 +357,7 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
     }
 }
 
+
 void ApiClient::finish(QNetworkReply* reply) {
     auto it = pending_.find(reply);
     if (it == pending_.end()) return;
@@ -334,11 +384,30 @@ void ApiClient::finish(QNetworkReply* reply) {
         result = ApiException{kCannotReach, std::nullopt};
     } else if (call->abort == Call::Abort::Receive) {
         result = ApiException{kReceiveTimeout, std::nullopt};
-    } else if (error == QNetworkReply::ContentReSendError && status >= 300 && status < 400) {
-        // A change the server redirected: not sent again.
+    } else if (!call->verb.isEmpty() && (error == QNetworkReply::NoError || error == QNetworkReply::ContentReSendError) &&
+               (status == 307 || status == 308)) {
+        // The server did not act on the change and names where it goes: the
+        // same request, body and token once more, as a new request of ours,
+        // only within the origin. Anything else stays undone. (Qt rewinds the
+        // body on any 307 or 308, whatever the policy; the refusal is the
+        // ContentReSendError.)
+        if (const std::optional<QUrl> target = sameOriginTarget(reply); target && call->redirectsLeft > 0) {
+            QNetworkRequest request = call->request;
+            request.setUrl(*target);
+            start(call->verb, request, call->sent, std::move(call->done), call->redirectsLeft - 1);
+            return;
+        }
+        result = ApiException{kNetworkError, std::nullopt};
+    } else if (status >= 300 && status < 400 && (!call->verb.isEmpty() || error == QNetworkReply::ContentReSendError)) {
+        // Any other redirect of a change: not sent on.
         result = ApiException{kNetworkError, std::nullopt};
     } else if (error != QNetworkReply::NoError && !isStatusError(error, status)) {
-        if (isConnectionError(error)) {
+        if (error == QNetworkReply::ProxyAuthenticationRequiredError) {
+            // The proxy asked for credentials: none in the proxy setting, or refused.
+            result = ApiException{proxyAnswers::needsSignIn, std::nullopt};
+        } else if (isProxyDenial(reply)) {
+            result = ApiException{proxyAnswers::refused, std::nullopt};
+        } else if (isConnectionError(error)) {
             result = ApiException{kCannotReach, std::nullopt};
         } else {
             const QString description = reply->errorString();

@@ -18,6 +18,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // Query parameters in the order given; keys and values are fully
 // percent-encoded ("+" as %2B, "&" as %26, a space as %20).
@@ -59,16 +60,22 @@ struct ApiRequestOptions {
 //   reply that trickles in fails like one that never comes. Sending has none.
 // - A reply body above maxReplyBytes (64 MiB) fails as soon as it is
 //   announced or received ("The server sent a reply that is too large.").
-// - A POST, PUT or DELETE leaves the client at most once: when the connection
-//   drops after it was sent, it is not sent again on a new one but fails like
-//   a broken connection (the user decides whether to try again). Nor is it
-//   sent on to where a redirect points ("Network error."). GETs may be
-//   retried and follow redirects.
+// - A POST, PUT or DELETE leaves the client at most once per call: when the
+//   connection drops after it was sent, it is not sent again on a new one but
+//   fails like a broken connection (the user decides whether to try again).
+//   A 307 or 308, by which the server says it did not act on it, is followed
+//   once by a new request of the same method, body and token to the new
+//   address of the same origin; any other redirect of a change, or one to
+//   another origin, fails ("Network error."). GETs may be retried and follow
+//   redirects within the origin.
 // - Every transport failure that means no connection (refused, unreachable,
 //   dropped, not resolved, connect timeout) is "Cannot reach the server. Is
 //   the API running?".
 // - Redirects are followed only within the same origin, so the token never
-//   reaches another host. The system proxy is honoured (loopback goes direct).
+//   reaches another host. The system proxy is honoured (loopback goes direct),
+//   with the credentials written into its setting; a proxy that turns the
+//   tunnel away (403) or wants credentials it did not get (407) fails with a
+//   message saying so, without a status (proxy_answers.h).
 // - No cookies are kept and nothing is cached.
 // - An invalid ApiPath (a refused segment) sends nothing and fails with an
 //   ApiException without status ("The request could not be sent (invalid address).").
@@ -114,6 +121,8 @@ private:
     void send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
               const std::optional<QByteArray>& body, QObject* context, Callback<Json> done,
               const RequestOptions& options);
+    void start(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body, Callback<Json> deliver,
+               int redirectsLeft);
     void finish(QNetworkReply* reply);
 
     QUrl baseUrl_;

@@ -1,12 +1,16 @@
 #include "core/network/api_client.h"
+#include "core/network/proxy_answers.h"
 #include "support/await_result.h"
 #include "support/https_file_server.h"
+#include "support/proxy_environment.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
 
 using quorvin::test::awaitResult;
+using quorvin::test::PathArgs;
+using quorvin::test::ProxyEnvironment;
 using quorvin::test::RecordedRequest;
 using quorvin::test::Reply;
 using quorvin::test::TestBackend;
@@ -17,6 +21,9 @@ const QString kCannotReach = QStringLiteral("Cannot reach the server. Is the API
 const QString kServerFault = QStringLiteral("Something went wrong on our end. Please try again shortly.");
 const QString kTooLarge = QStringLiteral("The server sent a reply that is too large.");
 const QString kTooLong = QStringLiteral("The server took too long to answer.");
+const QString kProxyRefused = QStringLiteral("The network's proxy refused the connection to the server.");
+const QString kProxyNeedsSignIn =
+    QStringLiteral("The network's proxy needs a sign-in. Check the user name and password in the proxy setting.");
 
 // The test CA is trusted by every client while this lives.
 class TrustTestCa {
@@ -238,26 +245,147 @@ private Q_SLOTS:
         QCOMPARE(api.pendingCount(), 0);
     }
 
-    // A change is not sent a second time to where a redirect points either
-    // (Qt would have to rewind its body); it fails without a status.
+    // A 307 or 308 says the server did not act on the change and where it
+    // goes: the client sends the same method, body and token there, once,
+    // as a new request of its own.
+    void redirectedChangeIsSentOnceMore_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("relative");  // Location as a path, not a URL
+        QTest::newRow("POST 307") << QByteArray("POST") << 307 << false;
+        QTest::newRow("POST 308 relative") << QByteArray("POST") << 308 << true;
+        QTest::newRow("POST empty 307") << QByteArray("POST empty") << 307 << false;
+        QTest::newRow("PUT 308") << QByteArray("PUT") << 308 << false;
+        QTest::newRow("DELETE 307 relative") << QByteArray("DELETE") << 307 << true;
+        QTest::newRow("DELETE empty 308") << QByteArray("DELETE empty") << 308 << false;
+    }
+    void redirectedChangeIsSentOnceMore() {
+        QFETCH(QByteArray, kind);
+        QFETCH(int, status);
+        QFETCH(bool, relative);
+        TestBackend backend;
+        const QByteArray method = methodOf(kind);
+        const QUrl to = relative ? QUrl(QStringLiteral("/api/paid?via=moved"))
+                                 : QUrl(backend.baseUrl().toString() + QStringLiteral("/paid?via=moved"));
+        backend.reply(method, "/pay", Reply::redirect(to, status));
+        backend.reply(method, "/paid", Reply::json({{"paid", true}}));
+        ApiClient api(backend.baseUrl(), fastOptions(QStringLiteral("tok-1")));
+        auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) { sendChange(api, kind, ctx, cb); });
+        QVERIFY(r);
+        QVERIFY2(r->ok(), qPrintable(r->apiError() ? r->apiError()->message : QString()));
+        QCOMPARE(r->value()["paid"], Json(true));
+
+        QCOMPARE(backend.requests().size(), 2);
+        const RecordedRequest first = backend.requests()[0];
+        const RecordedRequest second = backend.requests()[1];
+        QCOMPARE(second.method, method);
+        QCOMPARE(second.path, QByteArray("/paid"));
+        QCOMPARE(second.query, QByteArray("via=moved"));
+        QCOMPARE(second.body, first.body);
+        QCOMPARE(second.header("Content-Type"), first.header("Content-Type"));
+        QCOMPARE(second.header("Authorization").value_or(""), QByteArray("Bearer tok-1"));
+        QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // Every other redirect of a change leaves it undone, without a status:
+    // other statuses, another origin, a second redirect, no usable Location.
+    // Nothing reaches another origin, and nothing is sent more than allowed.
     void redirectedChangeIsNotSentOn_data() {
         QTest::addColumn<QByteArray>("kind");
-        for (const char* k : {"POST", "POST empty", "PUT", "DELETE"}) QTest::newRow(k) << QByteArray(k);
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location");  // "{home}"/"{other}": the origins
+        QTest::addColumn<int>("homeRequests");
+        QTest::newRow("POST 302") << QByteArray("POST") << 302 << "{home}/api/paid" << 1;
+        QTest::newRow("POST 303") << QByteArray("POST") << 303 << "{home}/api/paid" << 1;
+        QTest::newRow("PUT 301") << QByteArray("PUT") << 301 << "{home}/api/paid" << 1;
+        QTest::newRow("POST empty 302") << QByteArray("POST empty") << 302 << "{home}/api/paid" << 1;
+        QTest::newRow("DELETE 300") << QByteArray("DELETE") << 300 << "{home}/api/paid" << 1;
+        QTest::newRow("POST 307 to another origin") << QByteArray("POST") << 307 << "{other}/api/paid" << 1;
+        QTest::newRow("PUT 308 to another origin") << QByteArray("PUT") << 308 << "{other}/api/paid" << 1;
+        QTest::newRow("POST 307 to https") << QByteArray("POST") << 307 << "https://127.0.0.1:1/api/paid" << 1;
+        QTest::newRow("POST 307 with user info") << QByteArray("POST") << 307 << "{home-userinfo}/api/paid" << 1;
+        QTest::newRow("POST 307 without Location") << QByteArray("POST") << 307 << "" << 1;
+        QTest::newRow("POST 307 twice") << QByteArray("POST") << 307 << "{home}/api/pay-again" << 2;
     }
     void redirectedChangeIsNotSentOn() {
         QFETCH(QByteArray, kind);
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(int, homeRequests);
         TestBackend backend;
+        TestBackend other;
         const QByteArray method = methodOf(kind);
-        backend.reply(method, "/pay", Reply::redirect(QUrl(backend.baseUrl().toString() + "/paid"), 307));
+        QString home = backend.origin().toString();
+        location.replace(QLatin1String("{home-userinfo}"), home.replace(QLatin1String("://"), QLatin1String("://eve@")));
+        location.replace(QLatin1String("{home}"), backend.origin().toString());
+        location.replace(QLatin1String("{other}"), other.origin().toString());
+        Reply redirect = location.isEmpty() ? Reply::raw(status, "text/html", "<p>moved</p>")
+                                            : Reply::redirect(QUrl(location), status);
+        backend.reply(method, "/pay", redirect);
+        backend.reply(method, "/pay-again", Reply::redirect(QUrl(backend.baseUrl().toString() + "/paid"), 307));
         backend.reply(method, "/paid", Reply::json({{"paid", true}}));
-        ApiClient api(backend.baseUrl(), fastOptions());
+        other.setFallback([](const RecordedRequest&, const PathArgs&) { return Reply::json({{"paid", true}}); });
+        ApiClient api(backend.baseUrl(), fastOptions(QStringLiteral("tok-1")));
         auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) { sendChange(api, kind, ctx, cb); });
         QVERIFY(r && r->apiError());
         QCOMPARE(r->apiError()->message, QStringLiteral("Network error."));
         QVERIFY(!r->apiError()->statusCode);
-        QTest::qWait(100);
-        QCOMPARE(backend.requests().size(), 1);
-        QCOMPARE(backend.requestsTo(method, "/pay").size(), 1);
+        QTest::qWait(100);  // checks that nothing more is sent
+        QCOMPARE(backend.requests().size(), homeRequests);
+        QVERIFY(backend.requestsTo(method, "/paid").isEmpty());
+        QVERIFY(other.requests().isEmpty());
+        QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // The desktop's proxy answers the tunnel to the server itself: a refusal
+    // and a demand for credentials each say so, without a status and marked
+    // as the proxy's; the credentials of the proxy setting are offered to it,
+    // and the bearer token never is.
+    void proxyAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("credentials");  // user info of the proxy setting
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("fromProxy");
+        QTest::newRow("403") << 403 << "" << kProxyRefused << true;
+        QTest::newRow("407 without credentials") << 407 << "" << kProxyNeedsSignIn << true;
+        QTest::newRow("407 refusing the credentials") << 407 << "alice:s%40cret" << kProxyNeedsSignIn << true;
+        QTest::newRow("503, the server out of reach") << 503 << "" << kCannotReach << false;
+    }
+    void proxyAnswers() {
+        QFETCH(int, status);
+        QFETCH(QString, credentials);
+        QFETCH(QString, message);
+        QFETCH(bool, fromProxy);
+        TestBackend proxy;
+        proxy.setFallback([status](const RecordedRequest&, const PathArgs&) {
+            Reply r = Reply::raw(status, "text/html", "<html><body>School network</body></html>");
+            if (status == 407) r.header("Proxy-Authenticate", "Basic realm=\"School\"");
+            return r;
+        });
+        QUrl setting = proxy.origin();
+        setting.setUserInfo(credentials);
+        ProxyEnvironment env(setting);
+        for (const QByteArray& kind : {QByteArray("GET"), QByteArray("POST")}) {
+            ApiClient api(QUrl(QStringLiteral("https://api.quorvin.test/api")), fastOptions(QStringLiteral("tok-1")));
+            auto r = awaitResult<Json>([&](QObject* ctx, Callback<Json> cb) {
+                if (kind == "GET") api.get("/auth/me", ctx, cb);
+                else api.post("/auth/login", Json{{"email", "a@b.test"}}, ctx, cb);
+            });
+            QVERIFY(r && r->apiError());
+            QCOMPARE(r->apiError()->message, message);
+            QVERIFY(!r->apiError()->statusCode);
+            QCOMPARE(proxyAnswers::isProxyAnswer(*r->apiError()), fromProxy);
+        }
+        QVERIFY(!proxy.requests().isEmpty());
+        bool offered = false;
+        for (const RecordedRequest& r : proxy.requests()) {
+            QCOMPARE(r.method, QByteArray("CONNECT"));
+            QCOMPARE(r.target, QByteArray("api.quorvin.test:443"));
+            QVERIFY(!r.hasHeader("Authorization"));
+            if (r.header("Proxy-Authorization") == QByteArray("Basic " + QByteArray("alice:s@cret").toBase64()))
+                offered = true;
+        }
+        QCOMPARE(offered, !credentials.isEmpty());
     }
 
     // A reply body above the limit fails with the client's message as soon

@@ -8,6 +8,7 @@
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/app_window.h"
 #include "support/memory_credential_store.h"
+#include "support/proxy_environment.h"
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
 
@@ -111,6 +112,37 @@ private Q_SLOTS:
         QCOMPARE(TokenStore::token().value_or(QString()), QStringLiteral("tok-9"));
         // The sign-in screen is gone: nothing to go back to.
         QVERIFY(!app.router().canPop());
+    }
+
+    // A proxy on the way that turns the sign-in away is named in the
+    // banner, not taken for a missing connection.
+    void proxyAnswersShowInTheBanner_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("banner");
+        QTest::newRow("403") << 403 << "The network's proxy refused the connection to the server.";
+        QTest::newRow("407") << 407
+                             << "The network's proxy needs a sign-in. Check the user name and password in the proxy setting.";
+    }
+    void proxyAnswersShowInTheBanner() {
+        QFETCH(int, status);
+        QFETCH(QString, banner);
+        AppWindow app;
+        // The window's backend plays the desktop's proxy in front of a server it never reaches.
+        app.backend.setFallback([status](const RecordedRequest&, const PathArgs&) {
+            Reply r = Reply::raw(status, "text/html", "<html><body>School network</body></html>");
+            if (status == 407) r.header("Proxy-Authenticate", "Basic realm=\"School\"");
+            return r;
+        });
+        ProxyEnvironment proxy(app.backend.origin());
+        app.scope.provide(std::make_shared<ApiClient>(QUrl(QStringLiteral("https://api.quorvin.test/api")),
+                                                      timeoutsFor(status)));
+        app.go(QStringLiteral("/sign-in"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(signInWith(screen, QStringLiteral("ama@school.test"), QStringLiteral("secret-1")), screen.why());
+        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, banner), screen.why());
+        QVERIFY(!screen.has(QAccessible::AlertMessage, kNetwork));
+        QCOMPARE(app.backend.requests().value(0).method, QByteArray("CONNECT"));
+        QVERIFY(!TokenStore::token());
     }
 
     void failuresShowInTheBanner_data() {
