@@ -6,3 +6,11 @@ if(TARGET tests_core)
   set_tests_properties(tests_core.real_keychain PROPERTIES
     ENVIRONMENT "${QUORVIN_TEST_ENV}" TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+
+# The client through nginx and squid, started by the tests on loopback ports;
+# where they are not installed, every case says SKIP with why, and so does CTest.
+foreach(t tests_network.through_nginx tests_network.through_squid)
+  if(TEST ${t})
+    set_tests_properties(${t} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP: [^\n]* is not installed")
+  endif()
+endforeach()

@@ -30,7 +30,7 @@ QByteArray readFile(const QString& path) {
 
 }  // namespace
 
-std::shared_ptr<TestTls> TestTls::make(QString* why) {
+std::shared_ptr<TestTls> TestTls::make(QString* why, const QStringList& dnsNames) {
     const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
     if (openssl.isEmpty()) {
         if (why) *why = QStringLiteral("the openssl command is not installed (scripts/setup installs it)");
@@ -42,7 +42,9 @@ std::shared_ptr<TestTls> TestTls::make(QString* why) {
     {
         QFile ext(d + QStringLiteral("/server.ext"));
         if (!ext.open(QIODevice::WriteOnly)) return nullptr;
-        ext.write("subjectAltName=IP:127.0.0.1\nbasicConstraints=critical,CA:FALSE\n"
+        QByteArray names = "IP:127.0.0.1";
+        for (const QString& name : dnsNames) names += ",DNS:" + name.toLatin1();
+        ext.write("subjectAltName=" + names + "\nbasicConstraints=critical,CA:FALSE\n"
                   "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n");
     }
     const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),

@@ -10,6 +10,7 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -30,8 +31,10 @@ struct TestTls {
     QSslKey serverKey;
     QString caPath;  // the CA as a PEM file
 
-    // Null when openssl is missing or fails; `why` says which.
-    static std::shared_ptr<TestTls> make(QString* why);
+    // Null when openssl is missing or fails; `why` says which. The server
+    // certificate also names each of `dnsNames` (as a front server with a
+    // host name would need).
+    static std::shared_ptr<TestTls> make(QString* why, const QStringList& dnsNames = {});
     // The default TLS configuration with the test CA added.
     QSslConfiguration clientConfiguration() const;
     // The server side: certificate, key, and the CA as its chain.
