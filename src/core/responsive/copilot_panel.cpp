@@ -42,6 +42,7 @@ ui::ChatBubble* panelBubble(const QString& text, bool fromUser) {
     look.text = ui::ThemeTextStyle(&TextTheme::bodyMedium);
     auto* bubble = new ui::ChatBubble(text, fromUser, look);
     bubble->setMaxBubbleWidth(280);
+    bubble->setSpeaker(fromUser ? QStringLiteral("You") : QStringLiteral("AI Assistant"));
     bubble->label()->setObjectName(fromUser ? QStringLiteral("userBubble") : QStringLiteral("assistantBubble"));
     return bubble;
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -109,6 +110,9 @@ void ConversationList::insert(int index, QWidget* item) {
     if (hidden) item->hide();
     e.height = hidden ? 0 : measure(item);
     entries_.insert(entries_.begin() + index, e);
+    // Screen readers take the column's children in their order: the item
+    // goes before the one it was inserted above.
+    if (size_t(index) + 1 < entries_.size()) item->stackUnder(entries_[size_t(index) + 1].widget);
     item->installEventFilter(this);
     place(index);
     if (!hidden) item->show();
@@ -246,10 +250,11 @@ bool ConversationList::viewportEvent(QEvent* event) {
 void ConversationList::scrollToEnd(int ms, const QEasingCurve& curve) {
     goToEnd(ms, curve);
     // Once more when layouts that are still to run (the list just shown, a
-    // window just resized) move the end.
+    // window just resized) move the end, unless the user went to the start.
     const int end = verticalScrollBar()->maximum();
-    QTimer::singleShot(0, this, [this, ms, curve, end] {
-        if (verticalScrollBar()->maximum() != end) goToEnd(ms, curve);
+    const quint64 move = ++moves_;
+    QTimer::singleShot(0, this, [this, ms, curve, end, move] {
+        if (move == moves_ && verticalScrollBar()->maximum() != end) goToEnd(ms, curve);
     });
 }
 
@@ -265,6 +270,29 @@ void ConversationList::goToEnd(int ms, const QEasingCurve& curve) {
     glide_->setStartValue(bar->value());
     glide_->setEndValue(bar->maximum());
     glide_->start();
+}
+
+void ConversationList::scrollToStart() {
+    ++moves_;
+    glide_->stop();
+    verticalScrollBar()->setValue(0);
+    Q_EMIT startRequested();
+}
+
+void ConversationList::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool plain = mods == Qt::NoModifier || mods == Qt::ControlModifier;
+    if (plain && event->key() == Qt::Key_Home) {
+        scrollToStart();
+        event->accept();
+        return;
+    }
+    if (plain && event->key() == Qt::Key_End) {
+        scrollToEnd();
+        event->accept();
+        return;
+    }
+    QScrollArea::keyPressEvent(event);
 }
 
 bool ConversationList::isAtEnd() const {
@@ -296,7 +324,12 @@ ChatBubble::ChatBubble(const QString& text, bool own, const Look& look, QWidget*
         line->addStretch(1);
     }
     column_->addLayout(line);
+    setAccessibleRole(this, QAccessible::ListItem);
     connect(&ThemeController::instance(), &ThemeController::changed, this, qOverload<>(&QWidget::update));
+}
+
+void ChatBubble::setSpeaker(const QString& who) {
+    setAccessibleName(spokenText(who + QStringLiteral(": ") + label_->text()));
 }
 
 QRect ChatBubble::boxRect() const {

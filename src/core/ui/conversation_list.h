@@ -25,7 +25,12 @@ class Label;
 //
 // Items span the column's width and align their content themselves. An item
 // must have a layout of its own: a change of its content reaches the column
-// through that layout; so does showing or hiding it.
+// through that layout; so does showing or hiding it. Screen readers get the
+// items in the order drawn, wherever one was inserted.
+//
+// Home and Ctrl+Home go to the first item, End and Ctrl+End to the last; a
+// list that makes its older items on demand hears `startRequested` and makes
+// them then.
 class ConversationList : public QScrollArea {
     Q_OBJECT
 public:
@@ -64,6 +69,8 @@ public:
     // still pending, when they move the end.
     void scrollToEnd(int ms = 0, const QEasingCurve& curve = QEasingCurve::OutCubic);
     bool isAtEnd() const;
+    // Goes to the top at once and tells `startRequested`.
+    void scrollToStart();
 
     QWidget* column() const;
     // The top of an item in the column and its height (tests).
@@ -72,9 +79,14 @@ public:
     int measuredItems() const { return measured_; }
     int fullPasses() const { return fullPasses_; }
 
+Q_SIGNALS:
+    // The user asked for the first item of the conversation.
+    void startRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class Column;
@@ -104,6 +116,7 @@ private:
     int fullPasses_ = 0;
     int holding_ = 0;
     int pendingFrom_ = -1;
+    quint64 moves_ = 0;  // scrollToEnd and scrollToStart calls, so a later one wins
     QVariantAnimation* glide_;
 };
 
@@ -134,6 +147,9 @@ public:
     QRect boxRect() const;
     // 0: only the row limits it.
     void setMaxBubbleWidth(int width);
+    // Who wrote it, for screen readers: the bubble, a list item, is named
+    // "<who>: <text>".
+    void setSpeaker(const QString& who);
     // Under the box on its side; replaces (and deletes) an earlier one; null removes it.
     void setFooter(QWidget* footer);
     QWidget* footer() const { return footer_; }

@@ -25,8 +25,8 @@ struct CentreScreen {
     std::shared_ptr<Router> router;
     std::unique_ptr<QWidget> window;
 
-    CentreScreen() {
-        useBackend(scope, backend);
+    explicit CentreScreen(ApiClient::Options options = {}) {
+        useBackend(scope, backend, options);
         scope.provide<Timers>(timers);
     }
     void open(int width = 1100) {

@@ -11,7 +11,9 @@
 #include "support/widget_births.h"
 
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
@@ -135,6 +137,45 @@ struct Chat {
         return ChatScreen::Delivery::sent;
     }
 };
+
+// The centre with one conversation, Kwame Boateng's (user 4), whose reads
+// answer `conversation`.
+void withKwame(CentreScreen& s, const BackendJson& conversation) {
+    s.backend.reply("GET", "/messages/threads",
+                    Reply::json({{"threads", {{{"user_id", 4}, {"name", "Kwame Boateng"}, {"last_message", "Hi"}}}}}));
+    s.backend.reply("GET", "/announcements", Reply::json({{"announcements", BackendJson::array()}}));
+    s.backend.reply("GET", "/messages/4", Reply::json(conversation));
+}
+
+// Opens Kwame's conversation from the centre and waits for its first read.
+bool openKwame(CentreScreen& s, ScreenDriver& d) {
+    if (!d.waitFor([&] { return d.click(QAccessible::Button, QStringLiteral("Kwame Boateng")); }, 15000)) return false;
+    return d.waitFor([&] { return s.chat() && !s.chat()->isLoading(); }, 15000);
+}
+
+QStringList shownBodies(const ChatScreen* chat) {
+    QStringList out;
+    for (const ChatMessage& m : chat->messages()) out << (m.mine() ? "me: " : "them: ") + m.body();
+    return out;
+}
+
+// The bodies of the POSTs to user 4, in the order they arrived.
+QStringList postedBodies(const TestBackend& backend) {
+    QStringList out;
+    for (const RecordedRequest& r : backend.requestsTo("POST", "/messages/4"))
+        out << QString::fromStdString(r.json().value_or(BackendJson())["body"].get<std::string>());
+    return out;
+}
+
+// A POST reply that waits `firstMs` for the first text sent, answers the
+// others at once.
+Handler slowFirst(const char* first, int firstMs, Reply reply) {
+    return [first = std::string(first), firstMs, reply](const RecordedRequest& r, const PathArgs&) {
+        Reply out = reply;
+        if (r.json().value_or(BackendJson())["body"] == first) out.after(firstMs);
+        return out;
+    };
+}
 
 }  // namespace
 
@@ -645,6 +686,218 @@ private Q_SLOTS:
         c.timers->advance(10000);
         QCoreApplication::processEvents();
         QCOMPARE(c.backend.requestsTo("GET", "/messages/4").size(), 1);
+    }
+
+    // Back right after a send: the message stays with the conversation. When
+    // it fails while the user is elsewhere, a snack bar says so there, naming
+    // the person, and the conversation opened again shows it "Not sent" with
+    // "Send again"; it was posted once.
+    void leavingTheChatLosesNothing_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused") << "500";
+        QTest::newRow("no answer") << "silence";
+    }
+    void leavingTheChatLosesNothing() {
+        QFETCH(QString, failure);
+        const bool silent = failure == QLatin1String("silence");
+        ApiClient::Options options;
+        if (silent) options.receiveTimeoutMs = 700;
+        CentreScreen s(options);
+        withKwame(s, history({{1, false, "Hi"}}));
+        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").after(500));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(openKwame(s, d), d.why());
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("Running late")));
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(d.waitForRequest("POST", "/messages/4"));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Back")));
+        QVERIFY(d.waitFor([&] { return !s.chat(); }));
+        QVERIFY(s.snack().isEmpty());
+        QVERIFY(d.waitFor([&] { return s.snack() == QLatin1String("Your message to Kwame Boateng was not sent."); }));
+
+        QVERIFY2(openKwame(s, d), d.why());
+        QCOMPARE(shownBodies(s.chat()), (QStringList{"them: Hi", "me: Running late"}));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Send again")));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, not sent: Running late")));
+        QCOMPARE(s.backend.requestsTo("POST", "/messages/4").size(), 1);
+    }
+
+    // A message still on its way when the user comes back shows as sending,
+    // and as sent once the server has it; nothing is told elsewhere.
+    void aMessageOnItsWayIsStillThereOnReturn() {
+        CentreScreen s;
+        withKwame(s, history({{1, false, "Hi"}}));
+        s.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).after(900));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(openKwame(s, d), d.why());
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("On my way")));
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(d.waitForRequest("POST", "/messages/4"));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Back")));
+        QVERIFY(d.waitFor([&] { return !s.chat(); }));
+        QVERIFY2(openKwame(s, d), d.why());
+        QCOMPARE(shownBodies(s.chat()), (QStringList{"them: Hi", "me: On my way"}));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, sending: On my way")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
+
+        s.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, true, "On my way"}})));
+        QVERIFY2(d.waitFor(QAccessible::ListItem, QStringLiteral("You: On my way")), d.why());
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
+        QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/messages/4").size() == 3; }));
+        QTRY_COMPARE(shownBodies(s.chat()), (QStringList{"them: Hi", "me: On my way"}));
+        QCOMPARE(s.backend.requestsTo("POST", "/messages/4").size(), 1);
+        QVERIFY(s.snack().isEmpty());
+    }
+
+    // Three quick sends whose first answer is slow reach the server in the
+    // order written, one at a time, and stay in that order on the screen.
+    void quickSendsReachTheServerInOrder() {
+        Chat c;
+        c.reads({Reply::json(history({{1, false, "Hi"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "A"}, {3, true, "B"}, {4, true, "C"}}))});
+        c.backend.on("POST", "/messages/4", slowFirst("A", 400, Reply::json({{"message", BackendJson::object()}}, 201)));
+        c.open();
+        QVERIFY(c.answered(1));
+        for (const char* text : {"A", "B", "C"}) c.sendText(QString::fromLatin1(text));
+        QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: A", "me: B", "me: C"}));
+        for (const char* text : {"A", "B", "C"})
+            QCOMPARE(c.deliveryOf(QString::fromLatin1(text)), ChatScreen::Delivery::sending);
+        QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
+        QTest::qWait(150);  // nothing else leaves while A waits for its answer
+        QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 1);
+        QTRY_COMPARE(postedBodies(c.backend), (QStringList{"A", "B", "C"}));
+        QTRY_COMPARE(c.deliveryOf(QStringLiteral("C")), ChatScreen::Delivery::sent);
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: A", "me: B", "me: C"}));
+        QVERIFY(!c.driver().has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
+    }
+
+    // When the first of three fails, all three are "Not sent", each "Send
+    // again" names its own message, and the first one's sends them again in
+    // their order.
+    void aFailureStopsWhatWaitsBehindIt() {
+        Chat c;
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}})));
+        c.backend.on("POST", "/messages/4", slowFirst("A", 200, Reply::message(500, "Down")));
+        c.open();
+        ScreenDriver d = c.driver();
+        QVERIFY(c.answered(1));
+        for (const char* text : {"A", "B", "C"}) c.sendText(QString::fromLatin1(text));
+        QTRY_COMPARE(c.deliveryOf(QStringLiteral("C")), ChatScreen::Delivery::failed);
+        QCOMPARE(c.deliveryOf(QStringLiteral("A")), ChatScreen::Delivery::failed);
+        QCOMPARE(c.deliveryOf(QStringLiteral("B")), ChatScreen::Delivery::failed);
+        QCOMPARE(postedBodies(c.backend), QStringList{"A"});
+        QStringList described;
+        for (QWidget* w : c.chat->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String("Send again")) described << w->accessibleDescription();
+        described.sort();
+        QCOMPARE(described, (QStringList{"A", "B", "C"}));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, not sent: B")));
+
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", BackendJson::object()}}, 201));
+        QWidget* first = nullptr;
+        for (QWidget* w : c.bubble(QStringLiteral("A"))->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String("Send again")) first = w;
+        QVERIFY(first);
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTRY_COMPARE(postedBodies(c.backend), (QStringList{"A", "A", "B", "C"}));
+        QTRY_VERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
+    }
+
+    // A text on its way says so, in the bubble and in its name, until the
+    // server has it.
+    void aMessageOnItsWayLooksLikeIt() {
+        Chat c;
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}})));
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).after(400));
+        c.open();
+        ScreenDriver d = c.driver();
+        QVERIFY(c.answered(1));
+        c.sendText(QStringLiteral("Soon"));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, sending: Soon")));
+        QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
+        QVERIFY2(d.waitFor(QAccessible::ListItem, QStringLiteral("You: Soon")), d.why());
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
+    }
+
+    // Each bubble says who wrote it, and the tree reads them in the order
+    // drawn: a reply that lands above an unsent message, and older messages
+    // made at the top.
+    void bubblesSayWhoWroteThemInTheDrawnOrder() {
+        Chat c;
+        c.reads({Reply::json(history({{1, false, "Hi"}, {2, true, "Hello & welcome"}})),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "Hello & welcome"}, {3, false, "Reply"}}))});
+        c.backend.reply("POST", "/messages/4", Reply::message(500, "Down"));
+        c.open();
+        ScreenDriver d = c.driver();
+        QVERIFY(c.answered(1));
+        const QString peer = QStringLiteral("Kwame & <b>Co</b>: ");
+        QCOMPARE(d.names(QAccessible::ListItem), (QStringList{peer + "Hi", "You: Hello & welcome"}));
+        c.sendText(QStringLiteral("Later"));
+        QVERIFY(c.answered(2));
+        QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: Hello & welcome", "them: Reply", "me: Later"}));
+        QTRY_COMPARE(d.names(QAccessible::ListItem),
+                     (QStringList{peer + "Hi", "You: Hello & welcome", peer + "Reply", "You, not sent: Later"}));
+    }
+
+    void olderBubblesAreReadBeforeTheNewer() {
+        Chat c;
+        const int n = 450;
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 2)}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        ui::ConversationList* l = c.chat->messageList();
+        QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
+        l->setFocus();
+        for (int i = 0; i < 200 && l->verticalScrollBar()->value() > 0; ++i) QTest::keyClick(l, Qt::Key_PageUp);
+        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * ChatScreen::bubblesAtOnce);
+        QStringList expected;
+        for (const ChatMessage& m : c.chat->messages())
+            expected << (m.mine() ? QStringLiteral("You: ") : QStringLiteral("Kwame & <b>Co</b>: ")) + m.body();
+        QCOMPARE(expected.size(), 2 * ChatScreen::bubblesAtOnce);
+        QCOMPARE(c.driver().names(QAccessible::ListItem), expected);
+    }
+
+    // Ctrl+Home reaches the first of 3,000 messages, making the older bubbles
+    // in steps that leave the loop free; Ctrl+End goes back to the newest.
+    void ctrlHomeAndCtrlEndReachTheEnds() {
+        Chat c;
+        const int n = 3000;
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 3)}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        ui::ConversationList* l = c.chat->messageList();
+        QScrollBar* bar = l->verticalScrollBar();
+        QTRY_VERIFY(l->isAtEnd() && bar->maximum() > 0);
+        l->setFocus();
+        // The longest time the loop went unserved on the way.
+        QElapsedTimer sinceTurn;
+        qint64 longest = 0;
+        QTimer turns;
+        QObject::connect(&turns, &QTimer::timeout, &turns, [&] {
+            longest = std::max(longest, sinceTurn.restart());
+        });
+        QElapsedTimer took;
+        took.start();
+        sinceTurn.start();
+        turns.start(0);
+        QTest::keyClick(l, Qt::Key_Home, Qt::ControlModifier);
+        QVERIFY2(QTest::qWaitFor([&] { return c.chat->olderNotShown() == 0; }, 120000),
+                 qPrintable(QStringLiteral("%1 left, at %2").arg(c.chat->olderNotShown()).arg(bar->value())));
+        turns.stop();
+        qInfo("first of %d messages reached in %lld ms; the loop waited at most %lld ms", n, took.elapsed(), longest);
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(int(c.chat->messages().size()), n);
+        QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message 1"));
+        QTRY_VERIFY(qAbs(c.box(QStringLiteral("message 1")).top() - 12) < 4);
+        QCOMPARE(c.driver().names(QAccessible::ListItem).front(), QStringLiteral("Kwame & <b>Co</b>: message 1"));
+
+        QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
+        QTRY_VERIFY(l->isAtEnd());
+        QVERIFY(c.box(QStringLiteral("message 3000")).bottom() <= l->viewport()->height());
     }
 };
 

@@ -60,7 +60,9 @@ protected:
 QWidget* bubble(const AiStudioPage::Msg& m) {
     ui::ChatBubble::Look look;
     look.text = dash::text(14, 400);
-    return new ui::ChatBubble(m.text, m.isUser, look, m.isUser ? nullptr : avatar(nullptr));
+    auto* b = new ui::ChatBubble(m.text, m.isUser, look, m.isUser ? nullptr : avatar(nullptr));
+    b->setSpeaker(m.isUser ? QStringLiteral("You") : QStringLiteral("QuorvinAI"));
+    return b;
 }
 
 // Three pale dots that stand still.

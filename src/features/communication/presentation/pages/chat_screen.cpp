@@ -11,19 +11,26 @@
 #include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/ui_helpers.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kGlideMs = 200;
+// What one step towards the first message may take, so keys and paints are
+// served between steps.
+constexpr qint64 kStepBudgetNs = 12'000'000;
 // Lists read after the server took a text that may miss it (a store that is
 // behind) before the text is taken for one the server changed.
 constexpr int kListsWithoutASentText = 3;
@@ -102,13 +109,18 @@ int indexOfId(const QList<ChatMessage>& list, qint64 id) {
 
 std::optional<qint64> lastId(const QList<ChatMessage>& list) { return list.isEmpty() ? std::nullopt : list.back().id(); }
 
-// The "message" "id" of a send's reply, when it has one.
-std::optional<qint64> replyId(const Json& reply) {
-    JsonReader r(reply);
-    const JsonReader message = r.objectOrEmpty("message");
-    const Json* id = message.find("id");
-    if (id && id->is_number_integer()) return message.integer("id", 0);
-    return std::nullopt;
+// Failures of conversations whose screen is closed are told in the window,
+// wherever the user is, naming the person; once per outbox.
+void tellUndeliveredInTheWindow(ChatOutbox& outbox) {
+    static const char* const kTold = "quorvin.chat.told";
+    if (outbox.property(kTold).toBool()) return;
+    outbox.setProperty(kTold, true);
+    QObject::connect(&outbox, &ChatOutbox::undelivered, &outbox, [](qint64, const QString& peerName) {
+        Router* router = QuorvinApp::current().find<Router>();
+        QWidget* view = router ? router->view() : nullptr;
+        if (!view) view = QApplication::activeWindow();
+        showSnack(view, QStringLiteral("Your message to %1 was not sent.").arg(peerName));
+    });
 }
 
 }  // namespace
@@ -143,6 +155,12 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
         QMetaObject::invokeMethod(this, &ChatScreen::showOlderAtTop, Qt::QueuedConnection);
     });
 
+    connect(list_, &ui::ConversationList::startRequested, this, [this] {
+        if (older_ <= 0 || toStart_) return;
+        toStart_ = true;
+        stepToStart();
+    });
+
     auto* composer = new QWidget;
     auto* cr = new QHBoxLayout(composer);
     cr->setContentsMargins(12, 8, 12, 12);
@@ -160,6 +178,17 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
         sizeBubbles();
     });
     reverb_ = new ReverbService(this);
+    outbox_ = &ChatOutbox::instance();
+    tellUndeliveredInTheWindow(*outbox_);
+    outbox_->watch(userId_);
+    connect(outbox_, &ChatOutbox::changed, this, [this](qint64 peer) {
+        if (peer == userId_) outboxChanged();
+    });
+    // Either way the conversation is read again, so a reply that came
+    // meanwhile shows.
+    connect(outbox_, &ChatOutbox::answered, this, [this](qint64 peer) {
+        if (peer == userId_) refresh();
+    });
     apply();
 
     load();
@@ -170,6 +199,7 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
 }
 
 ChatScreen::~ChatScreen() {
+    if (outbox_) outbox_->unwatch(userId_);
     poll_->stop();
     if (eventSub_) disconnect(eventSub_);
     reverb_->dispose();
@@ -205,10 +235,16 @@ void ChatScreen::connectReverb() {
     });
 }
 
-ChatScreen::Outgoing* ChatScreen::outgoing(quint64 local) {
-    for (Outgoing& o : state_.outbox)
-        if (o.local == local) return &o;
-    return nullptr;
+const std::vector<ChatOutbox::Message>& ChatScreen::outbox() const {
+    static const std::vector<ChatOutbox::Message> none;
+    return outbox_ ? outbox_->messages(userId_) : none;
+}
+
+void ChatScreen::outboxChanged() {
+    // The read after the server took a text is the first that must show it.
+    for (const ChatOutbox::Message& o : outbox())
+        if (o.delivery == Delivery::sent && !tracks_.contains(o.local)) tracks_[o.local].readsBeforeAccepted = state_.reads;
+    apply();
 }
 
 void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
@@ -220,29 +256,29 @@ void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
     state_.server = std::move(messages);
     const QList<ChatMessage>& server = state_.server;
 
-    // Texts sent from here that this list shows now leave the outbox; their
+    // Texts written here that this list shows now leave the outbox; their
     // bubbles stay and stand for the server's message from now on.
     QSet<int> claimed;
     QSet<qint64> outgoingIds;
-    for (const Outgoing& o : state_.outbox)
+    const std::vector<ChatOutbox::Message> waiting = outbox();
+    for (const ChatOutbox::Message& o : waiting)
         if (o.serverId) outgoingIds.insert(*o.serverId);
-    for (auto it = state_.outbox.begin(); it != state_.outbox.end();) {
-        int match = it->serverId ? indexOfId(server, *it->serverId) : -1;
-        if (match < 0) {
+    for (const ChatOutbox::Message& o : waiting) {
+        int match = o.serverId ? indexOfId(server, *o.serverId) : -1;
+        if (match < 0 && o.posts > 0) {
             // A new own message with the same text after the newest message
-            // there was when it was sent (the send may have arrived although
-            // its answer did not).
+            // there was when it was written (the send may have arrived
+            // although its answer did not).
             int from = int(server.size());
-            if (it->emptyWhenSent) {
+            if (o.emptyWhenSent) {
                 from = 0;
-            } else if (it->lastIdWhenSent) {
-                const int at = indexOfId(server, *it->lastIdWhenSent);
+            } else if (o.lastIdWhenSent) {
+                const int at = indexOfId(server, *o.lastIdWhenSent);
                 if (at >= 0) from = at + 1;
             }
             for (int i = from; i < server.size(); ++i) {
                 const ChatMessage& m = server[i];
-                if (m.mine() && m.id() && m.body() == it->text && !claimed.contains(i) &&
-                    !outgoingIds.contains(*m.id())) {
+                if (m.mine() && m.id() && m.body() == o.text && !claimed.contains(i) && !outgoingIds.contains(*m.id())) {
                     match = i;
                     break;
                 }
@@ -250,15 +286,18 @@ void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
         }
         if (match >= 0) {
             claimed.insert(match);
-            if (server[match].id()) adopted_.insert(*server[match].id(), it->local);
-            it = state_.outbox.erase(it);
-        } else if (it->delivery == Delivery::sent && readNumber > it->readsBeforeAccepted &&
-                   ++it->listsWithout >= kListsWithoutASentText) {
+            if (server[match].id()) adopted_.insert(*server[match].id(), o.local);
+            tracks_.remove(o.local);
+            if (outbox_) outbox_->settle(userId_, o.local);
+            continue;
+        }
+        if (o.delivery != Delivery::sent) continue;
+        Track& t = tracks_[o.local];
+        if (readNumber > t.readsBeforeAccepted && ++t.listsWithout >= kListsWithoutASentText) {
             // The server took it, yet lists read since do not show it (it
             // changed the text, say): those lists are the truth.
-            it = state_.outbox.erase(it);
-        } else {
-            ++it;
+            tracks_.remove(o.local);
+            if (outbox_) outbox_->settle(userId_, o.local);
         }
     }
     apply();
@@ -268,36 +307,7 @@ void ChatScreen::send() {
     const QString text = input_->text().trimmed();
     if (text.isEmpty()) return;
     input_->clear();
-    Outgoing o;
-    o.local = ++state_.nextLocal;
-    o.text = text;
-    o.emptyWhenSent = state_.server.isEmpty();
-    o.lastIdWhenSent = lastId(state_.server);
-    state_.outbox.push_back(o);
-    apply();
-    post(o.local);
-}
-
-void ChatScreen::post(quint64 local) {
-    Outgoing* o = outgoing(local);
-    if (!o) return;
-    o->delivery = Delivery::sending;
-    const QString text = o->text;
-    service_.send(userId_, text, this, [this, local](Result<Json> r) {
-        if (Outgoing* o = outgoing(local)) {
-            if (r.ok()) {
-                o->delivery = Delivery::sent;
-                o->serverId = replyId(r.value());
-                o->readsBeforeAccepted = state_.reads;
-            } else {
-                o->delivery = Delivery::failed;
-            }
-            apply();
-        }
-        // Either way the conversation is read again, so a reply that came
-        // meanwhile shows.
-        refresh();
-    });
+    if (outbox_) outbox_->send(userId_, name_, text, state_.server.isEmpty(), lastId(state_.server));
 }
 
 void ChatScreen::apply(bool keepPlace) {
@@ -310,7 +320,8 @@ void ChatScreen::apply(bool keepPlace) {
     if (older_ < 0 && state_.shownRead > 0) older_ = std::max<qsizetype>(0, server.size() - bubblesAtOnce);
     const qsizetype first = firstShown();
     std::vector<Key> keys;
-    keys.reserve(size_t(server.size() - first) + state_.outbox.size());
+    const std::vector<ChatOutbox::Message>& waiting = outbox();
+    keys.reserve(size_t(server.size() - first) + waiting.size());
     for (qsizetype i = first; i < server.size(); ++i) {
         const ChatMessage& m = server[i];
         Key k;
@@ -329,7 +340,7 @@ void ChatScreen::apply(bool keepPlace) {
         }
         keys.push_back(k);
     }
-    for (const Outgoing& o : state_.outbox) {
+    for (const ChatOutbox::Message& o : waiting) {
         Key k;
         k.kind = Key::local;
         k.value = qint64(o.local);
@@ -388,7 +399,7 @@ void ChatScreen::apply(bool keepPlace) {
                 m = server[first + qsizetype(i)];
                 if (keys[i].kind == Key::local) local = quint64(keys[i].value);
             } else {
-                const Outgoing& o = state_.outbox[i - size_t(server.size() - first)];
+                const ChatOutbox::Message& o = waiting[i - size_t(server.size() - first)];
                 m = ChatMessage(true, o.text);
                 local = o.local;
             }
@@ -397,15 +408,14 @@ void ChatScreen::apply(bool keepPlace) {
             changed = true;
         }
     }
-    // A kept bubble that failed, or no longer has, gets its note or loses it.
+    // A kept bubble whose delivery changed gets its new note and name.
     bool notes = false;
     for (size_t i = 0; i < newN; ++i) {
-        const bool failed = keys[i].delivery == Delivery::failed;
         if (kept[i] < 0) {
-            notes = notes || failed;
+            notes = notes || keys[i].delivery != Delivery::sent;
             continue;
         }
-        if ((keys_[size_t(kept[i])].delivery == Delivery::failed) != failed) {
+        if (keys_[size_t(kept[i])].delivery != keys[i].delivery) {
             setFooter(list_->itemAt(int(i)), keys[i].delivery, quint64(keys[i].value));
             notes = true;
         }
@@ -423,6 +433,26 @@ void ChatScreen::showOlderAtTop() {
     older_ = std::max<qsizetype>(0, older_ - bubblesAtOnce);
     apply(true);
     bar->setValue(bar->maximum() - fromEnd);
+}
+
+void ChatScreen::stepToStart() {
+    QScrollBar* bar = list_->verticalScrollBar();
+    // The user went elsewhere meanwhile: the rest waits for the next time.
+    if (!toStart_ || older_ <= 0 || bar->value() != 0) {
+        toStart_ = false;
+        return;
+    }
+    QElapsedTimer took;
+    took.start();
+    older_ = std::max<qsizetype>(0, older_ - startStep_);
+    apply(true);
+    bar->setValue(0);
+    const qint64 ns = std::max<qint64>(1, took.nsecsElapsed());
+    // A step also moves every bubble below what it made: never so few that
+    // the way takes long.
+    startStep_ = int(std::clamp<qint64>(qint64(startStep_) * kStepBudgetNs / ns, 40, bubblesAtOnce));
+    if (older_ > 0) QTimer::singleShot(0, this, &ChatScreen::stepToStart);
+    else toStart_ = false;
 }
 
 void ChatScreen::orderTabs() {
@@ -444,15 +474,28 @@ QWidget* ChatScreen::makeBubble(const ChatMessage& m, Delivery delivery, quint64
     ++bubblesMade_;
     auto* bubble = new ui::ChatBubble(m.body(), m.mine(), bubbleLook());
     if (bubbleWidth_ > 0) bubble->setMaxBubbleWidth(bubbleWidth_);
-    if (delivery == Delivery::failed) setFooter(bubble, delivery, local);
+    if (delivery != Delivery::sent) setFooter(bubble, delivery, local);
+    else nameBubble(bubble, delivery);
     return bubble;
 }
 
-// Under a text that could not be sent: "Not sent" and "Send again".
+// Who wrote it, and whether it is still on its way or was not sent, before
+// the text: a screen reader going through the list hears what the bubble's
+// side, colour and note show.
+void ChatScreen::nameBubble(ui::ChatBubble* bubble, Delivery delivery) const {
+    QString who = bubble->isOwn() ? QStringLiteral("You") : name_;
+    if (delivery == Delivery::sending) who += QStringLiteral(", sending");
+    if (delivery == Delivery::failed) who += QStringLiteral(", not sent");
+    bubble->setSpeaker(who);
+}
+
+// Under a text on its way: "Sending…"; under one that could not be sent:
+// "Not sent" and "Send again".
 void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
     auto* bubble = qobject_cast<ui::ChatBubble*>(item);
     if (!bubble) return;
-    if (delivery != Delivery::failed) {
+    nameBubble(bubble, delivery);
+    if (delivery == Delivery::sent) {
         bubble->setFooter(nullptr);
         return;
     }
@@ -460,25 +503,34 @@ void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
     auto* row = new QHBoxLayout(note);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto* icon = new ui::Icon(QStringLiteral("error_outline_rounded"), 16, ui::ThemeColor(dash::red), note);
+    const bool failed = delivery == Delivery::failed;
+    auto* icon = new ui::Icon(failed ? QStringLiteral("error_outline_rounded") : QStringLiteral("schedule_rounded"), 16,
+                              failed ? ui::ThemeColor(dash::red) : dash::mutedColor(), note);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
-    row->addWidget(dashLabel(QStringLiteral("Not sent"), dash::text(12, 600, dash::mutedColor()),
-                             ui::Label::Overflow::Clip, note));
-    // The mark is a message that appears: spoken once, as a failed sign-in's banner is.
-    ui::setAccessibleRole(note, QAccessible::Notification);
-    note->setAccessibleName(QStringLiteral("Not sent"));
-    DashCardButton::Look look;
-    look.fontSize = 12;
-    look.iconSize = 14;
-    look.padding = QMargins(10, 5, 10, 5);
-    auto* again = new DashCardButton(QStringLiteral("refresh_rounded"), QStringLiteral("Send again"), false, look, note);
-    again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    again->setAccessibleName(QStringLiteral("Send again"));
-    again->setOnTap([this, local] { post(local); apply(); });
-    row->addWidget(again);
+    row->addWidget(dashLabel(failed ? QStringLiteral("Not sent") : QStringLiteral("Sending\u2026"),
+                             dash::text(12, 600, dash::mutedColor()), ui::Label::Overflow::Clip, note));
+    if (failed) {
+        // The mark is a message that appears: spoken once, as a failed sign-in's banner is.
+        ui::setAccessibleRole(note, QAccessible::Notification);
+        note->setAccessibleName(QStringLiteral("Not sent"));
+        DashCardButton::Look look;
+        look.fontSize = 12;
+        look.iconSize = 14;
+        look.padding = QMargins(10, 5, 10, 5);
+        auto* again =
+            new DashCardButton(QStringLiteral("refresh_rounded"), QStringLiteral("Send again"), false, look, note);
+        again->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        // Each one says which message it sends.
+        again->setAccessibleName(QStringLiteral("Send again"));
+        again->setAccessibleDescription(ui::spokenText(bubble->label()->text()));
+        again->setOnTap([this, local] {
+            if (outbox_) outbox_->sendAgain(userId_, local);
+        });
+        row->addWidget(again);
+    }
     bubble->setFooter(note);
-    ui::announce(note);
+    if (failed) ui::announce(note);
 }
 
 void ChatScreen::toEnd() { list_->scrollToEnd(shell::animationsEnabled() ? kGlideMs : 0); }

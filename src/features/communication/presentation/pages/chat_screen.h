@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/services/chat_outbox.h"
 #include "core/services/communication_service.h"
 #include "core/ui/conversation_list.h"
 
 #include <QHash>
 #include <QList>
 #include <QMetaObject>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,23 +28,27 @@ class ReverbService;
 //
 // The list shown is the server's newest (the answer to the newest read wins;
 // an older one that comes later is dropped), reconciled by message id, then
-// what this screen sent that the server's list does not show yet: a text on
-// its way, or one that could not be sent, marked so with "Send again". A text
-// leaves that tail when a list shows it (by the id of the send's answer, or
-// as a new own message with the same text), and its bubble stays for the
+// what the user wrote to the peer that the server's list does not show yet,
+// from the process-wide ChatOutbox: a text on its way, marked as sending, or
+// one that could not be sent, marked so with "Send again". The outbox posts
+// them one at a time in their order, also after this screen has closed. A
+// text leaves that tail when a list shows it (by the id of the send's answer,
+// or as a new own message with the same text), and its bubble stays for the
 // server's message; a text the server took but three lists read after that
 // do not show goes. Only the bubbles that changed are made or removed.
 //
 // Of a long conversation only the newest `bubblesAtOnce` messages are made as
 // bubbles when it opens; the next older ones are made each time the user
-// scrolls to the top, the messages in view staying where they are.
+// scrolls to the top, the messages in view staying where they are. Home or
+// Ctrl+Home makes all the older ones, a few at a time between the events of
+// the loop so nothing stalls, and stays at the first message.
 class ChatScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pollMs = 5000;
     static constexpr int bubblesAtOnce = 200;
 
-    enum class Delivery { sent, sending, failed };
+    using Delivery = ChatOutbox::Delivery;
 
     ChatScreen(const CommunicationService& service, qint64 userId, const QString& name, QWidget* parent = nullptr);
     ~ChatScreen() override;
@@ -66,24 +72,16 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // A text this screen sent that no list from the server shows yet.
-    struct Outgoing {
-        quint64 local = 0;                 // this screen's own number for it
-        QString text;
-        Delivery delivery = Delivery::sending;
-        std::optional<qint64> serverId;    // the reply's "message" "id", when given
-        quint64 readsBeforeAccepted = 0;   // reads started before the server took it
-        int listsWithout = 0;              // lists read since then that do not show it
-        bool emptyWhenSent = false;        // the server's list was empty then
-        std::optional<qint64> lastIdWhenSent;  // the id of the newest server message then
+    // How this screen has seen a message of the outbox since the server took it.
+    struct Track {
+        quint64 readsBeforeAccepted = 0;  // reads started before the server took it
+        int listsWithout = 0;             // lists read since then that do not show it
     };
     struct State {
         QList<ChatMessage> server;  // the newest list from the server
-        std::vector<Outgoing> outbox;
         bool loading = true;
         quint64 reads = 0;        // reads started
         quint64 shownRead = 0;    // the read whose answer is shown
-        quint64 nextLocal = 0;
     };
     // What identifies a shown bubble: a server message by its id (or, without
     // one, by place and content), an outgoing text by its own number.
@@ -104,7 +102,7 @@ private:
     void refresh();
     void toEnd();
     void send();
-    void post(quint64 local);
+    void outboxChanged();
     void applyServer(QList<ChatMessage> messages, quint64 readNumber);
     // Shows what the state holds; a change goes to the end of the list
     // unless `keepPlace` (older messages made at the top).
@@ -113,16 +111,21 @@ private:
     qsizetype firstShown() const { return std::clamp<qsizetype>(older_, 0, state_.server.size()); }
     QWidget* makeBubble(const ChatMessage& m, Delivery delivery, quint64 local);
     void setFooter(QWidget* bubble, Delivery delivery, quint64 local);
+    void nameBubble(ui::ChatBubble* bubble, Delivery delivery) const;
     void orderTabs();
     void sizeBubbles();
     void showOlderAtTop();
-    Outgoing* outgoing(quint64 local);
+    void stepToStart();
+    // What the conversation has waiting in the outbox, oldest first.
+    const std::vector<ChatOutbox::Message>& outbox() const;
 
     CommunicationService service_;
     qint64 userId_;
     QString name_;
     State state_;
     QHash<qint64, quint64> adopted_;  // server id -> the outgoing bubble it took over
+    QHash<quint64, Track> tracks_;    // by the outbox's number
+    QPointer<ChatOutbox> outbox_;
 
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
@@ -137,6 +140,8 @@ private:
     QLineEdit* input_;
     QWidget* sendButton_;
     int bubbleWidth_ = 0;
+    bool toStart_ = false;  // making older bubbles on the way to the first message
+    int startStep_ = 40;    // how many to make at the next step there
     int bubblesMade_ = 0;
     int readsAnswered_ = 0;
 };
