@@ -27,10 +27,12 @@ struct AccessibilityState {
     ColorBlindMode colorBlind = ColorBlindMode::off;
 
     // The fields to replace; the rest stay. s.copyWith({.textScale = 1.2})
+    // (Each member has its own initialiser, so naming only some is no warning.)
     struct Changes {
-        std::optional<bool> highContrast, dyslexiaFont, reduceMotion, textToSpeech, speechToText, screenReader;
-        std::optional<double> textScale;
-        std::optional<ColorBlindMode> colorBlind;
+        std::optional<bool> highContrast = {}, dyslexiaFont = {}, reduceMotion = {}, textToSpeech = {},
+                            speechToText = {}, screenReader = {};
+        std::optional<double> textScale = {};
+        std::optional<ColorBlindMode> colorBlind = {};
     };
     AccessibilityState copyWith(const Changes& c) const;
 };

@@ -26,7 +26,8 @@ std::optional<Result<T>> wait(const std::function<void(QObject*, Callback<T>)>& 
     std::optional<Result<T>> got;
     QObject context;
     op(&context, [&](Result<T> r) { got = std::move(r); });
-    QTest::qWaitFor([&] { return got.has_value(); }, 20000);
+    // No answer within the time: nothing, which every caller's check reports.
+    if (!QTest::qWaitFor([&] { return got.has_value(); }, 20000)) return std::nullopt;
     return got;
 }
 

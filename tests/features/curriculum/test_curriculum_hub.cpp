@@ -295,7 +295,6 @@ private Q_SLOTS:
                                             standard("", "Patterns", "Extend patterns.", std::nullopt, std::nullopt),
                                         })}}));
         QVERIFY(hub.openLoaded());
-        ScreenDriver& screen = *hub.screen;
         for (const QString& t : {QStringLiteral("B4.1"), QStringLiteral("Number & Place"),
                                  QStringLiteral("Read numbers to 10 000."), QStringLiteral("Critical thinking"),
                                  QStringLiteral("Remember"), QStringLiteral("Patterns"), QStringLiteral("Extend patterns.")})
