@@ -45,8 +45,11 @@ void AppWindow::resize(int width, int height) {
 }
 
 ApiClient::Options timeoutsFor(int status) {
-    if (status) return {};
-    return {.connectTimeoutMs = 2000, .receiveTimeoutMs = 300};
+    ApiClient::Options options;
+    if (status) return options;
+    options.connectTimeoutMs = 2000;
+    options.receiveTimeoutMs = 300;
+    return options;
 }
 
 bool pasteInto(ScreenDriver& screen, const QString& name, const QString& text) {

@@ -52,10 +52,10 @@ class HttpsFileServer : public QObject {
     Q_OBJECT
 public:
     struct File {
-        QByteArray body;
+        QByteArray body = {};
         bool knownLength = true;  // false: chunked, so the size is unknown
         int status = 200;
-        QByteArray location;      // a redirect's target
+        QByteArray location = {}; // a redirect's target
         int chunkSize = 4096;     // bytes per write (chunked: per chunk)
         qint64 declaredLength = -1;  // the Content-Length announced (-1: the body's size)
         bool stallAfterBody = false; // then sends nothing more and keeps the connection open

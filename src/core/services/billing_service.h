@@ -18,7 +18,7 @@ public:
     struct Fields {
         QString slug = QStringLiteral("free");  // "plan"."slug"
         QString name = QStringLiteral("Free");  // "plan"."name"
-        QStringList grades;                     // "grades", items in text form
+        QStringList grades = {};                // "grades", items in text form
         qint64 gradesUsed = 0;                  // "grades_used"
         qint64 gradesAllowed = 1;               // "grades_allowed"; negative: unlimited
         bool canAddGrade = false;               // "can_add_grade"
@@ -48,8 +48,8 @@ private:
 class PlanInfo {
 public:
     struct Fields {
-        QString slug;                             // "slug", the key sent to checkout ("null" when absent)
-        QString name;                             // "name" ("null" when absent)
+        QString slug = {};                        // "slug", the key sent to checkout ("null" when absent)
+        QString name = {};                        // "name" ("null" when absent)
         qint64 priceCents = 0;                    // "price_cents"; 0 is free
         QString interval = QStringLiteral("month");  // "interval": "year" or a monthly one
         qint64 grades = 1;                        // "grades", classes included; negative: unlimited

@@ -37,21 +37,21 @@ private:
 class MarketResource {
 public:
     struct Fields {
-        QString slug;                                 // "slug", the key in paths ("null" when absent)
-        QString title;                                // "title" ("null" when absent)
-        std::optional<QString> subject;               // "subject"
-        std::optional<QString> grade;                 // "grade"
+        QString slug = {};                            // "slug", the key in paths ("null" when absent)
+        QString title = {};                           // "title" ("null" when absent)
+        std::optional<QString> subject = {};          // "subject"
+        std::optional<QString> grade = {};            // "grade"
         QString type = QStringLiteral("worksheet");   // "type": worksheet, slides, quiz, poster
         qint64 priceCents = 0;                        // "price_cents", truncated
         bool isFree = false;                          // "is_free"
-        std::optional<QString> seller;                // "seller", the seller's name
+        std::optional<QString> seller = {};           // "seller", the seller's name
         double ratingAvg = 0.0;                       // "rating_avg"
         qint64 ratingCount = 0;                       // "rating_count"
         qint64 salesCount = 0;                        // "sales_count"
-        std::optional<QString> description;           // "description"
-        std::optional<QString> fileUrl;               // "file_url", once bought
+        std::optional<QString> description = {};      // "description"
+        std::optional<QString> fileUrl = {};          // "file_url", once bought
         bool purchased = false;                       // "purchased" by the signed-in user
-        QList<MarketReview> reviews;                  // "reviews"
+        QList<MarketReview> reviews = {};             // "reviews"
     };
 
     MarketResource() = default;

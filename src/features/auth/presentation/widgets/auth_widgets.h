@@ -223,12 +223,13 @@ private:
 class AuthField : public QWidget {
     Q_OBJECT
 public:
+    // Every member has its own initialiser, so naming only some is no warning.
     struct Options {
         bool obscure = false;
-        QString suffixIcon;                  // empty: no trailing button
-        ui::Tappable::Action onSuffixTap;    // the trailing button's press
+        QString suffixIcon = {};                // empty: no trailing button
+        ui::Tappable::Action onSuffixTap = {};  // the trailing button's press
         AuthKeyboard keyboardType = AuthKeyboard::text;
-        std::optional<QString> note;
+        std::optional<QString> note = {};
     };
 
     AuthField(const QString& label, const QString& hint, const QString& icon, const Options& options,

@@ -102,12 +102,13 @@ private:
 class DashFilledField : public QWidget {
     Q_OBJECT
 public:
+    // Every member has its own initialiser, so naming only some is no warning.
     struct Look {
         double radius = 12;
         double focusRadius = 11;
-        QMargins padding;
-        ui::ThemeColor fill;
-        ui::ThemeColor border;  // unset: none
+        QMargins padding = {};
+        ui::ThemeColor fill = {};
+        ui::ThemeColor border = {};  // unset: none
     };
 
     DashFilledField(QWidget* editor, const ui::ThemeTextStyle& text, Look look,
