@@ -14,3 +14,8 @@ foreach(t tests_network.through_nginx tests_network.through_squid)
     set_tests_properties(${t} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP: [^\n]* is not installed")
   endif()
 endforeach()
+
+# The palette check reads the feature sources.
+if(TARGET tests_ui)
+  target_compile_definitions(tests_ui PRIVATE QUORVIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}/src")
+endif()

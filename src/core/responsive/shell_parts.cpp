@@ -10,6 +10,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/reading_order.h"
+#include "core/ui/theme_values.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include <QHBoxLayout>
@@ -28,6 +29,21 @@ bool animationsOn = true;
 QColor withAlpha(QColor c, double a) {
     c.setAlphaF(float(c.alphaF() * a));
     return c;
+}
+
+// The brand blue as a selected entry's text (ratio 4.5) or icon (3) on the
+// surface under its tint of `tint`: the blue itself where it reads, lighter
+// on the dark theme.
+ui::ThemeColor selectedColor(double tint, double ratio = 4.5) {
+    return ui::ThemeColor::from([tint, ratio](const ThemeData& t) {
+        const QColor under = withAlpha(ui::brand::primary, tint);
+        const QColor s = t.colors.surface;
+        const double a = under.alphaF();
+        const QColor bg = QColor::fromRgbF(float(under.redF() * a + s.redF() * (1 - a)),
+                                           float(under.greenF() * a + s.greenF() * (1 - a)),
+                                           float(under.blueF() * a + s.blueF() * (1 - a)));
+        return ui::readableOn(ui::brand::primary, bg, ratio + 0.15);
+    });
 }
 
 // Children of a tappable row pass every click to the row.
@@ -548,14 +564,15 @@ void BottomItem::setSelectedItem(bool selected) {
 
 void BottomItem::restyle() {
     const double k = amount_;
-    icon_->setColor(ui::ThemeColor::from([k](const ThemeData& t) {
-        const QColor a = t.secondaryText(), b = ui::brand::primary;
+    const ui::ThemeColor selectedIcon = selectedColor(0.10, 3);
+    icon_->setColor(ui::ThemeColor::from([k, selectedIcon](const ThemeData& t) {
+        const QColor a = t.secondaryText(), b = selectedIcon.resolve(t);
         return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * k),
                                 float(a.greenF() + (b.greenF() - a.greenF()) * k),
                                 float(a.blueF() + (b.blueF() - a.blueF()) * k));
     }));
     label_->setStyle(ui::ThemeTextStyle(&TextTheme::labelSmall).withWeight(k > 0.5 ? 700 : 500));
-    label_->setColor(k > 0.5 ? ui::ThemeColor(ui::brand::primary) : muted);
+    label_->setColor(k > 0.5 ? selectedColor(0.10) : muted);
     update();
 }
 
@@ -639,8 +656,8 @@ DrawerItem::DrawerItem(const Nav& nav, bool selected, std::function<void()> onTa
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 12, 0);
     row->setSpacing(14);
-    const ui::ThemeColor colour = selected ? ui::ThemeColor(ui::brand::primary) : ui::ThemeColor::onSurface();
-    row->addWidget(icon(nav.icon, 21, selected ? colour : muted, this));
+    const ui::ThemeColor colour = selected ? selectedColor(0.10) : ui::ThemeColor::onSurface();
+    row->addWidget(icon(nav.icon, 21, selected ? selectedColor(0.10, 3) : muted, this));
     row->addWidget(label(nav.label, ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(selected ? 700 : 500)
                                         .withColor(colour), this), 1);
     if (pill_) row->addWidget(new Pill(*pill_, false, nav.badge.has_value(), this));

@@ -2,6 +2,7 @@
 
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
+#include "features/dashboard/presentation/widgets/dash_style.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -56,7 +57,9 @@ private Q_SLOTS:
             return card(d, QString::fromLatin1(title))->findChildren<ui::Label*>().last()->resolvedStyle().color;
         };
         QCOMPARE(priceColour("Title of c"), QColor(0xFF2D4FFF));
-        QCOMPARE(priceColour("Title of d"), QColor(0xFF00C853));
+        // "Free" in the green made to read on the card.
+        QCOMPARE(priceColour("Title of d"), dash::readableColor(dash::green).resolve());
+        QVERIFY(ui::contrastRatio(priceColour("Title of d"), dash::surface(currentTheme())) >= 4.5);
         for (int i = 0; i < 7; ++i) QCOMPARE(MarketplacePage::accentAt(i), MarketplacePage::accentAt(i % 6));
         QCOMPARE(MarketplacePage::accentAt(6), QColor(0xFF16C784));
         // The chips are in the table's order, "All" chosen.

@@ -73,7 +73,9 @@ private Q_SLOTS:
         for (const auto& [text, color] : amounts) {
             ui::Label* l = s.label(QString::fromLatin1(text));
             QVERIFY2(l, text);
-            QCOMPARE(l->resolvedStyle().color, color);
+            // In the status colour made to read on the card.
+            QCOMPARE(l->resolvedStyle().color, dash::readableColor(color).resolve());
+            QVERIFY(ui::contrastRatio(l->resolvedStyle().color, dash::surface(currentTheme())) >= 4.5);
         }
         QHash<QString, QColor> chips;
         for (auto* c : s.page->findChildren<DashStatusChip*>()) chips.insert(c->label(), c->color());

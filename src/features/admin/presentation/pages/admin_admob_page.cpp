@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_admob_page.h"
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 AdminAdmobPage::AdminAdmobPage(QWidget* parent) : QWidget(parent) {
@@ -10,10 +11,10 @@ AdminAdmobPage::AdminAdmobPage(QWidget* parent) : QWidget(parent) {
     s.actionIcon = "add_rounded";
     s.actionOutlined = false;
     s.stats = {
-        {"Ad Revenue (mo)", "ads_click_rounded", 0xFF00C853, "$0"},
-        {"Impressions", "visibility_rounded", 0xFF2D4FFF, "0"},
-        {"Fill Rate", "percent_rounded", 0xFF6D3DF5, "\u2014"},
-        {"eCPM", "attach_money_rounded", 0xFFFFB300, "$0"},
+        {"Ad Revenue (mo)", "ads_click_rounded", palette::green, "$0"},
+        {"Impressions", "visibility_rounded", palette::accent, "0"},
+        {"Fill Rate", "percent_rounded", palette::violet, "\u2014"},
+        {"eCPM", "attach_money_rounded", palette::amber, "$0"},
     };
     s.tableTitle = "Ad Units";
     s.columns = {{"Unit ID", 3}, {"Name", 3}, {"Format", 2}, {"Platform", 2}, {"Impressions", 2}, {"Revenue", 2}, {"Status", 2}};

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_api_keys_page.h"
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 AdminApiKeysPage::AdminApiKeysPage(QWidget* parent) : QWidget(parent) {
@@ -10,10 +11,10 @@ AdminApiKeysPage::AdminApiKeysPage(QWidget* parent) : QWidget(parent) {
     s.actionIcon = "vpn_key_rounded";
     s.actionOutlined = false;
     s.stats = {
-        {"Active Keys", "vpn_key_rounded", 0xFF2D4FFF, "0"},
-        {"Requests (24h)", "sync_rounded", 0xFF00C853, "0"},
-        {"Rate-limited", "speed_rounded", 0xFFFFB300, "0"},
-        {"Revoked", "block_rounded", 0xFFF44336, "0"},
+        {"Active Keys", "vpn_key_rounded", palette::accent, "0"},
+        {"Requests (24h)", "sync_rounded", palette::green, "0"},
+        {"Rate-limited", "speed_rounded", palette::amber, "0"},
+        {"Revoked", "block_rounded", palette::red, "0"},
     };
     s.tableTitle = "Keys";
     s.columns = {{"Key", 3}, {"Label", 3}, {"Owner", 3}, {"Scope", 2}, {"Last used", 2}, {"Status", 2}};

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_content_page.h"
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 AdminContentPage::AdminContentPage(QWidget* parent) : QWidget(parent) {
@@ -10,10 +11,10 @@ AdminContentPage::AdminContentPage(QWidget* parent) : QWidget(parent) {
     s.actionIcon = "add_rounded";
     s.actionOutlined = false;
     s.stats = {
-        {"Published", "web_rounded", 0xFF2D4FFF, "0"},
-        {"Drafts", "edit_note_rounded", 0xFFFFB300, "0"},
-        {"Views (mo)", "visibility_rounded", 0xFF00C853, "0"},
-        {"Languages", "translate_rounded", 0xFF6D3DF5, "0"},
+        {"Published", "web_rounded", palette::accent, "0"},
+        {"Drafts", "edit_note_rounded", palette::amber, "0"},
+        {"Views (mo)", "visibility_rounded", palette::green, "0"},
+        {"Languages", "translate_rounded", palette::violet, "0"},
     };
     s.tableTitle = "Pages";
     s.columns = {{"Slug", 3}, {"Title", 3}, {"Type", 2}, {"Author", 2}, {"Updated", 2}, {"Status", 2}};

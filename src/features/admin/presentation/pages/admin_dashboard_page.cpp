@@ -5,6 +5,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
@@ -122,18 +123,18 @@ public:
         struct Platform {
             const char* name;
             const char* icon;
-            QRgb color;
+            QColor color;
         };
-        const Platform platforms[] = {{"Web (Stripe)", "language_rounded", 0xFF2D4FFF},
-                                      {"Google Play", "android_rounded", 0xFF00C853},
-                                      {"Apple App Store", "apple_rounded", 0xFF111827},
-                                      {"Desktop", "desktop_windows_rounded", 0xFF3A7BFF}};
+        const Platform platforms[] = {{"Web (Stripe)", "language_rounded", palette::accent},
+                                      {"Google Play", "android_rounded", palette::green},
+                                      {"Apple App Store", "apple_rounded", palette::nearBlack},
+                                      {"Desktop", "desktop_windows_rounded", palette::blue}};
         for (const Platform& pl : platforms) {
             auto* name = new QWidget(this);
             auto* line = new QHBoxLayout(name);
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(10);
-            line->addWidget(new DashIconTile(QString::fromLatin1(pl.icon), 32, 9, 17, QColor::fromRgba(pl.color), 0.12, name),
+            line->addWidget(new DashIconTile(QString::fromLatin1(pl.icon), 32, 9, 17, pl.color, 0.12, name),
                             0, Qt::AlignVCenter);
             line->addWidget(dashLabel(QString::fromUtf8(pl.name), dash::text(13, 600), Label::Overflow::Wrap, name, 2), 1,
                             Qt::AlignVCenter);
@@ -185,7 +186,7 @@ QWidget* earningsPanel() {
                                   Label::Overflow::Clip, title),
                         0, Qt::AlignVCenter);
     titleRow->addWidget(new LiveDot(title), 0, Qt::AlignVCenter);
-    titleRow->addWidget(dashLabel(QStringLiteral("live"), dash::text(12, 700, dash::green), Label::Overflow::Clip, title),
+    titleRow->addWidget(dashLabel(QStringLiteral("live"), dash::text(12, 700, dash::readableColor(dash::green)), Label::Overflow::Clip, title),
                         0, Qt::AlignVCenter);
     ends->addWidget(title);
     auto* totals = new QWidget(header);
@@ -276,9 +277,9 @@ QString AdminDashboardPage::newestUserLine(const Json& user) {
 }
 
 QColor AdminDashboardPage::avatarColor(int position) {
-    static const QColor palette[] = {QColor(0xFF2D4FFF), QColor(0xFF16C784), QColor(0xFF6D3DF5), QColor(0xFF00C853),
-                                     QColor(0xFF3A7BFF)};
-    return palette[position % 5];
+    static const QColor colours[] = {palette::accent, palette::teal, palette::violet, palette::green,
+                                     palette::blue};
+    return colours[position % 5];
 }
 
 void AdminDashboardPage::load() {
@@ -299,21 +300,21 @@ void AdminDashboardPage::apply() {
         const char* label;
         QString value;
         const char* icon;
-        QRgb color;
+        QColor color;
     };
     const Stat stats[] = {
-        {"Total Users", QString::number(state_.totalUsers), "groups_rounded", 0xFF2D4FFF},
-        {"Active Subscriptions", QString::number(state_.activeSubscriptions), "workspace_premium_rounded", 0xFF16C784},
-        {"Monthly Revenue", QStringLiteral("$0"), "payments_rounded", 0xFF00C853},
-        {"AI Generations", QStringLiteral("0"), "auto_awesome_rounded", 0xFF6D3DF5},
-        {"Marketplace Sales", QStringLiteral("$0"), "storefront_rounded", 0xFF3A7BFF},
-        {"Lessons Created", QStringLiteral("0"), "menu_book_rounded", 0xFFFFB300},
-        {"Schools", QString::number(state_.schools), "account_balance_rounded", 0xFF2D4FFF},
-        {"Ad Revenue", QStringLiteral("$0"), "ads_click_rounded", 0xFF16C784},
+        {"Total Users", QString::number(state_.totalUsers), "groups_rounded", palette::accent},
+        {"Active Subscriptions", QString::number(state_.activeSubscriptions), "workspace_premium_rounded", palette::teal},
+        {"Monthly Revenue", QStringLiteral("$0"), "payments_rounded", palette::green},
+        {"AI Generations", QStringLiteral("0"), "auto_awesome_rounded", palette::violet},
+        {"Marketplace Sales", QStringLiteral("$0"), "storefront_rounded", palette::blue},
+        {"Lessons Created", QStringLiteral("0"), "menu_book_rounded", palette::amber},
+        {"Schools", QString::number(state_.schools), "account_balance_rounded", palette::accent},
+        {"Ad Revenue", QStringLiteral("$0"), "ads_click_rounded", palette::teal},
     };
     QList<QWidget*> cards;
     for (const Stat& s : stats)
-        cards << new AdminStatCard({QString::fromLatin1(s.icon), QColor::fromRgba(s.color), QString::fromLatin1(s.label),
+        cards << new AdminStatCard({QString::fromLatin1(s.icon), s.color, QString::fromLatin1(s.label),
                                     s.value, QString(), std::nullopt, std::nullopt});
     if (stats_) {
         stats_->hide();

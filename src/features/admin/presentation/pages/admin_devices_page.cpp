@@ -64,7 +64,7 @@ QWidget* deviceTile(const Json& device, bool releasing, std::function<void()> on
     row->addLayout(texts, 1);
     AdminButton::Look look;
     look.border = dash::withAlpha(dash::red, 0.5);
-    look.labelColor = dash::red;
+    look.labelColor = dash::readableColor(dash::red);
     look.radius = 10;
     look.padding = QMargins(12, 8, 14, 8);
     look.fontSize = 13;
@@ -155,7 +155,7 @@ void AdminDevicesPage::release(const Json& device) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
-    auto* cancel = new AdminButton(QStringLiteral("Cancel"), QString(), AdminButton::text(dash::accent), {}, body);
+    auto* cancel = new AdminButton(QStringLiteral("Cancel"), QString(), AdminButton::text(dash::accentTextColor()), {}, body);
     cancel->setOnTap([cancel] { ui::Modal::closeWith(cancel, false); });
     AdminButton::Look filled = AdminButton::filled(dash::accent);
     filled.radius = 20;

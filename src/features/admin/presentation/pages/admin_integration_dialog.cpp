@@ -99,7 +99,8 @@ QColor IntegrationStatusPill::color() const { return connected_ ? dash::green : 
 void IntegrationStatusPill::setConnected(bool connected) {
     connected_ = connected;
     label_->setText(text());
-    label_->setStyle(dash::text(12, 700, ui::ThemeColor::from([this](const ThemeData&) { return color(); })));
+    // The label reads on the pill's tint; the dot keeps the status colour.
+    label_->setStyle(dash::text(12, 700, connected ? dash::readableColor(dash::green, 0.13) : dash::mutedColor()));
     setAccessibleName(text());
     update();
 }

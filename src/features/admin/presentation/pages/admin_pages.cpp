@@ -66,14 +66,15 @@ QString roleLabel(const std::optional<QString>& role) {
 
 QColor statusColor(const std::optional<QString>& status) {
     const QString s = status.value_or(QStringLiteral("active"));
-    if (s == QLatin1String("active")) return QColor(0xFF00C853);
-    if (s == QLatin1String("suspended")) return QColor(0xFFFFB300);
-    if (s == QLatin1String("banned")) return QColor(0xFFF44336);
-    return QColor(0xFF2D4FFF);
+    if (s == QLatin1String("active")) return palette::green;
+    if (s == QLatin1String("suspended")) return palette::amber;
+    if (s == QLatin1String("banned")) return palette::red;
+    return palette::accent;
 }
 
 }  // namespace admin
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
@@ -91,7 +92,7 @@ void buildPlaceholderScreen(QWidget* page, const PlaceholderScreen& screen) {
     if (!screen.stats.isEmpty()) {
         QList<QWidget*> cards;
         for (const ZeroStat& s : screen.stats)
-            cards << new AdminStatCard({QString::fromLatin1(s.icon), QColor::fromRgba(s.color), QString::fromUtf8(s.label),
+            cards << new AdminStatCard({QString::fromLatin1(s.icon), s.color, QString::fromUtf8(s.label),
                                         QString::fromUtf8(s.value), std::nullopt, std::nullopt, std::nullopt});
         children << adminStatGrid(cards) << dashGap(20);
     }

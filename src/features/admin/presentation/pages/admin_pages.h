@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/network/api_result.h"
 #include "core/network/list_load.h"
+#include "core/ui/palette.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -50,7 +51,7 @@ namespace admin {
 struct ZeroStat {
     const char* label;
     const char* icon;
-    QRgb color;
+    QColor color;
     const char* value;
 };
 

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_payments_page.h"
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 AdminPaymentsPage::AdminPaymentsPage(QWidget* parent) : QWidget(parent) {
@@ -10,10 +11,10 @@ AdminPaymentsPage::AdminPaymentsPage(QWidget* parent) : QWidget(parent) {
     s.actionIcon = "file_download_outlined";
     s.actionOutlined = true;
     s.stats = {
-        {"Revenue (mo)", "payments_rounded", 0xFF00C853, "$0"},
-        {"Transactions", "receipt_long_rounded", 0xFF2D4FFF, "0"},
-        {"Refunds", "replay_rounded", 0xFFF44336, "$0"},
-        {"Pending Payouts", "hourglass_bottom_rounded", 0xFFFFB300, "$0"},
+        {"Revenue (mo)", "payments_rounded", palette::green, "$0"},
+        {"Transactions", "receipt_long_rounded", palette::accent, "0"},
+        {"Refunds", "replay_rounded", palette::red, "$0"},
+        {"Pending Payouts", "hourglass_bottom_rounded", palette::amber, "$0"},
     };
     s.tableTitle = "Transactions";
     s.columns = {{"Txn ID", 2}, {"User", 3}, {"Type", 2}, {"Platform", 3}, {"Amount", 2}, {"Status", 2}, {"Date", 2}};

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_subscriptions_page.h"
 
+#include "core/ui/palette.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 AdminSubscriptionsPage::AdminSubscriptionsPage(QWidget* parent) : QWidget(parent) {
@@ -10,10 +11,10 @@ AdminSubscriptionsPage::AdminSubscriptionsPage(QWidget* parent) : QWidget(parent
     s.actionIcon = "add_rounded";
     s.actionOutlined = false;
     s.stats = {
-        {"Active", "workspace_premium_rounded", 0xFF2D4FFF, "0"},
-        {"Pro", "star_rounded", 0xFF6D3DF5, "0"},
-        {"School", "account_balance_rounded", 0xFF3A7BFF, "0"},
-        {"Churn", "trending_down_rounded", 0xFFF44336, "\u2014"},
+        {"Active", "workspace_premium_rounded", palette::accent, "0"},
+        {"Pro", "star_rounded", palette::violet, "0"},
+        {"School", "account_balance_rounded", palette::blue, "0"},
+        {"Churn", "trending_down_rounded", palette::red, "\u2014"},
     };
     s.tableTitle = "Subscriptions";
     s.columns = {{"ID", 2}, {"Subscriber", 3}, {"Plan", 2}, {"Platform", 3}, {"Billing", 2}, {"Renews", 2}, {"Status", 2}};

@@ -40,7 +40,7 @@ public:
         auto* head = new QHBoxLayout;
         head->addWidget(dashLabel(QStringLiteral("Edit user"), dash::text(18, 800), Label::Overflow::Ellipsis, this), 1,
                         Qt::AlignVCenter);
-        AdminButton::Look closeLook = AdminButton::text(dash::muted(currentTheme()));
+        AdminButton::Look closeLook = AdminButton::text(dash::mutedColor());
         closeLook.labelColor = dash::mutedColor();
         closeLook.padding = QMargins(6, 6, 6, 6);
         closeLook.iconSize = 20;
@@ -75,7 +75,7 @@ public:
             if (index >= 0 && index < values_.size()) status_ = values_.at(index);
         });
         col->addWidget(menu_);
-        error_ = dashLabel(QString(), dash::text(13, 600, dash::red), Label::Overflow::Wrap, this);
+        error_ = dashLabel(QString(), dash::text(13, 600, dash::readableColor(dash::red)), Label::Overflow::Wrap, this);
         ui::setAccessibleRole(error_, QAccessible::Notification);
         col->addSpacing(12);
         col->addWidget(error_);

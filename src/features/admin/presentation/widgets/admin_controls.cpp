@@ -63,7 +63,7 @@ AdminButton::Look AdminButton::outlined() {
     return l;
 }
 
-AdminButton::Look AdminButton::text(const QColor& color) {
+AdminButton::Look AdminButton::text(const ui::ThemeColor& color) {
     Look l;
     l.labelColor = color;
     l.padding = QMargins(12, 10, 12, 10);

@@ -56,7 +56,7 @@ public:
     // On the surface colour with a divider-coloured border and on-surface content.
     static Look outlined();
     // No fill or border; content in `color`.
-    static Look text(const QColor& color);
+    static Look text(const ui::ThemeColor& color);
 
     AdminButton(const QString& label, const QString& icon, Look look, Action onTap = {}, QWidget* parent = nullptr);
 
@@ -77,7 +77,7 @@ private:
 };
 
 // A filled single-line text field: a rounded box (the fill, no border; the
-// primary blue 0xFF2D4FFF border while focused) with an optional leading
+// accent border while focused) with an optional leading
 // icon, the input and an optional trailing control. The hint shows while it
 // is empty; its accessible name is the label, or the hint without one.
 class AdminTextField : public QWidget {
@@ -183,13 +183,13 @@ private:
     QVBoxLayout* column_;
 };
 
-// The list screens' loading block: a centred progress ring in 0xFF2D4FFF
+// The list screens' loading block: a centred progress ring in the accent
 // with 60 above and below.
 QWidget* adminLoadingBlock();
 
 // The list screens' error card: a DashCard (padding 20) with a red
 // error_outline_rounded icon of 40, the message centred and a filled "Retry"
-// button in 0xFF2D4FFF.
+// button in the accent.
 class AdminErrorCard : public QWidget {
     Q_OBJECT
 public:

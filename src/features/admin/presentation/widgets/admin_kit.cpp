@@ -252,7 +252,7 @@ AdminStatCard::AdminStatCard(Fields fields, QWidget* parent) : QWidget(parent), 
     row->addLayout(col, 1);
     if (f_.badge) {
         row->addSpacing(8);
-        badge_ = new DashPill(*f_.badge, dash::text(11, 800, badgeColor()).withLetterSpacing(0.3), badgeColor(), 0.14,
+        badge_ = new DashPill(*f_.badge, dash::text(11, 800, dash::readableColor(badgeColor(), 0.14)).withLetterSpacing(0.3), badgeColor(), 0.14,
                               20, QMargins(8, 3, 8, 3), this);
         badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(badge_, 0, Qt::AlignVCenter);

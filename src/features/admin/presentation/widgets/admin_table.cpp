@@ -504,7 +504,7 @@ QWidget* AdminTable::makeBulkBar() {
     bulkCount_ = dashLabel(QString(), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Ellipsis, box);
     ui::setAccessibleRole(bulkCount_, QAccessible::StaticText);
     row->addWidget(bulkCount_, 1, Qt::AlignVCenter);
-    AdminButton::Look textLook = AdminButton::text(dash::accent);
+    AdminButton::Look textLook = AdminButton::text(dash::accentTextColor());
     textLook.fontSize = 13;
     row->addWidget(new AdminButton(QStringLiteral("Export selected"), QStringLiteral("file_download_outlined"), textLook,
                                    [this] { exported(selectedCount()); }, box));

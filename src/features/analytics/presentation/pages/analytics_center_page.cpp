@@ -1,6 +1,7 @@
 #include "features/analytics/presentation/pages/analytics_center_page.h"
 
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 #include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
@@ -18,10 +19,10 @@ QList<QWidget*> statTiles() {
         bool positive;
     };
     static const Tile tiles[] = {
-        {"Avg. Performance", "\u2014", "trending_up_rounded", QColor(0xFF2D4FFF), true},
-        {"Completion Rate", "\u2014", "task_alt_rounded", QColor(0xFF00C853), true},
-        {"Engagement", "\u2014", "bolt_rounded", QColor(0xFFFFB300), true},
-        {"At Risk", "0", "warning_amber_rounded", QColor(0xFFF44336), false},
+        {"Avg. Performance", "\u2014", "trending_up_rounded", palette::accent, true},
+        {"Completion Rate", "\u2014", "task_alt_rounded", palette::green, true},
+        {"Engagement", "\u2014", "bolt_rounded", palette::amber, true},
+        {"At Risk", "0", "warning_amber_rounded", palette::red, false},
     };
     QList<QWidget*> out;
     for (const Tile& t : tiles)

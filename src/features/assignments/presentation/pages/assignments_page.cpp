@@ -1,6 +1,7 @@
 #include "features/assignments/presentation/pages/assignments_page.h"
 
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -62,26 +63,26 @@ QWidget* assignmentList() {
 const std::vector<AssignmentsPage::Assignment>& AssignmentsPage::samples() {
     static const std::vector<Assignment> rows{
         {QStringLiteral("Photosynthesis Worksheet"), QStringLiteral("JHS 2 Science"), QStringLiteral("Due Jun 28"), 12, 28,
-         QStringLiteral("Active"), QColor(0xFF16C784)},
+         QStringLiteral("Active"), palette::teal},
         {QStringLiteral("Algebra Basics Quiz"), QStringLiteral("JHS 2 Mathematics"), QStringLiteral("Due Jun 27"), 20, 26,
-         QStringLiteral("Active"), QColor(0xFF2D4FFF)},
+         QStringLiteral("Active"), palette::accent},
         {QStringLiteral("Essay: My Community"), QStringLiteral("JHS 1 English"), QStringLiteral("Due Jun 30"), 8, 22,
-         QStringLiteral("Active"), QColor(0xFFFFB300)},
+         QStringLiteral("Active"), palette::amber},
         {QStringLiteral("Newton's Laws Lab Report"), QStringLiteral("JHS 3 Science"), QStringLiteral("Closed Jun 20"), 28,
-         30, QStringLiteral("Graded"), QColor(0xFF3A7BFF)},
+         30, QStringLiteral("Graded"), palette::blue},
         {QStringLiteral("Fractions Practice Set"), QStringLiteral("JHS 2 Mathematics"), QStringLiteral("Closed Jun 18"),
-         24, 26, QStringLiteral("Graded"), QColor(0xFF6D3DF5)},
+         24, 26, QStringLiteral("Graded"), palette::violet},
         {QStringLiteral("Reading Comprehension"), QStringLiteral("JHS 1 English"), QStringLiteral("Draft"), 0, 22,
-         QStringLiteral("Draft"), QColor(0xFF9CA3AF)},
+         QStringLiteral("Draft"), palette::slate},
     };
     return rows;
 }
 
 QColor AssignmentsPage::statusColor(const QString& status) {
-    if (status == QLatin1String("Active")) return QColor(0xFF2D4FFF);
-    if (status == QLatin1String("Graded")) return QColor(0xFF00C853);
-    if (status == QLatin1String("Overdue")) return QColor(0xFFF44336);
-    return QColor(0xFF9CA3AF);
+    if (status == QLatin1String("Active")) return palette::accent;
+    if (status == QLatin1String("Graded")) return palette::green;
+    if (status == QLatin1String("Overdue")) return palette::red;
+    return palette::slate;
 }
 
 MiniStatCard* AssignmentsPage::stat(const QString& value, const QString& label, const QString& icon,
@@ -92,11 +93,11 @@ MiniStatCard* AssignmentsPage::stat(const QString& value, const QString& label, 
 AssignmentsPage::AssignmentsPage(QWidget* parent)
     : DashScaffold(
           {miniStatRow({stat(QStringLiteral("24"), QStringLiteral("Total"), QStringLiteral("assignment_rounded"),
-                             QColor(0xFF2D4FFF)),
+                             palette::accent),
                         stat(QStringLiteral("5"), QStringLiteral("Pending Grading"),
-                             QStringLiteral("pending_actions_rounded"), QColor(0xFFFFB300)),
+                             QStringLiteral("pending_actions_rounded"), palette::amber),
                         stat(QStringLiteral("19"), QStringLiteral("Graded"), QStringLiteral("task_alt_rounded"),
-                             QColor(0xFF00C853))}),
+                             palette::green)}),
            dashGap(20),
            new DashFilterChips({QStringLiteral("All"), QStringLiteral("Active"), QStringLiteral("Graded"),
                                 QStringLiteral("Draft"), QStringLiteral("Overdue")}),

@@ -5,6 +5,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/auth/presentation/pages/auth_page.h"
 #include "features/auth/presentation/widgets/otp_input.h"
 
@@ -26,9 +27,9 @@ struct StrengthLook {
 
 StrengthLook lookOf(int strength) {
     switch (strength) {
-    case 1: return {QStringLiteral("Weak"), QColor(0xFFF44336)};
-    case 2: return {QStringLiteral("Fair"), QColor(0xFFFFB300)};
-    case 3: return {QStringLiteral("Strong"), QColor(0xFF00C853)};
+    case 1: return {QStringLiteral("Weak"), palette::red};
+    case 2: return {QStringLiteral("Fair"), palette::amber};
+    case 3: return {QStringLiteral("Strong"), palette::green};
     default: return {QString(), authkit::line};
     }
 }

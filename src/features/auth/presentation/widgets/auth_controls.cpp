@@ -8,6 +8,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
 #include <QEasingCurve>
@@ -401,7 +402,7 @@ AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWid
     row->addSpacing(10);
     // The red itself reads at 3.2:1 on the banner's tint: the text takes the
     // nearest darker red that reads.
-    static const QColor text = ui::readableOn(danger, QColor(0xFFF8E6E6), 4.6);
+    static const QColor text = ui::readableOn(danger, palette::signin::errorFill, 4.6);
     text_ = new ui::Label(message, authkit::text(13.5, 600, text));
     text_->setOverflow(ui::Label::Overflow::Wrap);
     // A banner shows a few lines; a server's message can be any length.
@@ -439,7 +440,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(0xFFE5E2F0));
+        p.fillRect(rect(), palette::signin::dividerLine);
     }
 };
 
@@ -521,7 +522,7 @@ void AppCheckbox::paintContent(QPainter& p) {
     const QRectF r(0, 0, size_, size_);
     const double bw = 1.4;
     // The 1.4-px border lies inside the square.
-    ui::paintRoundedRect(p, r, 5, mix(Qt::white, primary), mix(QColor(0xFFC4CCD8), primary), bw);
+    ui::paintRoundedRect(p, r, 5, mix(Qt::white, primary), mix(palette::signin::checkBorder, primary), bw);
     if (t > 0) {
         p.save();
         p.setOpacity(t);
@@ -550,17 +551,17 @@ void paintGoogleMark(QPainter& p, const QSizeF& size) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     struct Arc {
-        QRgb color;
+        QColor color;
         double start, sweep;  // degrees, clockwise on screen
     };
-    for (const Arc& a : {Arc{0xFF4285F4, -45, 95}, Arc{0xFF34A853, 50, 80}, Arc{0xFFFBBC05, 130, 80},
-                         Arc{0xFFEA4335, 210, 75}}) {
-        p.setPen(QPen(QColor::fromRgba(a.color), s, Qt::SolidLine, Qt::FlatCap));
+    for (const Arc& a : {Arc{palette::mark::googleBlue, -45, 95}, Arc{palette::mark::googleGreen, 50, 80},
+                         Arc{palette::mark::googleYellow, 130, 80}, Arc{palette::mark::googleRed, 210, 75}}) {
+        p.setPen(QPen(a.color, s, Qt::SolidLine, Qt::FlatCap));
         // Qt turns counter-clockwise.
         p.drawArc(circle, int(std::lround(-a.start * 16)), int(std::lround(-a.sweep * 16)));
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xFF4285F4));
+    p.setBrush(palette::mark::googleBlue);
     p.drawRect(QRectF(QPointF(w / 2, h / 2 - s / 2), QPointF(w, h / 2 + s / 2)));
     p.restore();
 }
@@ -571,10 +572,10 @@ void paintMicrosoftMark(QPainter& p, const QSizeF& size) {
     const double t = (w - g) / 2;
     p.save();
     p.setPen(Qt::NoPen);
-    p.fillRect(QRectF(0, 0, t, t), QColor(0xFFF25022));
-    p.fillRect(QRectF(t + g, 0, t, t), QColor(0xFF7FBA00));
-    p.fillRect(QRectF(0, t + g, t, t), QColor(0xFF00A4EF));
-    p.fillRect(QRectF(t + g, t + g, t, t), QColor(0xFFFFB900));
+    p.fillRect(QRectF(0, 0, t, t), palette::mark::microsoftRed);
+    p.fillRect(QRectF(t + g, 0, t, t), palette::mark::microsoftGreen);
+    p.fillRect(QRectF(0, t + g, t, t), palette::mark::microsoftBlue);
+    p.fillRect(QRectF(t + g, t + g, t, t), palette::mark::microsoftYellow);
     p.restore();
 }
 
@@ -589,7 +590,7 @@ void BrandGlyph::paintEvent(QPaintEvent*) {
     switch (brand_) {
     case SocialBrand::google: paintGoogleMark(p, size()); break;
     case SocialBrand::microsoft: paintMicrosoftMark(p, size()); break;
-    case SocialBrand::apple: ui::paintIcon(p, rect(), u"apple", 20, QColor(0xFF111111)); break;
+    case SocialBrand::apple: ui::paintIcon(p, rect(), u"apple", 20, palette::mark::apple); break;
     }
 }
 

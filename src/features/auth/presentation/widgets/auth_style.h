@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ui/palette.h"
 #include "core/ui/theme_values.h"
 
 #include <QColor>
@@ -10,23 +11,21 @@
 
 class QTextLayout;
 
-// The fixed palette and text styles of the sign-in kit. The kit draws the same
+// The fixed colours (named in the palette) and text styles of the sign-in kit. The kit draws the same
 // in every theme: its pages and cards are light whatever the theme says.
 namespace authkit {
 
-inline const QColor ink{0xFF1A1438};          // headlines, card titles
-inline const QColor labelInk{0xFF2A2440};     // field captions, secondary button text
-// Muted and faint are the nearest greys to 0xFF6B7280 and 0xFF9CA3AF (2.5:1)
-// that read at 4.5:1 on the cards and on the page's gradient.
-inline const QColor muted{0xFF676D7B};        // paragraphs, lead-in texts
-inline const QColor faint{0xFF696D75};        // hints, field icons, divider words
-inline const QColor line{0xFFE7E4F3};         // borders of fields and white buttons
-inline const QColor focusViolet{0xFF6D3DF5};  // border of a focused field
-inline const QColor primary{0xFF2D4FFF};
-inline const QColor gradientStart{0xFF3B49F0};
-inline const QColor gradientEnd{0xFF6D3DF5};
-inline const QColor danger{0xFFF44336};
-inline const QColor success{0xFF00C853};
+using palette::signin::ink;
+using palette::signin::labelInk;
+using palette::signin::muted;
+using palette::signin::faint;
+using palette::signin::line;
+inline constexpr const QColor& focusViolet = palette::violet;  // border of a focused field
+inline constexpr const QColor& primary = palette::accent;
+using palette::gradientStart;
+inline constexpr const QColor& gradientEnd = palette::violet;
+inline constexpr const QColor& danger = palette::red;
+inline constexpr const QColor& success = palette::green;
 
 // The same colour at `opacity` (0..1).
 QColor withOpacity(QColor color, double opacity);

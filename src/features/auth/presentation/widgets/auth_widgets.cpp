@@ -8,6 +8,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
@@ -97,14 +98,14 @@ void AuthBackground::paintBackdrop(QPainter& p, const QSizeF& size) {
     p.setPen(Qt::NoPen);
     const QRectF all(QPointF(0, 0), size);
     QLinearGradient g(all.topLeft(), all.bottomRight());
-    g.setColorAt(0, QColor(0xFFF1EEFF));
-    g.setColorAt(1, QColor(0xFFFBFAFF));
+    g.setColorAt(0, palette::signin::backdropTop);
+    g.setColorAt(1, palette::signin::backdropBottom);
     p.fillRect(all, g);
     // A violet disc whose lower left shows at the top right corner ...
-    p.setBrush(withOpacity(QColor(0xFF6D3DF5), 0.10));
+    p.setBrush(withOpacity(palette::violet, 0.10));
     p.drawEllipse(QRectF(size.width() + 80 - 260, -120, 260, 260));
     // ... and a blue one at the bottom left.
-    p.setBrush(withOpacity(QColor(0xFF2D4FFF), 0.08));
+    p.setBrush(withOpacity(palette::accent, 0.08));
     p.drawEllipse(QRectF(-100, size.height() + 140 - 300, 300, 300));
     p.restore();
 }

@@ -4,6 +4,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
@@ -18,8 +19,6 @@
 using namespace authkit;
 
 namespace {
-
-QColor argb(QRgb v) { return QColor::fromRgba(v); }
 
 // Degrees clockwise from the x axis, as on screen; Qt turns the other way.
 void arcTo(QPainter& p, const QRectF& circle, double startDeg, double sweepDeg) {
@@ -142,7 +141,7 @@ BrandFeatureItem::BrandFeatureItem(const QString& icon, const QColor& color, con
     column->addWidget(new ui::Label(title, authkit::text(15, 700, ink)));
     column->addSpacing(2);
     // The last items sit over the page's blue disc: the muted grey made to read there too.
-    static const QColor onDisc = ui::readableOn(muted, QColor(0xFFE2E1FF), 4.6);
+    static const QColor onDisc = ui::readableOn(muted, palette::illustration::disc, 4.6);
     column->addWidget(new ui::Label(subtitle, authkit::text(13, 400, onDisc)));
     column->addStretch(1);
     row->addLayout(column, 1);
@@ -152,15 +151,15 @@ BrandFeatureList::BrandFeatureList(QWidget* parent) : QWidget(parent) {
     auto* c = new QVBoxLayout(this);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(20);
-    c->addWidget(new BrandFeatureItem(QStringLiteral("auto_awesome"), argb(0xFF2D4FFF),
+    c->addWidget(new BrandFeatureItem(QStringLiteral("auto_awesome"), palette::accent,
                                       QStringLiteral("AI-Powered Learning"),
                                       QStringLiteral("Smart tools that adapt to your needs")));
-    c->addWidget(new BrandFeatureItem(QStringLiteral("public"), argb(0xFF3A7BFF), QStringLiteral("Global Curriculum"),
+    c->addWidget(new BrandFeatureItem(QStringLiteral("public"), palette::blue, QStringLiteral("Global Curriculum"),
                                       QStringLiteral("Access world-class content anytime")));
-    c->addWidget(new BrandFeatureItem(QStringLiteral("insights"), argb(0xFF16C784),
+    c->addWidget(new BrandFeatureItem(QStringLiteral("insights"), palette::teal,
                                       QStringLiteral("Real-time Analytics"),
                                       QStringLiteral("Track performance and growth")));
-    c->addWidget(new BrandFeatureItem(QStringLiteral("verified_user"), argb(0xFFFF9800),
+    c->addWidget(new BrandFeatureItem(QStringLiteral("verified_user"), palette::orange,
                                       QStringLiteral("Secure & Reliable"),
                                       QStringLiteral("Enterprise-grade data security")));
 }
@@ -245,8 +244,8 @@ namespace {
 
 void groundShadow(QPainter& p, double w, QPointF centre, double ew, double eh) {
     QLinearGradient g(0, 0, w, 0);
-    g.setColorAt(0, argb(0x33A99BF5));
-    g.setColorAt(1, argb(0x114F2BE0));
+    g.setColorAt(0, palette::illustration::glowTop);
+    g.setColorAt(1, palette::illustration::glowBottom);
     p.setPen(Qt::NoPen);
     p.setBrush(g);
     p.drawEllipse(centre, ew / 2, eh / 2);
@@ -268,18 +267,18 @@ void paintEduScene(QPainter& p, const QSizeF& size, bool wide) {
     if (wide) {
         const double L = 0.66 * w, B = 0.3 * w;
         const QPointF apex(L + B / 2, 0.22 * h);
-        p.setBrush(argb(0xFFB7ABEC));
+        p.setBrush(palette::illustration::lilac);
         p.drawPolygon(QPolygonF{QPointF(L, 0.34 * h), QPointF(L + B, 0.34 * h), apex});
-        p.setBrush(argb(0xFFCBC2F2));
+        p.setBrush(palette::illustration::lilacLight);
         p.drawRect(QRectF(QPointF(L - 4, 0.34 * h), QPointF(L + B + 4, 0.39 * h)));
         const double cw = 0.45 * B / 5;
         for (int i = 1; i <= 4; ++i) {
             const double cx = L + i * B / 5;
             p.drawRoundedRect(QRectF(QPointF(cx - cw / 2, 0.39 * h), QPointF(cx + cw / 2, G)), 3, 3);
         }
-        p.setBrush(argb(0xFFB7ABEC));
+        p.setBrush(palette::illustration::lilac);
         p.drawRect(QRectF(QPointF(L - 8, G - 0.03 * h), QPointF(L + B + 8, G)));
-        p.setPen(QPen(argb(0xFF9C8FE4), 2));
+        p.setPen(QPen(palette::illustration::lilacLine, 2));
         p.drawLine(apex, QPointF(apex.x(), 0.12 * h));
         p.setPen(Qt::NoPen);
         p.setBrush(primary);
@@ -288,7 +287,7 @@ void paintEduScene(QPainter& p, const QSizeF& size, bool wide) {
     }
 
     // 3. Books, stacked upwards.
-    const QColor bookColors[] = {argb(0xFF3B49F0), argb(0xFFFFB300), argb(0xFF6D3DF5)};
+    const QColor bookColors[] = {palette::gradientStart, palette::amber, palette::violet};
     double bottom = 0.82 * h;
     for (int k = 0; k < (wide ? 2 : 3); ++k) {
         const double bh = 0.08 * h;
@@ -303,7 +302,7 @@ void paintEduScene(QPainter& p, const QSizeF& size, bool wide) {
     // 4. The globe on its stand.
     const QPointF C(0.33 * w, G - 0.28 * h);
     const double r = 0.22 * h;
-    const QColor stand = argb(0xFF2A2440);
+    const QColor stand = palette::signin::labelInk;
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(stand, 3));
     arcTo(p, circleAt(C, r + 6), 20, 140);
@@ -312,9 +311,9 @@ void paintEduScene(QPainter& p, const QSizeF& size, bool wide) {
     p.setBrush(stand);
     p.drawEllipse(QPointF(0.33 * w, G - 2), 0.35 * r, 0.09 * r);
     const QRectF globe = circleAt(C, r);
-    p.setBrush(ui::linearGradient(globe, argb(0xFF5B73FF), argb(0xFF2D4FFF), ui::topLeft, ui::bottomRight));
+    p.setBrush(ui::linearGradient(globe, palette::illustration::globeLight, palette::accent, ui::topLeft, ui::bottomRight));
     p.drawEllipse(globe);
-    p.setBrush(withOpacity(argb(0xFF8FE3B0), 0.90));
+    p.setBrush(withOpacity(palette::illustration::land, 0.90));
     p.drawEllipse(C + QPointF(-0.3 * r, -0.2 * r), 0.32 * r, 0.32 * r);
     p.drawEllipse(C + QPointF(0.35 * r, 0.15 * r), 0.26 * r, 0.26 * r);
     p.drawEllipse(C + QPointF(0.1 * r, -0.5 * r), 0.16 * r, 0.16 * r);
@@ -328,10 +327,10 @@ void paintEduScene(QPainter& p, const QSizeF& size, bool wide) {
     p.drawEllipse(C + QPointF(-0.4 * r, -0.45 * r), 0.13 * r, 0.13 * r);
 
     // 5. The potted plant.
-    p.setBrush(argb(0xFFD8D2F2));
+    p.setBrush(palette::illustration::lilacPale);
     p.drawPolygon(QPolygonF{QPointF(0.46 * w, 0.74 * h), QPointF(0.54 * w, 0.74 * h), QPointF(0.528 * w, 0.84 * h),
                             QPointF(0.472 * w, 0.84 * h)});
-    p.setBrush(argb(0xFF34C77B));
+    p.setBrush(palette::illustration::leaf);
     const QPointF P(0.5 * w, 0.74 * h);
     for (double angle : {-0.5, 0.0, 0.5}) {
         const double d = std::sin(angle) * 0.08 * w;
@@ -354,21 +353,21 @@ void paintEnvelope(QPainter& p, const QSizeF& size) {
 
     groundShadow(p, w, {0.5 * w, 0.9 * h}, 0.9 * w, 0.18 * h);
 
-    p.setBrush(argb(0xFF6D3DF5));
+    p.setBrush(palette::violet);
     p.drawRoundedRect(E, 10, 10);
-    p.setBrush(argb(0xFF8A5BFF));
+    p.setBrush(palette::illustration::shieldLight);
     p.drawPolygon(QPolygonF{E.topLeft(), E.center(), E.topRight()});
 
     const QRectF letter(E.left() + 0.18 * E.width(), 0.2 * h, 0.64 * E.width(), 0.55 * E.height());
     p.setBrush(Qt::white);
     p.drawRoundedRect(letter, 6, 6);
 
-    p.setPen(QPen(argb(0xFFCBC2F2), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(palette::illustration::lilacLight, 2.5, Qt::SolidLine, Qt::RoundCap));
     const double y0 = letter.top() + 0.55 * letter.height();
     for (double dy : {0.0, 6.0, 12.0})
         p.drawLine(QPointF(letter.left() + 8, y0 + dy), QPointF(letter.right() - 8, y0 + dy));
 
-    const QColor lock = argb(0xFF4B36E6);
+    const QColor lock = palette::heroStart;
     const QPointF bodyCentre(letter.center().x(), letter.top() + 0.32 * letter.height());
     p.setPen(Qt::NoPen);
     p.setBrush(lock);
@@ -379,7 +378,7 @@ void paintEnvelope(QPainter& p, const QSizeF& size) {
 
     const QPointF badge(E.right() - 4, E.bottom() - 6);
     p.setPen(Qt::NoPen);
-    p.setBrush(argb(0xFF16C784));
+    p.setBrush(palette::teal);
     p.drawEllipse(badge, 13, 13);
     p.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);

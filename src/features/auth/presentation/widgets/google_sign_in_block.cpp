@@ -3,6 +3,7 @@
 #include "core/network/api_client.h"
 #include "core/services/social_providers.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/auth/presentation/widgets/auth_messages.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/auth/presentation/widgets/google_native_io.h"
@@ -23,7 +24,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ui::paintRoundedRect(p, rect(), 14, Qt::transparent, QColor(0xFFE7E4F3), 1.3);
+        ui::paintRoundedRect(p, rect(), 14, Qt::transparent, palette::signin::line, 1.3);
     }
 };
 
@@ -42,7 +43,7 @@ GoogleSignInBlock::GoogleSignInBlock(SuccessHandler onSuccess, ErrorHandler onEr
     slot_ = new ProviderSlot;
     auto* centre = new QStackedLayout(slot_);
     centre->setStackingMode(QStackedLayout::StackAll);
-    spinner_ = new ui::ProgressRing(20, 2, QColor(0xFF2D4FFF));
+    spinner_ = new ui::ProgressRing(20, 2, palette::accent);
     auto* spinnerBox = new QWidget;
     auto* sb = new QHBoxLayout(spinnerBox);
     sb->setContentsMargins(0, 0, 0, 0);

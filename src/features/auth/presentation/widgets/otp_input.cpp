@@ -49,7 +49,7 @@ void OtpBox::paintEvent(QPaintEvent* e) {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool filled = !text().isEmpty();
-        const QColor fill = filled ? withOpacity(primary, 0.06) : QColor(0xFFF6F4FF);
+        const QColor fill = filled ? withOpacity(primary, 0.06) : palette::signin::lavender;
         QColor border = filled ? primary : line;
         double width = 1;
         if (hasFocus()) {

@@ -2,6 +2,7 @@
 
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 
 #include <QHBoxLayout>
@@ -20,11 +21,11 @@ struct Event {
 };
 
 const Event kEvents[] = {
-    {25, "Science Lesson \u2014 JHS 2", "08:00 AM", QColor(0xFF2D4FFF)},
-    {25, "Staff Meeting", "02:00 PM", QColor(0xFFFFB300)},
-    {26, "Math Class \u2014 JHS 2", "10:00 AM", QColor(0xFF3A7BFF)},
-    {27, "Assignment Due: Algebra Quiz", "All day", QColor(0xFF16C784)},
-    {28, "Parent Meeting", "04:00 PM", QColor(0xFF6D3DF5)},
+    {25, "Science Lesson \u2014 JHS 2", "08:00 AM", palette::accent},
+    {25, "Staff Meeting", "02:00 PM", palette::amber},
+    {26, "Math Class \u2014 JHS 2", "10:00 AM", palette::blue},
+    {27, "Assignment Due: Algebra Quiz", "All day", palette::teal},
+    {28, "Parent Meeting", "04:00 PM", palette::violet},
 };
 
 // The month's own facts: June 2026 begins on a Monday and has 30 days.
@@ -61,7 +62,7 @@ protected:
         p.drawText(QRectF(r.left(), top, r.width(), textHeight), Qt::AlignCenter, QString::number(day_));
         if (!hasEvent_) return;  // the dot's space stays empty
         p.setPen(Qt::NoPen);
-        p.setBrush(selected_ ? QColor(Qt::white) : QColor(0xFF2D4FFF));
+        p.setBrush(selected_ ? QColor(Qt::white) : palette::accent);
         p.drawEllipse(QRectF(r.center().x() - dot / 2, top + textHeight + gap, dot, dot));
     }
 

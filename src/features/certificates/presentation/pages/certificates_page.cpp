@@ -1,6 +1,7 @@
 #include "features/certificates/presentation/pages/certificates_page.h"
 
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 
 #include <QHBoxLayout>
@@ -51,12 +52,12 @@ QList<QWidget*> certCards() {
 const std::vector<CertificatesPage::Certificate>& CertificatesPage::samples() {
     const QString issuer = QStringLiteral("Quorvin Academy");
     static const std::vector<Certificate> rows{
-        {QStringLiteral("Introduction to Biology"), issuer, QStringLiteral("May 15, 2026"), QColor(0xFF16C784)},
-        {QStringLiteral("Algebra Fundamentals"), issuer, QStringLiteral("Apr 28, 2026"), QColor(0xFF2D4FFF)},
-        {QStringLiteral("English Composition"), issuer, QStringLiteral("Apr 10, 2026"), QColor(0xFF3A7BFF)},
-        {QStringLiteral("World Geography Basics"), issuer, QStringLiteral("Mar 22, 2026"), QColor(0xFF6D3DF5)},
-        {QStringLiteral("Physics: Forces & Motion"), issuer, QStringLiteral("Mar 05, 2026"), QColor(0xFFFFB300)},
-        {QStringLiteral("Digital Citizenship"), issuer, QStringLiteral("Feb 18, 2026"), QColor(0xFFF44336)},
+        {QStringLiteral("Introduction to Biology"), issuer, QStringLiteral("May 15, 2026"), palette::teal},
+        {QStringLiteral("Algebra Fundamentals"), issuer, QStringLiteral("Apr 28, 2026"), palette::accent},
+        {QStringLiteral("English Composition"), issuer, QStringLiteral("Apr 10, 2026"), palette::blue},
+        {QStringLiteral("World Geography Basics"), issuer, QStringLiteral("Mar 22, 2026"), palette::violet},
+        {QStringLiteral("Physics: Forces & Motion"), issuer, QStringLiteral("Mar 05, 2026"), palette::amber},
+        {QStringLiteral("Digital Citizenship"), issuer, QStringLiteral("Feb 18, 2026"), palette::red},
     };
     return rows;
 }

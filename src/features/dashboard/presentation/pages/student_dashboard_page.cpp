@@ -61,7 +61,7 @@ QWidget* courseRow(const Course& c) {
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(dashLabel(QString::fromUtf8(c.title), dash::text(14, 700), Label::Overflow::Ellipsis), 1);
-    head->addWidget(dashLabel(dash::percentText(c.progress), dash::text(12.5, 700, c.color), Label::Overflow::Clip));
+    head->addWidget(dashLabel(dash::percentText(c.progress), dash::text(12.5, 700, dash::readableColor(c.color)), Label::Overflow::Clip));
     col->addLayout(head);
     col->addSpacing(2);
     col->addWidget(dashLabel(QString::fromUtf8(c.subject), dash::text(12, 400, dash::mutedColor()),

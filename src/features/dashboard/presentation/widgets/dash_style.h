@@ -3,6 +3,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/theme/theme_data.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "core/ui/theme_values.h"
 
 #include <QBrush>
@@ -18,17 +19,17 @@ class QWidget;
 // Everything is read from the live theme when painting.
 namespace dash {
 
-// Brand and status colours of the workspace screens.
-inline const QColor accent{0xFF2D4FFF};
-inline const QColor gradientStart{0xFF3B49F0};
-inline const QColor gradientEnd{0xFF6D3DF5};
-inline const QColor violet{0xFF6D3DF5};
-inline const QColor blue{0xFF3A7BFF};
-inline const QColor teal{0xFF16C784};
-inline const QColor green{0xFF00C853};
-inline const QColor amber{0xFFFFB300};
-inline const QColor red{0xFFF44336};
-inline const QColor grey{0xFF9E9E9E};
+// Brand and status colours of the workspace screens (named in the palette).
+using palette::accent;
+using palette::gradientStart;
+inline constexpr const QColor& gradientEnd = palette::violet;
+using palette::violet;
+using palette::blue;
+using palette::teal;
+using palette::green;
+using palette::amber;
+using palette::red;
+using palette::grey;
 
 // `color` at `alpha` (0..1) times its own opacity.
 QColor withAlpha(const QColor& color, double alpha);

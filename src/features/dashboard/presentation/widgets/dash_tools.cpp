@@ -53,7 +53,7 @@ DashErrorBox::DashErrorBox(const QString& text, QWidget* parent) : QWidget(paren
     row->setSpacing(10);
     row->addWidget(new ui::Icon(QStringLiteral("error_outline_rounded"), 18, ThemeColor(dash::red), this), 0,
                    Qt::AlignTop);
-    label_ = dashLabel(QString(), dash::text(13, 500, ThemeColor(dash::red)), Label::Overflow::Wrap, this);
+    label_ = dashLabel(QString(), dash::text(13, 500, dash::readableColor(dash::red, 0.08)), Label::Overflow::Wrap, this);
     row->addWidget(label_, 1);
     setText(text);
 }

@@ -38,7 +38,7 @@ private:
     double radius_, iconSize_;
 };
 
-// The red error box of cards and dialogs: 0xFFF44336 at 8 % with a border at
+// The red error box of cards and dialogs: palette::red at 8 % with a border at
 // 30 % (radius 12), an error icon and the text in red, wrapping. Screen
 // readers get the text as an alert when it is shown.
 class DashErrorBox : public QWidget {

@@ -4,6 +4,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -399,12 +400,12 @@ void PerformanceChartView::paintEvent(QPaintEvent*) {
     if (left + box.width() > width()) left = x0 - 12 - box.width();
     left = std::clamp(left, 0.0, std::max(0.0, width() - box.width()));
     const QRectF tip(left, plot.top(), box.width(), box.height());
-    ui::paintRoundedRect(p, tip, 6, QColor(0xEE37474F));
+    ui::paintRoundedRect(p, tip, 6, palette::tooltipBase);
     p.setFont(bold);
     for (int i = 0; i < lines.size(); ++i) {
         // Each series' colour, lightened as far as the dark box needs to read.
         p.setPen(i == 0 ? QColor(Qt::white)
-                        : ui::readableOn(series()[size_t(i - 1)].color.lighter(125), QColor(0xFF37474F), 4.6));
+                        : ui::readableOn(series()[size_t(i - 1)].color.lighter(125), palette::tooltipBase, 4.6));
         p.drawText(QPointF(tip.left() + 12, tip.top() + 6 + i * lineH + bm.ascent()), lines.at(i));
     }
 }

@@ -211,7 +211,7 @@ private:
 // Rows and tiles
 
 enum class ScheduleStatus { inProgress, upcoming, meeting };
-// "In Progress" 0xFF00C853, "Upcoming" 0xFF3A7BFF, "Meeting" 0xFFFFB300.
+// "In Progress" green, "Upcoming" blue, "Meeting" amber.
 QString scheduleStatusText(ScheduleStatus status);
 QColor scheduleStatusColor(ScheduleStatus status);
 

@@ -6,6 +6,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/reading_order.h"
 #include "core/ui/wheel.h"
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
@@ -610,8 +611,8 @@ void DashDivider::paintEvent(QPaintEvent*) {
 }
 
 QLinearGradient dashHeroGradient(const QRectF& rect) {
-    QLinearGradient g = ui::linearGradient(rect, QColor(0xFF4B36E6), QColor(0xFF8A4FFF), ui::topLeft, ui::bottomRight);
-    g.setColorAt(0.5, QColor(0xFF6D3DF5));
+    QLinearGradient g = ui::linearGradient(rect, palette::heroStart, palette::heroEnd, ui::topLeft, ui::bottomRight);
+    g.setColorAt(0.5, palette::violet);
     return g;
 }
 

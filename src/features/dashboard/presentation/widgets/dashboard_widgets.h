@@ -195,7 +195,7 @@ private:
 QWidget* dashColumn(QList<QWidget*> items, int spacing = 0, QWidget* parent = nullptr);
 
 // A section title row: `title` (17, weight 800, -0.3) at the left and, when
-// `actionLabel` is given, the label in 0xFF2D4FFF (13.5, weight 700) with a
+// `actionLabel` is given, the label in the accent (13.5, weight 700) with a
 // chevron at the right end. `onAction` is accepted and never called: the
 // action label does not react to taps.
 class DashSectionHeader : public QWidget {
@@ -436,5 +436,5 @@ private:
 };
 
 // The hero gradient of the banner cards (wallet balance, referral invite):
-// 0xFF4B36E6, 0xFF6D3DF5 and 0xFF8A4FFF from the top left to the bottom right.
+// palette::heroStart, violet and heroEnd from the top left to the bottom right.
 QLinearGradient dashHeroGradient(const QRectF& rect);

@@ -32,7 +32,7 @@ QWidget* releaseCard(const QString& version, const QString& date, bool latest, c
         auto* l = new QHBoxLayout(line);
         l->setContentsMargins(0, 0, 0, 12);
         l->setSpacing(12);
-        auto* tag = new DashPill(QString::fromLatin1(i.tag), dash::text(11.5, 700, i.color), i.color, 0.14, 8,
+        auto* tag = new DashPill(QString::fromLatin1(i.tag), dash::text(11.5, 700, dash::readableColor(i.color, 0.14)), i.color, 0.14, 8,
                                  QMargins(9, 3, 9, 3));
         tag->setMinimumWidth(76);
         l->addWidget(tag, 0, Qt::AlignTop);

@@ -2,6 +2,7 @@
 
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
@@ -57,8 +58,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 6, 12, 6);
         row->setSpacing(6);
-        row->addWidget(new ui::Icon(QStringLiteral("check_circle_rounded"), 15, accent_, this));
-        row->addWidget(dashLabel(text, dash::text(12.5, 600, accent_), Label::Overflow::Ellipsis, this));
+        row->addWidget(
+            new ui::Icon(QStringLiteral("check_circle_rounded"), 15, dash::readableColor(accent_, 0.10, 3), this));
+        row->addWidget(dashLabel(text, dash::text(12.5, 600, dash::readableColor(accent_, 0.10)), Label::Overflow::Ellipsis, this));
         dash::followTheme(this);
     }
 
@@ -113,24 +115,24 @@ const std::vector<LessonPlannerPage::Lesson>& LessonPlannerPage::samples() {
         {QStringLiteral("MON"), QStringLiteral("Introduction to Photosynthesis"), QStringLiteral("JHS 2 Science"),
          QStringLiteral("08:00 \u2013 09:00 AM"),
          {QStringLiteral("Define photosynthesis"), QStringLiteral("Identify reactants & products")},
-         QStringLiteral("Published"), QColor(0xFF2D4FFF)},
+         QStringLiteral("Published"), palette::accent},
         {QStringLiteral("TUE"), QStringLiteral("Solving Linear Equations"), QStringLiteral("JHS 2 Mathematics"),
          QStringLiteral("10:00 \u2013 11:00 AM"), {QStringLiteral("Isolate variables"), QStringLiteral("Check solutions")},
-         QStringLiteral("Published"), QColor(0xFF3A7BFF)},
+         QStringLiteral("Published"), palette::blue},
         {QStringLiteral("WED"), QStringLiteral("Persuasive Writing"), QStringLiteral("JHS 1 English"),
          QStringLiteral("01:00 \u2013 02:00 PM"),
          {QStringLiteral("Structure an argument"), QStringLiteral("Use rhetorical devices")}, QStringLiteral("Draft"),
-         QColor(0xFF16C784)},
+         palette::teal},
         {QStringLiteral("THU"), QStringLiteral("Forces and Motion"), QStringLiteral("JHS 3 Science"),
          QStringLiteral("09:00 \u2013 10:00 AM"),
          {QStringLiteral("Newton's three laws"), QStringLiteral("Calculate net force")}, QStringLiteral("Draft"),
-         QColor(0xFFFFB300)},
+         palette::amber},
     };
     return rows;
 }
 
 QColor LessonPlannerPage::statusColor(const QString& status) {
-    return status == QLatin1String("Published") ? QColor(0xFF00C853) : QColor(0xFF9CA3AF);
+    return status == QLatin1String("Published") ? palette::green : palette::slate;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/ui/icons.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 
 #include <QHBoxLayout>
@@ -11,8 +12,6 @@
 using ui::Label;
 
 namespace {
-
-const QColor kLiveRed(0xFFF44336);
 
 // The white "LIVE" pill with its red dot.
 class LivePill : public QWidget {
@@ -26,7 +25,7 @@ public:
         dot->setFixedSize(7, 7);
         dot_ = dot;
         row->addWidget(dot);
-        row->addWidget(dashLabel(QStringLiteral("LIVE"), dash::text(10.5, 800, kLiveRed).withLetterSpacing(0.6),
+        row->addWidget(dashLabel(QStringLiteral("LIVE"), dash::text(10.5, 800, ui::readableOn(palette::red, Qt::white)).withLetterSpacing(0.6),
                                  Label::Overflow::Clip, this));
     }
 
@@ -36,7 +35,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         ui::paintPill(p, rect(), QColor(Qt::white));
         p.setPen(Qt::NoPen);
-        p.setBrush(kLiveRed);
+        p.setBrush(palette::red);
         p.drawEllipse(QRectF(dot_->geometry()));
     }
 
@@ -114,17 +113,17 @@ QList<QWidget*> liveCards() {
 const std::vector<LiveClassesPage::LiveClass>& LiveClassesPage::samples() {
     static const std::vector<LiveClass> rows{
         {QStringLiteral("Algebra Basics"), QStringLiteral("Mr. Mensah"), QStringLiteral("Live now"), QStringLiteral("live"),
-         QColor(0xFFF44336)},
+         palette::red},
         {QStringLiteral("Photosynthesis Deep Dive"), QStringLiteral("Mrs. Owusu"), QStringLiteral("Today \u00B7 02:00 PM"),
-         QStringLiteral("upcoming"), QColor(0xFF2D4FFF)},
+         QStringLiteral("upcoming"), palette::accent},
         {QStringLiteral("English Grammar Workshop"), QStringLiteral("Ms. Adjei"),
-         QStringLiteral("Tomorrow \u00B7 10:00 AM"), QStringLiteral("upcoming"), QColor(0xFF3A7BFF)},
+         QStringLiteral("Tomorrow \u00B7 10:00 AM"), QStringLiteral("upcoming"), palette::blue},
         {QStringLiteral("Introduction to Forces"), QStringLiteral("Dr. Boateng"), QStringLiteral("Jun 27 \u00B7 09:00 AM"),
-         QStringLiteral("upcoming"), QColor(0xFF16C784)},
+         QStringLiteral("upcoming"), palette::teal},
         {QStringLiteral("World Geography"), QStringLiteral("Mr. Appiah"), QStringLiteral("Recorded"),
-         QStringLiteral("recorded"), QColor(0xFF6D3DF5)},
+         QStringLiteral("recorded"), palette::violet},
         {QStringLiteral("Chemical Reactions"), QStringLiteral("Mrs. Darko"), QStringLiteral("Recorded"),
-         QStringLiteral("recorded"), QColor(0xFFFFB300)},
+         QStringLiteral("recorded"), palette::amber},
     };
     return rows;
 }

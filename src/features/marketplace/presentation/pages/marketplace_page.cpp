@@ -3,6 +3,7 @@
 #include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/reading_order.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
@@ -89,7 +90,7 @@ public:
     explicit PricePill(const MarketResource& r, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
-        label_ = dashLabel(r.priceLabel(), dash::text(12.5, 800, ui::ThemeColor(r.isFree() ? dash::green : dash::accent)),
+        label_ = dashLabel(r.priceLabel(), dash::text(12.5, 800, r.isFree() ? dash::readableColor(dash::green) : dash::accentTextColor()),
                            ui::Label::Overflow::Clip, this);
         row->addWidget(label_);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -183,9 +184,9 @@ const QList<MarketplacePage::Filter>& MarketplacePage::filters() {
 }
 
 QColor MarketplacePage::accentAt(int position) {
-    static const QColor palette[] = {QColor(0xFF16C784), QColor(0xFF2D4FFF), QColor(0xFF3A7BFF),
-                                     QColor(0xFF6D3DF5), QColor(0xFFFFB300), QColor(0xFFF44336)};
-    return palette[((position % 6) + 6) % 6];
+    static const QColor colours[] = {palette::teal, palette::accent, palette::blue,
+                                     palette::violet, palette::amber, palette::red};
+    return colours[((position % 6) + 6) % 6];
 }
 
 MarketplacePage::MarketplacePage(QWidget* parent) : QWidget(parent) {

@@ -4,6 +4,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -72,8 +73,8 @@ public:
     // Paints a placeholder shape of `w` in the base colour with the highlight over it.
     void paint(QWidget* w, QPainter& p, const QRectF& r, double radius) const {
         const bool dark = currentTheme().isDark();
-        const QColor base = dark ? QColor(0xFF24242B) : QColor(0xFFE9E6F2);
-        const QColor light = dark ? QColor(0xFF34343C) : QColor(0xFFF6F4FB);
+        const QColor base = dark ? palette::skeletonDark : palette::skeletonLight;
+        const QColor light = dark ? palette::skeletonDarkShine : palette::skeletonLightShine;
         p.setRenderHint(QPainter::Antialiasing);
         ui::paintRoundedRect(p, r, radius, base);
         const double span = area_->width();

@@ -8,6 +8,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/ui/focus_keeper.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
@@ -48,13 +49,13 @@ struct RoleOption {
     UserRole role;
     const char* label;
     const char* icon;
-    QRgb color;
+    QColor color;
 };
 constexpr std::array<RoleOption, 4> roleOptions{{
-    {UserRole::teacher, "Teacher", "cast_for_education_rounded", 0xFF2D4FFF},
-    {UserRole::student, "Student", "school_rounded", 0xFF16C784},
-    {UserRole::parent, "Parent", "escalator_warning_rounded", 0xFF3A7BFF},
-    {UserRole::schoolAdmin, "School", "account_balance_rounded", 0xFF6D3DF5},
+    {UserRole::teacher, "Teacher", "cast_for_education_rounded", palette::accent},
+    {UserRole::student, "Student", "school_rounded", palette::teal},
+    {UserRole::parent, "Parent", "escalator_warning_rounded", palette::blue},
+    {UserRole::schoolAdmin, "School", "account_balance_rounded", palette::violet},
 }};
 
 QStringList asList(const std::optional<QString>& value) { return value ? QStringList{*value} : QStringList{}; }
@@ -294,13 +295,13 @@ QWidget* OnboardingPage::buildStep(Step step) {
         auto* list = new QVBoxLayout(body);
         list->setContentsMargins(8, 0, 8, 0);
         list->setSpacing(18);
-        list->addWidget(new BrandFeatureItem(QStringLiteral("auto_awesome_rounded"), QColor(0xFF2D4FFF),
+        list->addWidget(new BrandFeatureItem(QStringLiteral("auto_awesome_rounded"), palette::accent,
                                              QStringLiteral("AI-Powered Tools"),
                                              QStringLiteral("Generate lessons, quizzes and resources in seconds")));
-        list->addWidget(new BrandFeatureItem(QStringLiteral("public_rounded"), QColor(0xFF3A7BFF),
+        list->addWidget(new BrandFeatureItem(QStringLiteral("public_rounded"), palette::blue,
                                              QStringLiteral("Global Curricula"),
                                              QStringLiteral("Map and align across 17+ international curricula")));
-        list->addWidget(new BrandFeatureItem(QStringLiteral("storefront_rounded"), QColor(0xFF16C784),
+        list->addWidget(new BrandFeatureItem(QStringLiteral("storefront_rounded"), palette::teal,
                                              QStringLiteral("Earn & Grow"),
                                              QStringLiteral("Sell your resources to educators worldwide")));
         v->shell = new StepShell(QStringLiteral("Welcome to Quorvin"),
@@ -331,7 +332,7 @@ QWidget* OnboardingPage::buildStep(Step step) {
         for (int i = 0; i < int(roleOptions.size()); ++i) {
             const RoleOption& o = roleOptions[size_t(i)];
             const UserRole role = o.role;
-            auto* card = new RoleCard(QString::fromLatin1(o.label), QString::fromLatin1(o.icon), QColor::fromRgba(o.color),
+            auto* card = new RoleCard(QString::fromLatin1(o.label), QString::fromLatin1(o.icon), o.color,
                                       st_.role == role, [this, role] {
                                           st_.role = role;
                                           apply();

@@ -4,6 +4,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/palette.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 
@@ -40,7 +41,7 @@ void paintCardBox(QPainter& p, const QRectF& r, double radius, const QColor& bor
     ui::paintRoundedRect(p, r, radius, fill, border, width);
 }
 
-const ui::BoxShadow cardShadow{withOpacity(QColor(0xFF2D4FFF), 0.05), QPointF(0, 4), 14, 0};
+const ui::BoxShadow cardShadow{withOpacity(palette::accent, 0.05), QPointF(0, 4), 14, 0};
 
 }  // namespace
 
@@ -345,7 +346,7 @@ void Segment::paintContent(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
     if (selected_) ui::paintRoundedRect(p, r, 12, ui::brandGradient(r));
-    else ui::paintRoundedRect(p, r, 12, QColor(0xFFF4F3FA));
+    else ui::paintRoundedRect(p, r, 12, palette::signin::lavenderTile);
 }
 
 // ---------------------------------------------------------------------------
@@ -379,7 +380,7 @@ void ToggleSwitch::setValue(bool value) {
 void ToggleSwitch::paintContent(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = rect();
-    ui::paintRoundedRect(p, r, r.height() / 2, QColor(0xFFE5E7EB));
+    ui::paintRoundedRect(p, r, r.height() / 2, palette::signin::track);
     if (progress_ > 0) {
         p.save();
         p.setOpacity(progress_);
@@ -389,7 +390,7 @@ void ToggleSwitch::paintContent(QPainter& p) {
     const double d = r.height() - 6;
     const double x = 3 + (r.width() - 6 - d) * progress_;
     p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(QColor(0xFF1A1438), 0.12));
+    p.setBrush(withOpacity(palette::signin::ink, 0.12));
     p.drawEllipse(QRectF(x, 4, d, d));
     p.setBrush(Qt::white);
     p.drawEllipse(QRectF(x, 3, d, d));
@@ -526,8 +527,8 @@ VpnBlockBanner::VpnBlockBanner(ui::Tappable::Action onRetry, QWidget* parent) : 
     row->addSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(new ui::Label(title, authkit::text(14.5, 800, QColor(0xFFB42318))));
-    texts->addWidget(new ui::Label(message, authkit::text(13, 500, QColor(0xFF7A271A), 1.4)));
+    texts->addWidget(new ui::Label(title, authkit::text(14.5, 800, palette::signin::errorTitle)));
+    texts->addWidget(new ui::Label(message, authkit::text(13, 500, palette::signin::errorText, 1.4)));
     row->addLayout(texts, 1);
     row->addSpacing(8);
     retry_ = new TextButton(QStringLiteral("Re-check"), danger, std::move(onRetry));

@@ -133,7 +133,7 @@ public:
         field_ = new NameField(user_->name());
         connect(field_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
         col->addWidget(field_);
-        error_ = dashLabel(QString(), dash::text(12.5, 500, dash::red));
+        error_ = dashLabel(QString(), dash::text(12.5, 500, dash::readableColor(dash::red)));
         ui::setAccessibleRole(error_, QAccessible::Notification);
         error_->hide();
         col->addSpacing(6);

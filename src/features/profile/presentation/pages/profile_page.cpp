@@ -6,6 +6,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/switch.h"
 #include "core/ui/tappable.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
@@ -427,10 +428,6 @@ private:
     bool filled_ = false;
 };
 
-// The streak card has a fixed light lavender box in both themes, so its
-// texts are fixed dark ones.
-const QColor kStreakInk{0xFF1E1B3A};
-const QColor kStreakMuted{0xFF5E5A7A};
 
 class StreakCard : public QWidget {
 public:
@@ -442,7 +439,7 @@ public:
         title->layout()->setSpacing(6);
         title->layout()->addWidget(dashLabel(QStringLiteral("\U0001F525"), dash::text(16), Label::Overflow::Clip));
         title->layout()->addWidget(
-            dashLabel(QStringLiteral("Learning Streak"), dash::text(15, 800, kStreakInk), Label::Overflow::Ellipsis));
+            dashLabel(QStringLiteral("Learning Streak"), dash::text(15, 800, palette::streakInk), Label::Overflow::Ellipsis));
         static_cast<QHBoxLayout*>(title->layout())->addStretch(1);
         auto* count = box(new QHBoxLayout);
         count->layout()->setSpacing(6);
@@ -450,19 +447,19 @@ public:
         // "days" sits on the number's baseline: both at the bottom, the
         // number's descent made up below the word.
         static_cast<QHBoxLayout*>(count->layout())->addWidget(days_, 0, Qt::AlignBottom);
-        auto* unit = dashLabel(QStringLiteral("days"), dash::text(14, 600, kStreakMuted), Label::Overflow::Clip);
+        auto* unit = dashLabel(QStringLiteral("days"), dash::text(14, 600, palette::streakMuted), Label::Overflow::Clip);
         static_cast<QHBoxLayout*>(count->layout())->addWidget(dashColumn({unit, dashGap(7)}), 0, Qt::AlignBottom);
         static_cast<QHBoxLayout*>(count->layout())->addStretch(1);
         auto* left = dashColumn({title, dashGap(4), count, dashGap(2),
                                  dashLabel(QStringLiteral("Keep it up! You're doing great."),
-                                           dash::text(12.5, 400, kStreakMuted))});
+                                           dash::text(12.5, 400, palette::streakMuted))});
         row->addWidget(left, 1, Qt::AlignVCenter);
         auto* week = new QWidget;
         auto* flow = new DashFlowLayout(8, 8, week);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const char* d : {"M", "T", "W", "T", "F", "S", "S"}) {
             auto* dot = new DayDot(QString::fromLatin1(d));
-            auto* letter = dashLabel(QString::fromLatin1(d), dash::text(11.5, 700, kStreakMuted), Label::Overflow::Clip);
+            auto* letter = dashLabel(QString::fromLatin1(d), dash::text(11.5, 700, palette::streakMuted), Label::Overflow::Clip);
             letter->setAlignment(Qt::AlignCenter);
             auto* column = dashColumn({letter, dashGap(4), dot});
             column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -486,7 +483,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        ui::paintRoundedRect(p, r, 20, ui::linearGradient(r, QColor(0xFFEDEAFE), QColor(0xFFF6F4FF), ui::topLeft, ui::bottomRight));
+        ui::paintRoundedRect(p, r, 20, ui::linearGradient(r, palette::streakStart, palette::streakEnd, ui::topLeft, ui::bottomRight));
     }
 
 private:

@@ -128,7 +128,7 @@ void ErpTabPill::paintContent(QPainter& p) {
 // ---- buttons and the tab row ----
 
 AdminButton* erpTextButton(const QString& text, ui::Tappable::Action onTap) {
-    AdminButton::Look look = AdminButton::text(dash::accent);
+    AdminButton::Look look = AdminButton::text(dash::accentTextColor());
     look.labelColor = dash::accentTextColor();
     return new AdminButton(text, QString(), look, std::move(onTap));
 }

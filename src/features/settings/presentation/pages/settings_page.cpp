@@ -109,7 +109,7 @@ public:
         box->setSpacing(10);
         box->addStretch(1);
         box->addWidget(new ui::Icon(QStringLiteral("logout_rounded"), 20, dash::red));
-        box->addWidget(dashLabel(QStringLiteral("Log Out"), dash::text(15, 700, dash::red), Label::Overflow::Clip));
+        box->addWidget(dashLabel(QStringLiteral("Log Out"), dash::text(15, 700, dash::readableColor(dash::red)), Label::Overflow::Clip));
         box->addStretch(1);
         setOnTap(std::move(onTap));
     }

@@ -7,6 +7,7 @@
 #include "core/storage/device_info.h"
 #include "core/storage/token_store.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/splash/presentation/widgets/lottie_view.h"
@@ -85,7 +86,7 @@ SplashPage::SplashPage() {
     c->setSizeConstraint(QLayout::SetMinimumSize);
     c->addWidget(new QuorvinLogo(64, true, false, QuorvinLogo::brandHeroTag), 0, Qt::AlignHCenter);
     c->addSpacing(24);
-    auto* tagline = new ui::Label(QuorvinLogo::tagline, authkit::text(15, 500, QColor(0xFF6B7280)));
+    auto* tagline = new ui::Label(QuorvinLogo::tagline, authkit::text(15, 500, palette::signin::graphite));
     tagline->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     c->addWidget(tagline);
     c->addSpacing(28);

@@ -1,6 +1,7 @@
 #include "features/students/presentation/pages/students_page.h"
 
 #include "core/ui/icons.h"
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
@@ -43,7 +44,7 @@ DashCard* studentCard(const StudentsPage::Student& s) {
     auto* progressHead = new QHBoxLayout;
     progressHead->setSpacing(8);
     progressHead->addWidget(muted(QStringLiteral("Progress")), 1);
-    progressHead->addWidget(dashLabel(dash::percentText(s.progress), dash::text(12.5, 800, s.accent),
+    progressHead->addWidget(dashLabel(dash::percentText(s.progress), dash::text(12.5, 800, dash::readableColor(s.accent)),
                                       Label::Overflow::Clip));
     auto* progress = new QVBoxLayout;
     progress->setSpacing(6);
@@ -70,14 +71,14 @@ QList<QWidget*> studentCards() {
 
 const std::vector<StudentsPage::Student>& StudentsPage::samples() {
     static const std::vector<Student> rows{
-        {QStringLiteral("Ama Mensah"), QStringLiteral("JHS 2 Science"), 0.86, 96, QColor(0xFF2D4FFF)},
-        {QStringLiteral("Kwame Asante"), QStringLiteral("JHS 2 Mathematics"), 0.72, 91, QColor(0xFF3A7BFF)},
-        {QStringLiteral("Efua Owusu"), QStringLiteral("JHS 1 English"), 0.94, 99, QColor(0xFF16C784)},
-        {QStringLiteral("Kofi Boateng"), QStringLiteral("JHS 3 Integrated Science"), 0.58, 84, QColor(0xFFFFB300)},
-        {QStringLiteral("Abena Osei"), QStringLiteral("JHS 2 Science"), 0.78, 93, QColor(0xFF6D3DF5)},
-        {QStringLiteral("Yaw Darko"), QStringLiteral("JHS 1 English"), 0.65, 88, QColor(0xFF2D4FFF)},
-        {QStringLiteral("Akosua Adjei"), QStringLiteral("JHS 2 Mathematics"), 0.81, 95, QColor(0xFF3A7BFF)},
-        {QStringLiteral("Kojo Appiah"), QStringLiteral("JHS 3 Integrated Science"), 0.49, 79, QColor(0xFFF44336)},
+        {QStringLiteral("Ama Mensah"), QStringLiteral("JHS 2 Science"), 0.86, 96, palette::accent},
+        {QStringLiteral("Kwame Asante"), QStringLiteral("JHS 2 Mathematics"), 0.72, 91, palette::blue},
+        {QStringLiteral("Efua Owusu"), QStringLiteral("JHS 1 English"), 0.94, 99, palette::teal},
+        {QStringLiteral("Kofi Boateng"), QStringLiteral("JHS 3 Integrated Science"), 0.58, 84, palette::amber},
+        {QStringLiteral("Abena Osei"), QStringLiteral("JHS 2 Science"), 0.78, 93, palette::violet},
+        {QStringLiteral("Yaw Darko"), QStringLiteral("JHS 1 English"), 0.65, 88, palette::accent},
+        {QStringLiteral("Akosua Adjei"), QStringLiteral("JHS 2 Mathematics"), 0.81, 95, palette::blue},
+        {QStringLiteral("Kojo Appiah"), QStringLiteral("JHS 3 Integrated Science"), 0.49, 79, palette::red},
     };
     return rows;
 }
@@ -90,11 +91,11 @@ MiniStatCard* StudentsPage::miniStat(const QString& value, const QString& label,
 StudentsPage::StudentsPage(QWidget* parent)
     : DashScaffold(
           {miniStatRow({miniStat(QStringLiteral("156"), QStringLiteral("Total Students"), QStringLiteral("groups_rounded"),
-                                 QColor(0xFF2D4FFF)),
+                                 palette::accent),
                         miniStat(QStringLiteral("142"), QStringLiteral("Active"), QStringLiteral("check_circle_rounded"),
-                                 QColor(0xFF00C853)),
+                                 palette::green),
                         miniStat(QStringLiteral("8"), QStringLiteral("Need Attention"), QStringLiteral("flag_rounded"),
-                                 QColor(0xFFFFB300))}),
+                                 palette::amber)}),
            dashGap(20), new DashSearchBar(QStringLiteral("Search students by name or class...")), dashGap(16),
            new DashFilterChips({QStringLiteral("All Classes"), QStringLiteral("JHS 2 Science"),
                                 QStringLiteral("JHS 2 Maths"), QStringLiteral("JHS 1 English"), QStringLiteral("JHS 3")}),

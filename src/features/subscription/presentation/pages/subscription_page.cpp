@@ -3,6 +3,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/tappable.h"
 #include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -105,7 +106,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         const ThemeColor color = kind_ == Kind::current ? dash::mutedColor()
-                                 : kind_ == Kind::upgrade ? ThemeColor(dash::accent)
+                                 : kind_ == Kind::upgrade ? dash::accentTextColor()
                                                           : ThemeColor(Qt::white);
         auto* label = dashLabel(text, dash::text(14, 700, color), Label::Overflow::Ellipsis);
         label->setAlignment(Qt::AlignCenter);
@@ -192,7 +193,7 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (highlighted_) {
             ui::paintRoundedRect(p, r, 24,
-                                 ui::linearGradient(r, QColor(0xFF4B36E6), QColor(0xFF6D3DF5), ui::topLeft, ui::bottomRight));
+                                 ui::linearGradient(r, palette::heroStart, palette::violet, ui::topLeft, ui::bottomRight));
         } else {
             const ThemeData& t = currentTheme();
             dash::paintBox(p, r, 24, dash::surface(t), dash::divider(t));

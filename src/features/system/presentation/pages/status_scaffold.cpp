@@ -1,6 +1,7 @@
 #include "features/system/presentation/pages/status_scaffold.h"
 
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
@@ -26,7 +27,7 @@ StatusScaffold::StatusScaffold(const QString& icon, const QColor& color, const Q
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     c->addWidget(heading);
     c->addSpacing(10);
-    auto* body = new ui::Label(message, authkit::text(15, 400, QColor(0xFF6B7280), 1.5));
+    auto* body = new ui::Label(message, authkit::text(15, 400, palette::signin::graphite, 1.5));
     body->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     c->addWidget(body);
     c->addSpacing(32);

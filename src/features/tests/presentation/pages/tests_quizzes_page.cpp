@@ -1,5 +1,6 @@
 #include "features/tests/presentation/pages/tests_quizzes_page.h"
 
+#include "core/ui/palette.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 
 MiniStatCard* TestsQuizzesPage::stat(const QString& value, const QString& label, const QString& icon,
@@ -9,11 +10,11 @@ MiniStatCard* TestsQuizzesPage::stat(const QString& value, const QString& label,
 
 TestsQuizzesPage::TestsQuizzesPage(QWidget* parent)
     : DashScaffold({miniStatRow({stat(QStringLiteral("0"), QStringLiteral("To Do"), QStringLiteral("pending_actions_rounded"),
-                                      QColor(0xFFFFB300)),
+                                      palette::amber),
                                  stat(QStringLiteral("0"), QStringLiteral("Completed"), QStringLiteral("task_alt_rounded"),
-                                      QColor(0xFF00C853)),
+                                      palette::green),
                                  stat(QStringLiteral("\u2014"), QStringLiteral("Avg. Score"),
-                                      QStringLiteral("bar_chart_rounded"), QColor(0xFF2D4FFF))}),
+                                      QStringLiteral("bar_chart_rounded"), palette::accent)}),
                     dashGap(20),
                     new DashMutedEmptyState(QStringLiteral("quiz_outlined"), QStringLiteral("No assessments yet"),
                                             QStringLiteral("Tests and quizzes will appear here."), 56)},

@@ -161,7 +161,7 @@ QWidget* txRow(const QString& title, const QString& date, double amount, bool cr
                    1, Qt::AlignVCenter);
     const QString shown = (credit ? QStringLiteral("+") : QStringLiteral("-")) + QStringLiteral("$") +
                           QString::number(std::llround(std::fabs(amount)));
-    auto* amountLabel = dashLabel(shown, dash::text(14.5, 800, color), Label::Overflow::Clip);
+    auto* amountLabel = dashLabel(shown, dash::text(14.5, 800, dash::readableColor(color)), Label::Overflow::Clip);
     amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* right = dashColumn({amountLabel, dashGap(4), new DashStatusChip(status, statusColor(status))});
     static_cast<QVBoxLayout*>(right->layout())->setAlignment(Qt::AlignRight);

@@ -1,0 +1,109 @@
+#include "core/ui/palette.h"
+#include "support/test_registry.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+namespace {
+
+// A colour written as a value: a 6- or 8-digit hex literal, a "#RGB",
+// "#RRGGBB" or "#AARRGGBB" string, or qRgb/qRgba with numbers. Shorter hex
+// numbers (characters such as 0x2022) are not colours.
+const QRegularExpression& colourValue() {
+    static const QRegularExpression re(QString::fromLatin1(
+        R"re((?<![\w])0[xX](?:[0-9A-Fa-f]{8}|[0-9A-Fa-f]{6})(?![0-9A-Fa-f])|"#(?:[0-9A-Fa-f]{3}|[0-9A-Fa-f]{6}|[0-9A-Fa-f]{8})"|\bqRgba?\s*\(\s*\d)re"));
+    return re;
+}
+
+// Every line of the files under `dir` (headers and sources) that writes a
+// colour value, as "path:line: text".
+QStringList colourValuesUnder(const QString& dir, int* files) {
+    QStringList found;
+    QDirIterator it(dir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            found << path + QStringLiteral(": cannot be read");
+            continue;
+        }
+        ++*files;
+        int number = 0;
+        while (!f.atEnd()) {
+            const QString line = QString::fromUtf8(f.readLine());
+            ++number;
+            if (colourValue().match(line).hasMatch())
+                found << QStringLiteral("%1:%2: %3").arg(path.mid(dir.size() + 1)).arg(number).arg(line.trimmed());
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+class TestPalette : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theCheckTellsColoursFromOtherNumbers_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("argb literal") << "QColor(0xFF2D4FFF)" << true;
+        QTest::newRow("lower case") << "p.setBrush(QColor(0xff2d4fff));" << true;
+        QTest::newRow("rgb literal") << "const QRgb c = 0x2D4FFF;" << true;
+        QTest::newRow("in a table") << "{\"Active\", \"web_rounded\", 0xFF2D4FFF, \"0\"}," << true;
+        QTest::newRow("in a comment") << "// a ring in 0xFF2D4FFF" << true;
+        QTest::newRow("hash string") << "QColor(QStringLiteral(\"#2D4FFF\"))" << true;
+        QTest::newRow("short hash string") << "QColor(\"#fff\")" << true;
+        QTest::newRow("qRgba") << "QColor::fromRgba(qRgba(45, 79, 255, 255))" << true;
+        QTest::newRow("a character") << "QChar(0x2022)" << false;
+        QTest::newRow("a code point") << "char32_t(0x1F1E6 + (code[0] - 'A'))" << false;
+        QTest::newRow("a name") << "p.setBrush(palette::accent);" << false;
+        QTest::newRow("a longer number") << "const quint64 mask = 0x7FFFFFFFFFFFFFFF;" << false;
+        QTest::newRow("a heading") << "label->setText(QStringLiteral(\"#1 of 3\"));" << false;
+    }
+    void theCheckTellsColoursFromOtherNumbers() {
+        QFETCH(QString, line);
+        QFETCH(bool, colour);
+        QCOMPARE(colourValue().match(line).hasMatch(), colour);
+    }
+
+    // Features and their kits paint with the palette's names (and the
+    // theme's roles); a colour value written there would have no name, no
+    // note of where it is used and no text form.
+    void noFeatureWritesAColourValue() {
+        int files = 0;
+        const QStringList found = colourValuesUnder(QStringLiteral(QUORVIN_SOURCE_DIR "/features"), &files);
+        QVERIFY2(files > 100, "the feature sources were not found");
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("colour values outside the palette:\n") + found.join('\n')));
+    }
+
+    // The names are the colours the screens always painted.
+    void theNamesKeepTheirColours_data() {
+        QTest::addColumn<QColor>("named");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("accent") << palette::accent << "#ff2d4fff";
+        QTest::newRow("gradientStart") << palette::gradientStart << "#ff3b49f0";
+        QTest::newRow("violet") << palette::violet << "#ff6d3df5";
+        QTest::newRow("blue") << palette::blue << "#ff3a7bff";
+        QTest::newRow("teal") << palette::teal << "#ff16c784";
+        QTest::newRow("green") << palette::green << "#ff00c853";
+        QTest::newRow("amber") << palette::amber << "#ffffb300";
+        QTest::newRow("red") << palette::red << "#fff44336";
+        QTest::newRow("grey") << palette::grey << "#ff9e9e9e";
+        QTest::newRow("tooltip") << palette::tooltipBase << "#ff37474f";
+        QTest::newRow("illustration glow") << palette::illustration::glowBottom << "#114f2be0";
+    }
+    void theNamesKeepTheirColours() {
+        QFETCH(QColor, named);
+        QFETCH(QString, value);
+        QCOMPARE(named.name(QColor::HexArgb), value);
+        // Built at compile time, the same colour as one read from its value.
+        QCOMPARE(named, QColor::fromRgba(QColor(value).rgba()));
+        QCOMPARE(named.spec(), QColor::Rgb);
+    }
+};
+
+QUORVIN_TEST(TestPalette)
+#include "test_palette.moc"
