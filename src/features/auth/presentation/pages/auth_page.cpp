@@ -149,13 +149,13 @@ void googleSignedIn(const AppUser& user, bool, bool needsPhone) {
 
 void gap(QVBoxLayout* column, int height) { column->addSpacing(height); }
 
-QWidget* narrowCard(QWidget* card, bool wideScene) {
+QWidget* narrowCard(QWidget* card) {
     return narrowColumn([&](QVBoxLayout* c) {
         c->addWidget(new QuorvinLogo(48, true, false), 0, Qt::AlignHCenter);
         gap(c, 30);
         c->addWidget(sideMargins([&](QVBoxLayout* m) { m->addWidget(card); }));
         gap(c, 28);
-        c->addWidget(new EduIllustration(wideScene), 0, Qt::AlignHCenter);
+        c->addWidget(new EduIllustration(true), 0, Qt::AlignHCenter);
     });
 }
 

@@ -138,8 +138,8 @@ QWidget* sideMargins(const std::function<void(QVBoxLayout*)>& fill);
 // Google block and the inert Microsoft and Apple buttons, 12 apart.
 QWidget* socialButtonsRow(GoogleSignInBlock* google);
 // The narrow layout of the one-card screens: the logo, the card between
-// side margins and the desk scene (`wideScene` as EduIllustration takes it).
-QWidget* narrowCard(QWidget* card, bool wideScene);
+// side margins and the wide desk scene.
+QWidget* narrowCard(QWidget* card);
 // The top of a card: the 72-pixel `icon` badge, 20 below it `title`, then 8.
 void cardHead(QVBoxLayout* column, const QString& icon, QWidget* title);
 // A code screen's title: `mobileTitle` in one colour on a phone, else

@@ -46,7 +46,7 @@ void ForgotPasswordPage::submit() {
 }
 
 QWidget* ForgotPasswordPage::buildLayout(bool wide) {
-    if (!wide) return narrowCard(card(true), false);
+    if (!wide) return narrowCard(card(true));
     auto* line = new ui::Label(QStringLiteral("No worries! Enter the email address linked to your account and we'll "
                                               "send you a secure link to reset your password."),
                                authkit::text(16, 400, authkit::muted, 1.5));

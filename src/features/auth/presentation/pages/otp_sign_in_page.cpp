@@ -112,7 +112,7 @@ void OtpSignInPage::back() {
 }
 
 QWidget* OtpSignInPage::buildLayout(bool wide) {
-    if (!wide) return narrowCard(card(), false);
+    if (!wide) return narrowCard(card());
     auto* line = new ui::Label(kind_.panelLine, authkit::text(16, 400, authkit::muted, 1.5));
     line->setOverflow(ui::Label::Overflow::Wrap);
     auto* brand = new SimpleBrandPanel(kind_.panelTitle, kind_.panelHighlight, {line},

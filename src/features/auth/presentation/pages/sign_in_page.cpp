@@ -156,21 +156,15 @@ QWidget* SignInPage::buildLayout(bool wide) {
             gap(c, 28);
             c->addWidget(form(false));
             gap(c, 28);
-            c->addWidget(new EduIllustration(false), 0, Qt::AlignHCenter);
+            c->addWidget(new EduIllustration(true), 0, Qt::AlignHCenter);
         });
     }
-    auto* showcase = new QWidget;
-    auto* row = new QHBoxLayout(showcase);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new BrandFeatureList, 1);
-    row->addSpacing(24);
-    row->addWidget(new QuoteCard(kQuote, QStringLiteral("— Nelson Mandela")), 0, Qt::AlignTop);
+    QWidget* showcase = brandShowcase(kQuote, QStringLiteral("— Nelson Mandela"));
     auto* brand = new BrandPanel(new GradientHeadline(QStringLiteral("Welcome back!\nGreat learning "),
                                                       QStringLiteral("continues here."), 40),
                                  QStringLiteral("Sign in to your account and access AI-powered tools, smart classes, "
                                                 "and a world of knowledge."),
-                                 showcase, new EduIllustration(true));
+                                 showcase, new EduIllustration(false));
     return split(brand, [&](QVBoxLayout* c) { c->addWidget(form(true)); });
 }
 

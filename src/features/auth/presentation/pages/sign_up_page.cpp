@@ -147,20 +147,14 @@ QWidget* SignUpPage::buildLayout(bool wide) {
             gap(c, 28);
             c->addWidget(form(false));
             gap(c, 28);
-            c->addWidget(new EduIllustration(false), 0, Qt::AlignHCenter);
+            c->addWidget(new EduIllustration(true), 0, Qt::AlignHCenter);
         });
     }
-    auto* showcase = new QWidget;
-    auto* row = new QHBoxLayout(showcase);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(new BrandFeatureList, 1);
-    row->addSpacing(24);
-    row->addWidget(new QuoteCard(kQuote, QStringLiteral("— B.B. King")), 0, Qt::AlignTop);
+    QWidget* showcase = brandShowcase(kQuote, QStringLiteral("— B.B. King"));
     auto* brand = new BrandPanel(
         new GradientHeadline(QStringLiteral("Start your\njourney "), QStringLiteral("with Quorvin."), 40),
         QStringLiteral("Join millions of educators and learners. Create once, teach everywhere, learn globally."),
-        showcase, new EduIllustration(true));
+        showcase, new EduIllustration(false));
     return split(brand, [&](QVBoxLayout* c) { c->addWidget(form(true)); });
 }
 

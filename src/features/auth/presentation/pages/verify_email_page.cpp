@@ -71,7 +71,7 @@ void VerifyEmailPage::resend() {
 }
 
 QWidget* VerifyEmailPage::buildLayout(bool wide) {
-    if (!wide) return narrowCard(card(true), true);
+    if (!wide) return narrowCard(card(true));
     auto* brand = verifyBrand(QStringLiteral("Verify your email\n"), QStringLiteral("We've sent a 6-digit verification code to\n"),
                               state_.email, QStringLiteral("Please enter the code below to verify your email address."),
                               new EnvelopeIllustration(320));

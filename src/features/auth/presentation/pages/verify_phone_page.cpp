@@ -97,7 +97,7 @@ void VerifyPhonePage::resend() {
 }
 
 QWidget* VerifyPhonePage::buildLayout(bool wide) {
-    if (!wide) return narrowCard(state_.entry ? entryCard() : codeCard(true), true);
+    if (!wide) return narrowCard(state_.entry ? entryCard() : codeCard(true));
     auto* brand = verifyBrand(QStringLiteral("Verify your phone\n"), QStringLiteral("We've sent a 6-digit code by SMS to\n"),
                               state_.phone,
                               QStringLiteral("This is the number you’ll use to sign in with a one-time code."),

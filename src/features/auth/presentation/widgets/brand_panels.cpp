@@ -164,6 +164,17 @@ BrandFeatureList::BrandFeatureList(QWidget* parent) : QWidget(parent) {
                                       QStringLiteral("Enterprise-grade data security")));
 }
 
+QWidget* brandShowcase(const QString& quote, const QString& author, QWidget* parent) {
+    auto* showcase = new QWidget(parent);
+    auto* row = new QHBoxLayout(showcase);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new BrandFeatureList, 1);
+    row->addSpacing(28);
+    row->addWidget(new QuoteCard(quote, author), 0, Qt::AlignTop);
+    return showcase;
+}
+
 QuoteCard::QuoteCard(const QString& quote, const QString& author, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
     setFixedWidth(300);

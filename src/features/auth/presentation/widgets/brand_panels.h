@@ -72,6 +72,10 @@ public:
     explicit BrandFeatureList(QWidget* parent = nullptr);
 };
 
+// The showcase of the sign-in and registration brand panels: the feature
+// list taking the free width, 28, and the quote card.
+QWidget* brandShowcase(const QString& quote, const QString& author, QWidget* parent = nullptr);
+
 // A frosted white card 300 wide with a large opening quotation mark, the
 // quote and its author line.
 class QuoteCard : public QWidget {
