@@ -41,6 +41,59 @@ private Q_SLOTS:
         QCOMPARE(anyNew, UserRole(role) == UserRole::teacher);
     }
 
+    // The labels, in order, as the user reads them; a changed or moved label
+    // is a changed screen.
+    void tablesHaveTheirLabels_data() {
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("sidebar");
+        QTest::addColumn<QString>("bottom");
+        QTest::newRow("admin") << int(UserRole::admin)
+                               << "Overview|App Usage|Users|Subscriptions|Payments|API Keys|Integrations|AdMob & Ads|"
+                                  "Pages & Content|Authorized Devices|Audit Logs|Admins & Roles"
+                               << "Overview|Users|Payments|AdMob|Admins";
+        QTest::newRow("student") << int(UserRole::student)
+                                 << "Dashboard|My Courses|Live Classes|Assignments|Tests & Quizzes|Study Materials|"
+                                    "Documents|Progress|Certificates|Community|Profile"
+                                 << "Home|My Courses|Live Classes|Progress|Profile";
+        QTest::newRow("parent") << int(UserRole::parent)
+                                << "Dashboard|My Children|Attendance|Performance|Assignments|Live Classes|Calendar|"
+                                   "Messages|Payments|Profile"
+                                << "Home|Children|Performance|Messages|Profile";
+        QTest::newRow("school admin") << int(UserRole::schoolAdmin)
+                                      << "Dashboard|School ERP|Students|Teachers|Classes|Attendance|Examinations|"
+                                         "Curriculum|Reports & Analytics|Finance|Marketplace|Communication"
+                                      << "Home|Students|Reports|Messages|Profile";
+        const char* officials = "Dashboard|Schools|Curriculum Hub|Reports & Analytics|Standards & Compliance|"
+                                "Resource Studio|Communication|Profile";
+        const char* officialsBottom = "Home|Schools|Curriculum|Messages|Profile";
+        QTest::newRow("district officer") << int(UserRole::districtOfficer) << officials << officialsBottom;
+        QTest::newRow("government officer") << int(UserRole::govOfficer) << officials << officialsBottom;
+        QTest::newRow("curriculum authority") << int(UserRole::curriculumAuthority) << officials << officialsBottom;
+        QTest::newRow("seller") << int(UserRole::seller)
+                                << "Marketplace|My Products|Resource Studio|Wallet|Sales Analytics|Messages|Profile"
+                                << "Market|Products|Wallet|Profile";
+        QTest::newRow("buyer") << int(UserRole::buyer) << "Marketplace|My Library|Wishlist|Wallet|Messages|Profile"
+                               << "Market|Library|Wallet|Profile";
+        QTest::newRow("teacher") << int(UserRole::teacher)
+                                 << "Dashboard|Classes|Students|Assignments|AI Studio|Lesson Planner|Resource Studio|"
+                                    "Document Center|Curriculum Hub|Marketplace|Wallet|Calendar|Messages|"
+                                    "Reports & Analytics|School ERP"
+                                 << "Dashboard|Classes|Marketplace|Profile";
+    }
+    void tablesHaveTheirLabels() {
+        QFETCH(int, role);
+        QFETCH(QString, sidebar);
+        QFETCH(QString, bottom);
+        auto labels = [](const std::vector<Nav>& entries) {
+            QStringList out;
+            for (const Nav& n : entries) out << n.label;
+            return out.join(QLatin1Char('|'));
+        };
+        const RoleNav& nav = navForRole(UserRole(role));
+        QCOMPARE(labels(nav.sidebar), sidebar);
+        QCOMPARE(labels(nav.bottom), bottom);
+    }
+
     void everyRoutedEntryNamesARouteOfTheRouter() {
         const RouteTable table = appRouteTable();
         QStringList paths;

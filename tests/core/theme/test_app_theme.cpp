@@ -1,3 +1,5 @@
+#include "core/app/quorvin_app.h"
+#include "core/session/accessibility_cubit.h"
 #include "core/theme/app_dark_theme.h"
 #include "core/theme/app_light_theme.h"
 #include "core/theme/app_text_theme.h"
@@ -9,6 +11,70 @@
 
 namespace {
 QColor argb(QRgb v) { return QColor::fromRgba(v); }
+
+// Every colour a theme holds, by name, as "name #aarrggbb".
+QStringList colourValues(const ThemeData& t) {
+    const std::pair<const char*, QColor> named[] = {
+        {"primary", t.colors.primary},
+        {"onPrimary", t.colors.onPrimary},
+        {"secondary", t.colors.secondary},
+        {"onSecondary", t.colors.onSecondary},
+        {"error", t.colors.error},
+        {"onError", t.colors.onError},
+        {"surface", t.colors.surface},
+        {"onSurface", t.colors.onSurface},
+        {"onSurfaceVariant", t.colors.onSurfaceVariant},
+        {"primaryContainer", t.colors.primaryContainer},
+        {"onPrimaryContainer", t.colors.onPrimaryContainer},
+        {"secondaryContainer", t.colors.secondaryContainer},
+        {"onSecondaryContainer", t.colors.onSecondaryContainer},
+        {"tertiary", t.colors.tertiary},
+        {"onTertiary", t.colors.onTertiary},
+        {"surfaceContainerHighest", t.colors.surfaceContainerHighest},
+        {"outline", t.colors.outline},
+        {"outlineVariant", t.colors.outlineVariant},
+        {"shadow", t.colors.shadow},
+        {"scrim", t.colors.scrim},
+        {"background", t.colors.background},
+        {"onBackground", t.colors.onBackground},
+        {"scaffoldBackground", t.scaffoldBackground},
+        {"dividerColor", t.dividerColor},
+        {"card", t.card.color},
+        {"card border", t.card.borderColor},
+        {"appBar", t.appBar.background},
+        {"appBar foreground", t.appBar.foreground},
+        {"bottomNav", t.bottomNav.background},
+        {"bottomNav selected", t.bottomNav.selected},
+        {"bottomNav unselected", t.bottomNav.unselected},
+        {"navRail", t.navRail.background},
+        {"navRail selected", t.navRail.selectedIcon},
+        {"navRail unselected", t.navRail.unselectedIcon},
+        {"divider", t.divider.color},
+        {"fab", t.fab.background},
+        {"fab foreground", t.fab.foreground},
+        {"input fill", t.input.fill},
+        {"input focused", t.input.focusedBorder},
+        {"input error", t.input.errorBorder},
+        {"input hint", t.input.hint.color},
+        {"chip", t.chip.background},
+        {"chip selected", t.chip.selected},
+        {"dialog", t.dialog.background},
+        {"snackBar", t.snackBar.background},
+        {"snackBar foreground", t.snackBar.foreground},
+        {"tabBar", t.tabBar.label},
+        {"tabBar unselected", t.tabBar.unselected},
+    };
+    QStringList out;
+    for (const auto& [name, colour] : named)
+        out << QStringLiteral("%1 %2").arg(QLatin1String(name), colour.name(QColor::HexArgb));
+    return out;
+}
+
+ThemeData highContrast(const ThemeData& t) {
+    AccessibilityState a;
+    a.highContrast = true;
+    return QuorvinApp::withA11y(t, a);
+}
 }  // namespace
 
 class TestAppTheme : public QObject {
@@ -94,6 +160,66 @@ private Q_SLOTS:
         // Hints on the field they sit in.
         QVERIFY(ui::contrastRatio(t.input.hint.color, t.input.fill) >= 4.5);
         QVERIFY(ui::contrastRatio(t.snackBar.foreground, t.snackBar.background) >= 4.5);
+    }
+
+    // Every colour of every theme variant is pinned: a changed value is a
+    // changed look, whatever else still passes.
+    void everyThemeColourHasItsValue_data() {
+        QTest::addColumn<QStringList>("actual");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList light = {
+            "primary #ff2d4fff", "onPrimary #ffffffff", "secondary #ff3a7bff", "onSecondary #ffffffff",
+            "error #fff44336", "onError #ffffffff", "surface #ffffffff", "onSurface #ff1a1a2e",
+            "onSurfaceVariant #ff1a1a2e", "primaryContainer #ff5a73ff", "onPrimaryContainer #ff1a3acc",
+            "secondaryContainer #ff6a9aff", "onSecondaryContainer #ff2559cc", "tertiary #ff16c784",
+            "onTertiary #ffffffff", "surfaceContainerHighest #fff5f7fa", "outline #ffd1d5db",
+            "outlineVariant #ffe5e7eb", "shadow #1a000000", "scrim #bf000000", "background #ffffffff",
+            "onBackground #ff000000", "scaffoldBackground #fff8f9fb", "dividerColor #ffe5e7eb", "card #ffffffff",
+            "card border #ffe5e7eb", "appBar #ffffffff", "appBar foreground #ff1a1a2e", "bottomNav #ffffffff",
+            "bottomNav selected #ff2d4fff", "bottomNav unselected #ff6d727a", "navRail #ffffffff",
+            "navRail selected #ff2d4fff", "navRail unselected #ff6d727a", "divider #ffe5e7eb", "fab #ff2d4fff",
+            "fab foreground #ffffffff", "input fill #fff5f7fa", "input focused #ff2d4fff", "input error #fff44336",
+            "input hint #ff6d727a", "chip #fff5f7fa", "chip selected #1f2d4fff", "dialog #ffffffff",
+            "snackBar #ff1a1a2e", "snackBar foreground #ffffffff", "tabBar #ff2d4fff", "tabBar unselected #ff6d727a"};
+        const QStringList dark = {
+            "primary #ff5a73ff", "onPrimary #ffffffff", "secondary #ff6a9aff", "onSecondary #ffffffff",
+            "error #fff44336", "onError #ffffffff", "surface #ff121212", "onSurface #fff5f5f5",
+            "onSurfaceVariant #fff5f5f5", "primaryContainer #ff1a3acc", "onPrimaryContainer #ff5a73ff",
+            "secondaryContainer #ff2559cc", "onSecondaryContainer #ff6a9aff", "tertiary #ff16c784",
+            "onTertiary #ffffffff", "surfaceContainerHighest #ff1e1e1e", "outline #ff3a3a3a",
+            "outlineVariant #ff2a2a2a", "shadow #33000000", "scrim #bf000000", "background #ff121212",
+            "onBackground #ffffffff", "scaffoldBackground #ff000000", "dividerColor #ff2a2a2a", "card #ff1e1e1e",
+            "card border #ff2a2a2a", "appBar #ff121212", "appBar foreground #fff5f5f5", "bottomNav #ff121212",
+            "bottomNav selected #ff5a73ff", "bottomNav unselected #ff858585", "navRail #ff121212",
+            "navRail selected #ff5a73ff", "navRail unselected #ff858585", "divider #ff2a2a2a", "fab #ff2d4fff",
+            "fab foreground #ffffffff", "input fill #ff1e1e1e", "input focused #ff5a73ff", "input error #fff44336",
+            "input hint #ff858585", "chip #ff1e1e1e", "chip selected #335a73ff", "dialog #ff121212",
+            "snackBar #ff1e1e1e", "snackBar foreground #fff5f5f5", "tabBar #ff5a73ff", "tabBar unselected #ff858585"};
+        // High contrast changes the text, outline and divider roles, and the hint.
+        auto with = [](QStringList values, const QStringList& changed) {
+            for (const QString& c : changed) {
+                const QString name = c.left(c.lastIndexOf(QLatin1Char(' ')));
+                for (QString& v : values)
+                    if (v.left(v.lastIndexOf(QLatin1Char(' '))) == name) v = c;
+            }
+            return values;
+        };
+        const QStringList lightHigh = with(light, {"onSurface #ff000000", "onSurfaceVariant #ff1a1a1a",
+                                                   "outline #8a000000", "dividerColor #73000000",
+                                                   "divider #73000000", "input hint #ff1a1a1a"});
+        const QStringList darkHigh = with(dark, {"onSurface #ffffffff", "onSurfaceVariant #b3ffffff",
+                                                 "outline #8affffff", "dividerColor #4dffffff", "divider #4dffffff",
+                                                 "input hint #b3ffffff"});
+        QTest::newRow("light") << colourValues(QuorvinTheme::light()) << light;
+        QTest::newRow("dark") << colourValues(QuorvinTheme::dark()) << dark;
+        QTest::newRow("light, high contrast") << colourValues(highContrast(QuorvinTheme::light())) << lightHigh;
+        QTest::newRow("dark, high contrast") << colourValues(highContrast(QuorvinTheme::dark())) << darkHigh;
+    }
+    void everyThemeColourHasItsValue() {
+        QFETCH(QStringList, actual);
+        QFETCH(QStringList, expected);
+        QCOMPARE(actual.size(), expected.size());
+        for (qsizetype i = 0; i < actual.size(); ++i) QCOMPARE(actual.at(i), expected.at(i));
     }
 
     void themesCarryTheClientTextTheme() {
