@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kRole = "_ui_role";
 constexpr const char* kChecked = "_ui_checked";
 constexpr const char* kSelected = "_ui_selected";
+constexpr const char* kActive = "_ui_active";
 constexpr const char* kPopup = "_ui_popup";
 constexpr const char* kAnnouncePending = "_ui_announce_pending";
 constexpr const char* kAnnouncing = "_ui_announcing";
@@ -87,6 +88,7 @@ public:
             s.selectable = true;
             s.selected = widget()->property(kSelected).toBool();
         }
+        if (widget()->property(kActive).toBool() && widget()->isVisible()) s.active = true;
         // Scrolled out of its frame (a chip at the far end of its row): there,
         // but not showing.
         if (!s.invisible && widget()->visibleRegion().isEmpty()) s.offscreen = true;
@@ -201,6 +203,12 @@ void setAccessibleChecked(QWidget* widget, std::optional<bool> checked) {
 void setAccessibleSelected(QWidget* widget, bool selected) {
     widget->setProperty(kSelected, selected);
     stateChanged(widget, [](QAccessible::State& s) { s.selected = true; });
+}
+
+void setAccessibleActive(QWidget* widget, bool active) {
+    if (widget->property(kActive).toBool() == active) return;
+    widget->setProperty(kActive, active);
+    stateChanged(widget, [](QAccessible::State& s) { s.active = true; });
 }
 
 namespace {

@@ -21,6 +21,10 @@ QAccessible::Role accessibleRole(const QWidget* widget);
 void setAccessibleChecked(QWidget* widget, std::optional<bool> checked);
 // Selected state for tabs, list items and navigation entries.
 void setAccessibleSelected(QWidget* widget, bool selected);
+// Active state for a layer inside a window (a dialog, sheet or drawer) that
+// the user is in: screen readers take it for the active window then, and do
+// not report it as a dialog left open behind the focus.
+void setAccessibleActive(QWidget* widget, bool active);
 
 // The name a screen reader reads: the accessible name when set; a label's
 // text; for a control, the names of what it shows, in reading order.

@@ -538,14 +538,26 @@ void OverlayHost::placeSnack() {
     snack_->setGeometry(best);
 }
 
+// The top layer is where the user is: screen readers take it for the active
+// window, so the window's own activation (a menu handing it back, a return
+// from another program) does not report it as a dialog left open behind.
+void OverlayHost::markTopLayer() {
+    const Modal* top = topModal();
+    for (const QPointer<Modal>& m : modals_)
+        if (m) setAccessibleActive(m, m == top);
+}
+
 Modal* OverlayHost::add(Modal* m) {
     modals_.removeAll(nullptr);
     modals_ << m;
     connect(m, &Modal::closed, this, [this, m] {
+        setAccessibleActive(m, false);
         modals_.removeAll(m);
+        markTopLayer();
         placeSnack();
     });
     connect(m, &Modal::placed, this, &OverlayHost::placeSnack);
+    markTopLayer();
     m->open();
     placeSnack();
     if (snack_) snack_->raise();

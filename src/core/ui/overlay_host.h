@@ -190,6 +190,7 @@ private:
     void placeSnack();
     QList<QRect> snackObstacles() const;
     Modal* add(Modal* m);
+    void markTopLayer();
 
     QWidget* window_;
     QPointer<SnackBar> snack_;

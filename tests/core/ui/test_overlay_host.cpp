@@ -8,7 +8,13 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QLineEdit>
+#include <QMap>
+#include <QPointer>
+
+#include <functional>
 #include <QVBoxLayout>
 #include <cmath>
 #include <QtTest>
@@ -53,6 +59,20 @@ QWidget* dialogBody() {
         box->addWidget(b);
     }
     return body;
+}
+
+// The dialogs, sheets and drawers in the window's accessibility tree, by
+// name: whether each says it is the active one; hidden ones too when `all`.
+QMap<QString, bool> layersInTree(QWidget* window, bool all = false) {
+    QMap<QString, bool> out;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* i) {
+        if (!i) return;
+        if (i->role() == QAccessible::Dialog && (all || !i->state().invisible))
+            out[i->text(QAccessible::Name)] = i->state().active;
+        for (int c = 0; c < i->childCount(); ++c) walk(i->child(c));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return out;
 }
 
 // Content of a fixed height.
@@ -171,6 +191,34 @@ private Q_SLOTS:
         m->close(true);
         QCOMPARE(answers.size(), 1);
         QVERIFY(!Modal::closeWith(f.field));
+    }
+
+    // The layer on top is the one screen readers take for the active window
+    // (not a dialog left open behind the focus); one that closed leaves the
+    // tree, and the one beneath is the active one again.
+    void theTopLayerIsActiveAndAClosedOneLeavesTheTree() {
+        Fixture f;
+        ScreenDriver screen(&f.window);
+        f.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+        ui::DialogOptions dialog;
+        dialog.accessibleName = QStringLiteral("Sign out?");
+        Modal* first = f.host().showDialog(dialogBody(), dialog);
+        QCOMPARE(layersInTree(&f.window), (QMap<QString, bool>{{QStringLiteral("Sign out?"), true}}));
+        ui::SheetOptions sheet;
+        sheet.accessibleName = QStringLiteral("Details");
+        QPointer<Modal> second = f.host().showBottomSheet(block(120), sheet);
+        QCOMPARE(layersInTree(&f.window),
+                 (QMap<QString, bool>{{QStringLiteral("Sign out?"), false}, {QStringLiteral("Details"), true}}));
+        QVERIFY(screen.press(Qt::Key_Escape));
+        QCOMPARE(layersInTree(&f.window), (QMap<QString, bool>{{QStringLiteral("Sign out?"), true}}));
+        QTRY_VERIFY(!second);
+        QCOMPARE(layersInTree(&f.window, true), (QMap<QString, bool>{{QStringLiteral("Sign out?"), true}}));
+        QPointer<Modal> last = first;
+        QVERIFY(screen.press(Qt::Key_Escape));
+        QVERIFY(layersInTree(&f.window).isEmpty());
+        QTRY_VERIFY(!last);
+        QVERIFY(layersInTree(&f.window, true).isEmpty());
     }
 
     void contentAnswersAndFocusStaysInside() {
