@@ -6,30 +6,57 @@
 
 #include <algorithm>
 
+#if defined(__unix__)
+#include <time.h>
+#endif
+
 namespace quorvin::test {
 
 // The longest time between two ticks of a 5 ms timer while it runs: how long
-// the UI thread was kept from its events.
+// the UI thread was kept from its events. `longestMs` is the time on the
+// clock; `longestBusyMs` counts only the time the UI thread itself worked
+// in that gap, so a machine busy with other programs does not count.
 class StallMeter {
 public:
     StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.restart());
+            const qint64 now = threadNs();
+            longestBusy_ = std::max(longestBusy_, now - busyFrom_);
+            busyFrom_ = now;
+        });
         clock_.start();
+        busyFrom_ = threadNs();
         timer_.start();
     }
     qint64 longestMs() const { return std::max(longest_, clock_.elapsed()); }
+    qint64 longestBusyMs() const { return std::max(longestBusy_, threadNs() - busyFrom_) / 1'000'000; }
     // Starts over, as if made now.
     void reset() {
         longest_ = 0;
+        longestBusy_ = 0;
         clock_.restart();
+        busyFrom_ = threadNs();
     }
 
 private:
+    // The CPU time of the calling thread; the clock's time where there is none.
+    qint64 threadNs() const {
+#if defined(__unix__)
+        timespec ts{};
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+#endif
+        return wall_.isValid() ? wall_.nsecsElapsed() : (wall_.start(), 0);
+    }
+
     QTimer timer_;
     QElapsedTimer clock_;
+    mutable QElapsedTimer wall_;
     qint64 longest_ = 0;
+    qint64 longestBusy_ = 0;
+    qint64 busyFrom_ = 0;
 };
 
 }  // namespace quorvin::test

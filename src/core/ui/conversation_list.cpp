@@ -5,12 +5,14 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -40,10 +42,15 @@ private:
 };
 
 ConversationList::ConversationList(QWidget* parent) : QScrollArea(parent), column_(new Column(this)) {
-    // It keeps its Tab stop (the keys move through the conversation), so it
-    // says what it is; an owner with two on one screen names them apart.
+    // A Tab stop while its keys move through the conversation (it is longer
+    // than the view), and then it says what it is; an owner with two on one
+    // screen names them apart. A conversation that fits is no stop: there the
+    // keys would do nothing, and its controls are stops of their own.
     setAccessibleRole(this, QAccessible::List);
     setAccessibleName(QStringLiteral("Messages"));
+    setFocusPolicy(Qt::NoFocus);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this](int, int max) { setFocusPolicy(max > 0 ? Qt::StrongFocus : Qt::NoFocus); });
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -56,6 +63,12 @@ ConversationList::ConversationList(QWidget* parent) : QScrollArea(parent), colum
     glide_ = new QVariantAnimation(this);
     connect(glide_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ConversationList::placeStale);
+    // A control inside an item that takes the focus is brought into view
+    // where it really is.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (stale_ > 0 && now && column_->isAncestorOf(now)) placeItemOf(now);
+    });
 }
 
 ConversationList::~ConversationList() {
@@ -123,6 +136,7 @@ void ConversationList::remove(int from, int n) {
     n = std::clamp(n, 0, count() - from);
     if (n == 0) return;
     for (int i = from; i < from + n; ++i) {
+        if (entries_[size_t(i)].stale) --stale_;
         QWidget* w = entries_[size_t(i)].widget;
         w->removeEventFilter(this);
         dirty_.remove(w);
@@ -169,17 +183,64 @@ void ConversationList::placeFrom(int index) {
     if (!any)
         for (int i = 0; i < index; ++i) any = any || !entries_[size_t(i)].hidden;
     const int width = itemWidth();
+    // Off screen, every item is placed: nothing shows the moves.
+    const bool shown = isVisible();
     for (size_t i = size_t(index); i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.y = y;
         if (e.hidden) continue;
         const QRect r(padding_.left(), y, width, e.height);
-        if (e.widget->geometry() != r) e.widget->setGeometry(r);
         y += e.height + spacing_;
         any = true;
+        if (e.widget->geometry() == r) {
+            if (e.stale) --stale_;
+            e.stale = false;
+        } else if (!shown || nearView(r) || nearView(e.widget->geometry())) {
+            e.widget->setGeometry(r);
+            if (e.stale) --stale_;
+            e.stale = false;
+        } else if (!e.stale) {
+            e.stale = true;
+            ++stale_;
+        }
     }
     const int bottom = (any ? y - spacing_ : y) + padding_.bottom();
     if (column_->size() != QSize(width_, bottom)) column_->resize(width_, bottom);
+}
+
+bool ConversationList::nearView(const QRect& r) const {
+    // What shows, and a viewport's height above and below it.
+    const int h = std::max(1, viewport()->height());
+    const int top = verticalScrollBar()->value() - h;
+    const int bottom = verticalScrollBar()->value() + 2 * h;
+    return r.bottom() >= top && r.top() <= bottom;
+}
+
+void ConversationList::placeStale() {
+    if (stale_ == 0) return;
+    const int width = itemWidth();
+    for (Entry& e : entries_) {
+        if (!e.stale || e.hidden) continue;
+        const QRect r(padding_.left(), e.y, width, e.height);
+        if (!nearView(r) && !nearView(e.widget->geometry())) continue;
+        e.widget->setGeometry(r);
+        e.stale = false;
+        --stale_;
+    }
+}
+
+void ConversationList::placeItemOf(QWidget* inside) {
+    QWidget* item = inside;
+    while (item && item->parentWidget() != column_) item = item->parentWidget();
+    const int i = item ? indexOf(item) : -1;
+    if (i < 0) return;
+    Entry& e = entries_[size_t(i)];
+    if (e.stale && !e.hidden) {
+        e.widget->setGeometry(QRect(padding_.left(), e.y, itemWidth(), e.height));
+        e.stale = false;
+        --stale_;
+    }
+    ensureWidgetVisible(inside, 0, 0);
 }
 
 void ConversationList::remeasureDirty() {
@@ -244,6 +305,7 @@ bool ConversationList::eventFilter(QObject* watched, QEvent* event) {
 bool ConversationList::viewportEvent(QEvent* event) {
     const bool handled = QScrollArea::viewportEvent(event);
     if (event->type() == QEvent::Resize) setColumnWidth(viewport()->width());
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show) placeStale();
     return handled;
 }
 
@@ -355,18 +417,41 @@ void ChatBubble::setFooter(QWidget* footer) {
 }
 
 void ChatBubble::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(boxRect());
-    if (own_) {
-        paintRoundedRect(p, r, look_.radius, brandGradient(r));
-        return;
-    }
+    // The box is drawn once per size and colours and kept in the pixmap
+    // cache: a long conversation repaints its bubbles often (scrolling, older
+    // ones made above), and an antialiased outline is slow to draw.
+    const QRect r = boxRect();
+    if (r.isEmpty()) return;
     const ThemeData& t = currentTheme();
-    QColor fill = t.colors.surfaceContainerHighest.isValid() ? t.colors.surfaceContainerHighest : t.colors.surface;
-    fill.setAlphaF(float(fill.alphaF() * look_.otherAlpha));
-    paintRoundedRect(p, r, look_.radius, fill, look_.otherOutline ? t.colors.outline : QColor(),
-                     look_.otherOutline ? 1 : 0);
+    QColor fill, outline;
+    if (!own_) {
+        fill = t.colors.surfaceContainerHighest.isValid() ? t.colors.surfaceContainerHighest : t.colors.surface;
+        fill.setAlphaF(float(fill.alphaF() * look_.otherAlpha));
+        if (look_.otherOutline) outline = t.colors.outline;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QString key = QStringLiteral("quorvin-bubble:%1x%2@%3:%4:%5:%6:%7")
+                            .arg(r.width())
+                            .arg(r.height())
+                            .arg(dpr)
+                            .arg(look_.radius)
+                            .arg(own_ ? QStringLiteral("own") : QString::number(fill.rgba(), 16))
+                            .arg(outline.isValid() ? outline.rgba() : 0u, 0, 16)
+                            .arg(own_ ? 1 : 0);
+    QPixmap box;
+    if (!QPixmapCache::find(key, &box)) {
+        box = QPixmap((QSizeF(r.size()) * dpr).toSize());
+        box.setDevicePixelRatio(dpr);
+        box.fill(Qt::transparent);
+        QPainter bp(&box);
+        bp.setRenderHint(QPainter::Antialiasing);
+        const QRectF local(QPointF(0, 0), QSizeF(r.size()));
+        if (own_) paintRoundedRect(bp, local, look_.radius, brandGradient(local));
+        else paintRoundedRect(bp, local, look_.radius, fill, outline, outline.isValid() ? 1 : 0);
+        bp.end();
+        QPixmapCache::insert(key, box);
+    }
+    QPainter(this).drawPixmap(r.topLeft(), box);
 }
 
 // ---- composerField

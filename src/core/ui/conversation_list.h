@@ -23,12 +23,18 @@ class Label;
 // measures that item alone and moves only the items after it. The whole
 // column is measured again only when its width changes (or it is shown).
 //
+// Items far from what shows are not moved when the items above them change:
+// each is put in its place when the view comes near it (scrolled to, or the
+// focus going into it), so making many items at the top of a long list moves
+// only those in view.
+//
 // Items span the column's width and align their content themselves. An item
 // must have a layout of its own: a change of its content reaches the column
 // through that layout; so does showing or hiding it. Screen readers get the
 // items in the order drawn, wherever one was inserted.
 //
-// Home and Ctrl+Home go to the first item, End and Ctrl+End to the last; a
+// It takes a Tab stop only while it is longer than its view. Home and
+// Ctrl+Home go to the first item, End and Ctrl+End to the last; a
 // list that makes its older items on demand hears `startRequested` and makes
 // them then.
 class ConversationList : public QScrollArea {
@@ -95,6 +101,7 @@ private:
         int y = 0;
         int height = 0;
         bool hidden = false;
+        bool stale = false;  // not moved to its place yet (far from the view)
     };
 
     int itemWidth() const;
@@ -103,6 +110,11 @@ private:
     void placeFrom(int index);
     void place(int index);
     void remeasureDirty();
+    // Whether `r` (in the column) is in or near what the viewport shows.
+    bool nearView(const QRect& r) const;
+    // Moves the items left out of their place that the view has come near.
+    void placeStale();
+    void placeItemOf(QWidget* inside);
     void setColumnWidth(int width);
     void goToEnd(int ms, const QEasingCurve& curve);
 
@@ -116,6 +128,7 @@ private:
     int fullPasses_ = 0;
     int holding_ = 0;
     int pendingFrom_ = -1;
+    int stale_ = 0;
     quint64 moves_ = 0;  // scrollToEnd and scrollToStart calls, so a later one wins
     QVariantAnimation* glide_;
 };

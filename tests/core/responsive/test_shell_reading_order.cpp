@@ -83,7 +83,9 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), stops.last());
         // Every stop is a control with a name: no frame that only scrolls.
         for (const QString& n : names) QVERIFY2(!n.endsWith(QLatin1String("\"\"")), qPrintable(n));
-        // A conversation list keeps its stop (its keys move through the messages) as a named list.
+        // A conversation list is a stop, as a named list, only while its keys
+        // move through the messages: the copilot's greeting fits its panel.
+        QVERIFY(!stops.contains(static_cast<QWidget*>(shell->aiPanel()->conversation())));
         for (QWidget* w : stops)
             if (qobject_cast<QAbstractScrollArea*>(w))
                 QVERIFY2(QAccessible::queryAccessibleInterface(w)->role() == QAccessible::List, qPrintable(describe(w)));

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QAccessibleInterface>
 #include <QtTest>
 
 using quorvin::test::ScreenDriver;
@@ -124,6 +125,59 @@ private Q_SLOTS:
         QTest::keyClick(f.list, Qt::Key_PageUp);
         QVERIFY(bar->value() < bar->maximum());
         QCOMPARE(asked.size(), 2);
+    }
+
+    // A conversation that fits its view is no Tab stop (its keys would do
+    // nothing there); one longer than the view is, as a named list.
+    void aTabStopOnlyWhileThereIsSomethingToMoveThrough() {
+        Fixture f;
+        QTRY_VERIFY(f.window.isVisible());
+        f.list->append(f.bubble(QStringLiteral("Hello")));
+        QTRY_COMPARE(f.list->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!(f.list->focusPolicy() & Qt::TabFocus));
+        for (int i = 0; i < 40; ++i) f.list->append(f.bubble(QStringLiteral("line %1").arg(i), i % 2));
+        QTRY_VERIFY(f.list->verticalScrollBar()->maximum() > 0);
+        QVERIFY(f.list->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.list);
+        QCOMPARE(iface->role(), QAccessible::List);
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Messages"));
+        f.list->remove(1, 40);
+        QTRY_COMPARE(f.list->verticalScrollBar()->maximum(), 0);
+        QVERIFY(!(f.list->focusPolicy() & Qt::TabFocus));
+    }
+
+    // Items made above a long list, far from the view, are put in their
+    // place when the view reaches them: every item shows where the list
+    // says it is once scrolled to, and none overlaps another in view.
+    void farItemsTakeTheirPlaceWhenTheViewComes() {
+        Fixture f;
+        QTRY_VERIFY(f.window.isVisible());
+        for (int i = 0; i < 120; ++i) f.list->append(f.bubble(QStringLiteral("new %1").arg(i), i % 2));
+        f.list->scrollToEnd();
+        QScrollBar* bar = f.list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && f.list->isAtEnd());
+        {
+            ConversationList::Batch batch(f.list);
+            for (int i = 0; i < 120; ++i) f.list->insert(i, f.bubble(QStringLiteral("old %1").arg(i), i % 2));
+        }
+        // What shows did not move: the end is still in view.
+        bar->setValue(bar->maximum());
+        auto inView = [&] {
+            QStringList wrong;
+            const QRect view(QPoint(0, bar->value()), f.list->viewport()->size());
+            for (int i = 0; i < f.list->count(); ++i) {
+                const QRect at = f.list->itemGeometry(i);
+                if (at.intersects(view) && f.list->itemAt(i)->geometry() != at) wrong << f.list->itemAt(i)->accessibleName();
+            }
+            return wrong;
+        };
+        for (int step = 0; step <= 10; ++step) {
+            bar->setValue(bar->maximum() * (10 - step) / 10);
+            QVERIFY2(inView().isEmpty(), qPrintable(inView().join(QStringLiteral(", "))));
+        }
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.list->itemAt(0)->geometry(), f.list->itemGeometry(0));
+        QCOMPARE(f.spoken().front(), QStringLiteral("Ama: old 0"));
     }
 };
 

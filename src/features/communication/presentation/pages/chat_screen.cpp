@@ -29,8 +29,8 @@ namespace {
 
 constexpr int kGlideMs = 200;
 // What one step towards the first message may take, so keys and paints are
-// served between steps.
-constexpr qint64 kStepBudgetNs = 12'000'000;
+// served between steps: a bubble takes about a millisecond to make.
+constexpr qint64 kStepBudgetNs = 8'000'000;
 // Lists read after the server took a text that may miss it (a store that is
 // behind) before the text is taken for one the server changed.
 constexpr int kListsWithoutASentText = 3;
@@ -155,6 +155,10 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
         QMetaObject::invokeMethod(this, &ChatScreen::showOlderAtTop, Qt::QueuedConnection);
     });
 
+    startStepper_ = new QTimer(this);
+    startStepper_->setSingleShot(true);
+    startStepper_->setInterval(0);
+    connect(startStepper_, &QTimer::timeout, this, &ChatScreen::stepToStart);
     connect(list_, &ui::ConversationList::startRequested, this, [this] {
         if (older_ <= 0 || toStart_) return;
         toStart_ = true;
@@ -319,7 +323,10 @@ void ChatScreen::apply(bool keepPlace) {
     const QList<ChatMessage>& server = state_.server;
     if (older_ < 0 && state_.shownRead > 0) older_ = std::max<qsizetype>(0, server.size() - bubblesAtOnce);
     const qsizetype first = firstShown();
-    std::vector<Key> keys;
+    // Into the buffer of the keys before (as long as the list): a long
+    // conversation is applied often on the way to its first message.
+    std::vector<Key> keys = std::move(spareKeys_);
+    keys.clear();
     const std::vector<ChatOutbox::Message>& waiting = outbox();
     keys.reserve(size_t(server.size() - first) + waiting.size());
     for (qsizetype i = first; i < server.size(); ++i) {
@@ -355,10 +362,12 @@ void ChatScreen::apply(bool keepPlace) {
     while (head < oldN && head < newN && keys_[head] == keys[head]) ++head;
     size_t tail = 0;
     while (tail < oldN - head && tail < newN - head && keys_[oldN - 1 - tail] == keys[newN - 1 - tail]) ++tail;
-    std::vector<qsizetype> kept(newN, -1);  // the old bubble each new entry keeps
+    std::vector<qsizetype> kept = std::move(kept_);  // the old bubble each new entry keeps
+    kept.assign(newN, -1);
     for (size_t i = 0; i < head; ++i) kept[i] = qsizetype(i);
     for (size_t t = 0; t < tail; ++t) kept[newN - 1 - t] = qsizetype(oldN - 1 - t);
-    std::vector<bool> stays(oldN, true);
+    std::vector<bool> stays = std::move(stays_);
+    stays.assign(oldN, true);
     if (head < oldN - tail || head < newN - tail) {
         QHash<Key, qsizetype> oldAt;
         for (size_t j = head; j < oldN - tail; ++j) {
@@ -420,7 +429,10 @@ void ChatScreen::apply(bool keepPlace) {
             notes = true;
         }
     }
+    spareKeys_ = std::move(keys_);
     keys_ = std::move(keys);
+    kept_ = std::move(kept);
+    stays_ = std::move(stays);
     if (notes) orderTabs();
     if ((changed || notes) && !keepPlace) toEnd();
 }
@@ -448,10 +460,11 @@ void ChatScreen::stepToStart() {
     apply(true);
     bar->setValue(0);
     const qint64 ns = std::max<qint64>(1, took.nsecsElapsed());
-    // A step also moves every bubble below what it made: never so few that
-    // the way takes long.
-    startStep_ = int(std::clamp<qint64>(qint64(startStep_) * kStepBudgetNs / ns, 40, bubblesAtOnce));
-    if (older_ > 0) QTimer::singleShot(0, this, &ChatScreen::stepToStart);
+    // As many as fit in the time of a step (the next one is like this one).
+    startStep_ = int(std::clamp<qint64>(qint64(startStep_) * kStepBudgetNs / ns, 1, bubblesAtOnce));
+    // A timer rather than a posted call: the loop's own timers and input
+    // come between two steps.
+    if (older_ > 0) startStepper_->start();
     else toStart_ = false;
 }
 

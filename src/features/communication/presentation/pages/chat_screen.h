@@ -17,6 +17,7 @@
 
 class AppTimer;
 class QLineEdit;
+class QTimer;
 class ReverbService;
 
 
@@ -130,6 +131,9 @@ private:
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
     std::vector<Key> keys_;
+    std::vector<Key> spareKeys_;  // buffers reused by apply()
+    std::vector<qsizetype> kept_;
+    std::vector<bool> stays_;
     qsizetype older_ = -1;  // the oldest messages not made as bubbles; -1: not read yet
 
     AppTimer* poll_;
@@ -141,7 +145,8 @@ private:
     QWidget* sendButton_;
     int bubbleWidth_ = 0;
     bool toStart_ = false;  // making older bubbles on the way to the first message
-    int startStep_ = 40;    // how many to make at the next step there
+    QTimer* startStepper_;
+    int startStep_ = 8;     // how many to make at the next step there
     int bubblesMade_ = 0;
     int readsAnswered_ = 0;
 };
