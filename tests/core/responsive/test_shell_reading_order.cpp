@@ -3,6 +3,7 @@
 // copilot panel) at every width, every stop is a control with a name, and a
 // snack bar leaves the panels free.
 #include "core/responsive/copilot_panel.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/focus_keeper.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/reading_order.h"
