@@ -7,8 +7,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
+#include <QSvgRenderer>
 #include <QTimer>
 
 #include <utility>
@@ -62,9 +66,30 @@ private:
 
 }  // namespace
 
+QIcon applicationIcon() {
+    QSvgRenderer svg(QStringLiteral(":/icons/quorvin.svg"));
+    QIcon icon;
+    if (!svg.isValid()) return icon;
+    // Drawn at each size a task bar or switcher asks for, not scaled from one.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(0, 0, size, size));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void configureApplication() {
     QApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
+    // The installed desktop entry (quorvin.desktop): Wayland's app id, and
+    // how a task bar matches the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvin"));
+    QApplication::setWindowIcon(applicationIcon());
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { TokenStore::finishPending(quitWaitMs); });
 }
 

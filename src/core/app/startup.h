@@ -5,14 +5,20 @@
 #include <functional>
 #include <memory>
 
+class QIcon;
 class QMainWindow;
 class QObject;
 class QWidget;
 
 // Names the application for the platform (organisation and application
-// "Quorvin") and lets credential-store writes still running at quit finish.
+// "Quorvin", desktop file name "quorvin"), gives every window the
+// application's icon, and lets credential-store writes still running at quit
+// finish.
 // Called once, right after the QApplication is made.
 void configureApplication();
+
+// The application's icon, drawn at the sizes desktops ask for.
+QIcon applicationIcon();
 
 // Start-up between the QApplication and the root, strictly in order: the
 // device identifier is loaded or made; the cached user and then the token are

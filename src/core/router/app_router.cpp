@@ -7,6 +7,8 @@
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
 #include "core/ui/screen_reader.h"
+#include "core/storage/token_store.h"
+#include "core/ui/overlay_host.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include "features/admin/presentation/pages/admin_admins_page.h"
@@ -85,6 +87,10 @@ PageBuilder page() {
 }
 
 }  // namespace
+
+QString signInNotKeptMessage() {
+    return QStringLiteral("Your sign-in couldn't be stored securely on this device, so you'll need to sign in again next time.");
+}
 
 RouteTable appRouteTable() {
     RouteTable t;
@@ -178,6 +184,12 @@ QWidget* createAppRoot(QWidget* window) {
     std::shared_ptr<Router> router = createAppRouter();
     QuorvinApp::current().provide<Router>(router);
     QWidget* view = router->createView(window);
+    // Said once, over whatever screen the user has reached by then.
+    TokenStore::whenNotKept(view, [view] {
+        ui::SnackOptions options;
+        options.durationMs = 8000;
+        if (ui::OverlayHost* host = ui::OverlayHost::of(view)) host->showSnack(signInNotKeptMessage(), options);
+    });
     router->go(QStringLiteral("/splash"));
     return view;
 }

@@ -2,6 +2,8 @@
 
 #include "core/router/router.h"
 
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -17,7 +19,10 @@ RouteTable appRouteTable();
 std::shared_ptr<Router> createAppRouter();
 
 // Builds the application's navigation root inside `window`: installs the
-// router in the scope (Router::instance()) and shows "/splash".
+// router in the scope (Router::instance()) and shows "/splash". A sign-in
+// that cannot be kept for the next start is said in a snack bar
+// (signInNotKeptMessage), over whatever screen is shown then.
+QString signInNotKeptMessage();
 QWidget* createAppRoot(QWidget* window);
 
 // Makes what the first screen draws with and no stored session decides: the

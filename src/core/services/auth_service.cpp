@@ -18,16 +18,15 @@ void addDevice(Json& body) {
 
 ReadError notAnObject() { return ReadError{QStringLiteral("user: expected an object")}; }
 
-// A sign-in reply: store the token and the user, then yield the user.
+// A sign-in reply: the user is signed in at once; the token and the user are
+// kept for later starts in the background (when they cannot be, TokenStore
+// tells its listeners, and this run stays signed in).
 void persist(const Json& reply, Callback<AppUser> done) {
     auto user = reply.find("user");
     if (user == reply.end() || !user->is_object()) return done(notAnObject());
     const QString token = JsonReader(reply).text("token", QString());
-    const Json userJson = *user;
-    TokenStore::save(token, userJson, nullptr, [userJson, done](Result<Unit> saved) {
-        if (!saved.ok()) return done(saved.failureAs<AppUser>());
-        done(AppUser::fromApi(userJson));
-    });
+    TokenStore::save(token, *user, nullptr, {});
+    done(AppUser::fromApi(*user));
 }
 
 // A user reply: replace the stored user, keep the token. A reply sent under

@@ -19,9 +19,9 @@ struct SocialLoginResult {
 };
 
 // Every account operation. A sign-in reply ("token", and the "user" object,
-// which must be an object) is stored through TokenStore before the AppUser is
-// yielded; a StoreError of the credential store reaches the caller and
-// nothing is stored then. A user reply ("user") replaces only the stored
+// which must be an object) yields the AppUser at once and is kept for later
+// starts through TokenStore in the background (never awaited: a missing or
+// prompting credential store does not hold up a sign-in). A user reply ("user") replaces only the stored
 // user; one that arrives after the session it was sent under has ended (a
 // sign-out or another sign-in since) is a ReadError and stores nothing.
 // Emitting the user into SessionCubit is the caller's work.

@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,15 @@ public:
 
     bool busy() const { return running_ || !queue_.empty(); }
 
+    // Tells everyone listening that the session in force will not be kept.
+    void tellNotKept() {
+        std::erase_if(listeners, [](const auto& l) { return !l.first; });
+        const auto now = listeners;
+        for (const auto& [context, tell] : now)
+            if (context && tell) tell();
+    }
+
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> listeners;
     std::optional<QString> token;
     // Bumped by every change of `token`, so an answer that arrives after a
     // newer change does not overwrite it.
@@ -158,10 +169,17 @@ quint64 TokenStore::session() { return TokenState::get().generation; }
 void TokenStore::save(const QString& token, const Json& user, QObject* context, Callback<Unit> done) {
     TokenState& state = TokenState::get();
     const quint64 mine = ++state.generation;
+    // Signed in for this run at once: no request waits on the credential
+    // store, which may be prompting for a new keyring or not there at all.
+    state.token = token;
+    // Until both halves are written no start restores anything: a token
+    // without its user, or the user of an earlier session beside this token,
+    // must never sign anyone in.
+    markSignedOut();
     QPointer<TokenState> alive(&state);
     auto deliver = guarded(context, std::move(done));
-    // A token written for a sign-in that then failed must not sign anyone in
-    // later: the mark goes back on and the token is removed again.
+    // What was written for a sign-in that cannot be kept must not sign anyone
+    // in later: the user goes and the token is removed again.
     auto undo = [alive](std::function<void()> then) {
         markSignedOut();
         PreferenceStore::instance().remove(PreferenceKeys::user);
@@ -169,13 +187,23 @@ void TokenStore::save(const QString& token, const Json& user, QObject* context, 
             if (then) then();
         });
     };
+    // The user hears of it only while this sign-in is the session in force.
+    auto notKept = [alive, mine, deliver](StoreError error) {
+        if (alive && alive->generation == mine) alive->tellNotKept();
+        deliver(std::move(error));
+    };
     state.enqueue({
-        [alive, mine, token, user, deliver, undo](TokenState::Claim claim) {
+        [alive, mine, token, user, deliver, undo, notKept](TokenState::Claim claim) {
             CredentialStore::instance().write(tokenKey, token, alive,
-                [alive, mine, token, user, deliver, undo, claim](Result<Unit> r) {
-                    // Without the protected store nothing is kept anywhere.
+                [alive, mine, user, deliver, undo, notKept, claim](Result<Unit> r) {
                     if (!r.ok()) {
-                        if (claim()) deliver(failureOf(r));
+                        // Nothing is kept anywhere else; an earlier session's
+                        // token may still be in the store: the mark stays on
+                        // and it goes too.
+                        if (!claim.open()) return;
+                        undo([claim, notKept, error = failureOf(r)] {
+                            if (claim()) notKept(error);
+                        });
                         return;
                     }
                     // Written after its bound had already reported a failure:
@@ -193,19 +221,24 @@ void TokenStore::save(const QString& token, const Json& user, QObject* context, 
                         return;
                     }
                     if (writeUser(user) && PreferenceStore::instance().remove(PreferenceKeys::signedOut)) {
-                        if (!claim()) return;
-                        alive->token = token;
-                        deliver(Unit{});
+                        if (claim()) deliver(Unit{});
                         return;
                     }
-                    undo([claim, deliver] {
-                        if (claim()) deliver(StoreError{QStringLiteral("preference store: the user could not be written")});
+                    undo([claim, notKept] {
+                        if (claim()) notKept(StoreError{QStringLiteral("preference store: the user could not be written")});
                     });
                 });
         },
-        [deliver] { deliver(noAnswer()); },
+        [notKept] {
+            PreferenceStore::instance().remove(PreferenceKeys::user);
+            notKept(noAnswer());
+        },
         changeBoundMs,
     });
+}
+
+void TokenStore::whenNotKept(QObject* context, std::function<void()> tell) {
+    TokenState::get().listeners.emplace_back(context, std::move(tell));
 }
 
 bool TokenStore::saveUser(const Json& user) {

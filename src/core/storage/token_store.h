@@ -11,9 +11,9 @@
 
 // The session kept between runs: the bearer token in the OS credential store
 // (never in the preference store), and the last user object as JSON in the
-// preference store. A write-through copy of the token lives in memory, so a
-// request never waits on the credential store; the store is read once at
-// start-up (`load`), with a bound on how long that read may take.
+// preference store. A write-through copy of the token lives in memory, so
+// neither a sign-in nor a request waits on the credential store; the store is
+// read once at start-up (`load`), with a bound on how long that read may take.
 //
 // A sign-out first writes a "signed out" mark to the preference store; until
 // the next sign-in succeeds, a start restores nothing, even a token that the
@@ -38,11 +38,19 @@ public:
     // reply can be told to belong to an earlier one.
     static quint64 session();
 
-    // Writes the token, waits for that write, then the user JSON and lifts
-    // the sign-out mark. It succeeds or fails as a whole: on any failure
-    // (credential store, a user that cannot be written or is larger than
-    // maxUserBytes) `done` gets a StoreError and no token stays behind.
+    // Signs in for this run at once (the in-memory copy holds `token` when
+    // this returns), then keeps the session for later starts in the
+    // background: the token, then the user JSON, then the sign-out mark is
+    // lifted. It is kept as a whole or not at all: on any failure (credential
+    // store refusing or not answering in time, a user that cannot be written
+    // or is larger than maxUserBytes) no token and no user stay behind, the
+    // next start begins signed out, `done` gets a StoreError, and, while this
+    // is still the session in force, whenNotKept's listeners hear of it once.
+    // This run stays signed in either way.
     static void save(const QString& token, const Json& user, QObject* context, Callback<Unit> done);
+    // Runs `tell` each time a sign-in of this scope turns out not to be kept
+    // for the next start; dropped with `context`.
+    static void whenNotKept(QObject* context, std::function<void()> tell);
     // Writes the user JSON; the token stays. A user larger than maxUserBytes
     // is not written, and the older one goes (it no longer says who is
     // signed in). False when the user was not written.

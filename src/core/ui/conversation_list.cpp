@@ -376,6 +376,8 @@ ChatBubble::ChatBubble(const QString& text, bool own, const Look& look, QWidget*
     box->setContentsMargins(look.padding);
     label_ = new Label(text, look.text.withColor(own ? ThemeColor(Qt::white) : ThemeColor::onSurface()), this);
     label_->setOverflow(Label::Overflow::Wrap);
+    // A code or an address someone sent can be copied out.
+    label_->setSelectable(true);
     box->addWidget(label_);
     if (own) {
         line->addStretch(1);

@@ -5,24 +5,39 @@
 
 #include <QAccessible>
 #include <QCache>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace ui {
 
 namespace {
 
-// An unbounded wrapping label shows at most this many lines, the last cut
-// with an ellipsis: text from a server can be megabytes long, and what is
-// laid out must stay near what anyone can read.
-constexpr int kMaxWrapLines = 500;
+// A wrapping label without a limit lays out this many lines of a long text
+// before it is shown, and the rest as it comes into view: text from a server
+// can be megabytes long, and what is laid out must stay near what is read.
+constexpr size_t kFirstLines = 200;
+// One slice of laying out further lines, between passes of the event loop.
+constexpr qint64 kSliceNs = 8'000'000;
+// What a paint lays out itself before it draws what it has.
+constexpr qint64 kPaintBudgetNs = 20'000'000;
+// How far ahead the end of a paragraph is looked for, in lines' worth.
+constexpr qsizetype kParagraphLookahead = 64;
 // Lines are measured for the size hint up to this width; a wider one wraps
 // or is cut wherever it is placed.
 constexpr double kHintWidth = 16384;
@@ -96,6 +111,18 @@ qsizetype lineCharGuess(const QFontMetricsF& fm, double width) {
     return qsizetype(std::clamp(width, 0.0, kWidestLine) / average * 1.5) + 16;
 }
 
+// `layout` as one unwrapped line (for positions within a line already broken).
+QTextLine singleLine(QTextLayout& layout) {
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(kWidestLine);
+    layout.endLayout();
+    return line;
+}
+
 QString oneLine(QStringView text) {
     QString t = text.toString();
     for (QChar& c : t)
@@ -155,6 +182,7 @@ Label::Label(const QString& text, const ThemeTextStyle& style, QWidget* parent)
 void Label::setText(const QString& text) {
     if (text == text_) return;
     text_ = text;
+    anchor_ = cursor_ = -1;
     relayout();
     if (QAccessible::isActive()) {
         QAccessibleEvent ev(this, QAccessible::NameChanged);
@@ -202,7 +230,8 @@ void Label::setMinimumScale(double scale) {
 }
 
 void Label::relayout() {
-    for (LinesEntry& e : lines_) e.width = -1;
+    for (LinesEntry& e : lines_) e = LinesEntry();
+    wanted_ = 0;
     metricsScale_ = -1;
     updateGeometry();
     update();
@@ -262,8 +291,16 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
         }
         return lines;
     }
+    if (grows()) {
+        LinesEntry all;
+        all.width = int(width);
+        all.font = font;
+        all.complete = false;
+        extend(all, std::numeric_limits<size_t>::max());
+        return std::move(all.lines);
+    }
     // Line by line, paragraph by paragraph, only as far as lines are shown.
-    const int limit = maxLines_ > 0 ? maxLines_ : kMaxWrapLines;
+    const int limit = maxLines_;
     qsizetype pos = 0;
     while (int(lines.size()) < limit) {
         // The paragraph's end, looked for no further than the lines left can hold.
@@ -271,12 +308,12 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
         qsizetype end = pos;
         while (end < reach && !isBreak(text[end])) ++end;
         qsizetype lineStart = pos;
-        if (end == pos) lines.push_back({QString(), 0});
+        if (end == pos) lines.push_back({QString(), 0, pos});
         while (pos < end && int(lines.size()) < limit) {
             lineStart = pos;
             double natural = 0;
             pos = wrapLineEnd(text, pos, end, width, font, fm, &natural);
-            lines.push_back({text.mid(lineStart, pos - lineStart).toString(), natural});
+            lines.push_back({text.mid(lineStart, pos - lineStart).toString(), natural, lineStart});
         }
         const qsizetype step = breakLength(text, pos);
         if (int(lines.size()) == limit) {
@@ -286,26 +323,97 @@ std::vector<Label::Line> Label::layoutLines(double width, const QFont& font) con
             if (pos < n && !(step > 0 && rest == n)) {
                 const qsizetype take = std::min(n - lineStart, window + 2);
                 const QString cut = elideRight(fm, oneLine(text.mid(lineStart, take)), width, lineStart + take < n);
-                lines.back() = {cut, fm.horizontalAdvance(cut)};
+                lines.back() = {cut, fm.horizontalAdvance(cut), lineStart};
             }
             break;
         }
         if (pos >= n) break;
         // A final line break leaves an empty last line.
         pos += step;
-        if (pos == n && step > 0) lines.push_back({QString(), 0});
+        if (pos == n && step > 0) lines.push_back({QString(), 0, pos});
         if (pos >= n) break;
     }
     return lines;
 }
 
-const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) const {
-    for (const LinesEntry& e : lines_)
-        if (e.width == width && e.font == font) return e.lines;
+bool Label::grows() const { return overflow_ == Overflow::Wrap && maxLines_ == 0; }
+
+void Label::extend(LinesEntry& e, size_t want, qint64 budgetNs) const {
+    if (e.complete) return;
+    QElapsedTimer clock;
+    clock.start();
+    const QFontMetricsF fm(e.font);
+    const QStringView text(text_);
+    const qsizetype n = text.size();
+    const double width = e.width;
+    const qsizetype window = lineCharBound(fm, width);
+    qsizetype pos = e.next;
+    // Line by line; the paragraph's end is looked for a stretch at a time,
+    // so a text without line breaks is never scanned to its end per line.
+    while (e.lines.size() < want) {
+        if (budgetNs >= 0 && clock.nsecsElapsed() >= budgetNs) break;
+        if (pos >= n) {
+            e.complete = true;
+            break;
+        }
+        qsizetype& end = e.paragraphEnd;
+        const bool known = end >= pos && (end == n || isBreak(text[end]));
+        if (!known && (end < pos || end - pos < 2 * window)) {
+            qsizetype at = std::max(pos, end);
+            const qsizetype reach = std::min(n, pos + kParagraphLookahead * window + 1);
+            while (at < reach && !isBreak(text[at])) ++at;
+            end = at;
+        }
+        if (pos < end) {
+            const qsizetype lineStart = pos;
+            double natural = 0;
+            pos = wrapLineEnd(text, pos, end, width, e.font, fm, &natural);
+            e.lines.push_back({text.mid(lineStart, pos - lineStart).toString(), natural, lineStart});
+            if (pos < end || (end < n && !isBreak(text[end]))) continue;
+        } else {
+            e.lines.push_back({QString(), 0, pos});  // an empty paragraph
+        }
+        // At the paragraph's end: past its line break. A final line break
+        // leaves an empty last line.
+        if (pos >= n) {
+            e.complete = true;
+            break;
+        }
+        pos += breakLength(text, pos);
+        if (pos == n) {
+            e.lines.push_back({QString(), 0, pos});
+            e.complete = true;
+            break;
+        }
+    }
+    e.next = pos;
+}
+
+int Label::estimatedLines(const LinesEntry& e) const {
+    const qsizetype laid = qsizetype(e.lines.size());
+    if (e.complete) return int(std::min<qsizetype>(laid, std::numeric_limits<int>::max()));
+    // The rest at the characters per line seen so far.
+    const qsizetype rest = text_.size() - e.next;
+    double perLine = laid > 0 && e.next > 0 ? double(e.next) / double(laid) : 0;
+    if (perLine <= 0) perLine = std::max(1.0, e.width / std::max(1.0, QFontMetricsF(e.font).averageCharWidth()));
+    const double total = double(laid) + std::ceil(double(rest) / perLine);
+    return int(std::min(total, double(std::numeric_limits<int>::max() / 2)));
+}
+
+Label::LinesEntry& Label::entryFor(int width, const QFont& font) const {
+    for (LinesEntry& e : lines_)
+        if (e.width == width && e.font == font) return e;
     LinesEntry& slot = lines_[size_t(nextEntry_)];
     nextEntry_ = (nextEntry_ + 1) % int(lines_.size());
+    slot = LinesEntry();
     slot.font = font;
     slot.width = width;
+    if (grows() && text_.size() > kSharedTextLength) {
+        // A long text: its first lines now, the rest as they are shown.
+        slot.complete = false;
+        extend(slot, kFirstLines);
+        return slot;
+    }
     // As wide as the text needs or wider, the lines are the same at every
     // width: shaped once (for all labels of this text), not again for each
     // width a resize passes through.
@@ -342,12 +450,12 @@ const std::vector<Label::Line>& Label::linesFor(int width, const QFont& font) co
             for (const Line& l : *fit) widest = std::max(widest, l.width);
             if (std::ceil(widest) <= width) {
                 slot.lines = *fit;
-                return slot.lines;
+                return slot;
             }
         }
     }
     slot.lines = sharedLines(width, font);
-    return slot.lines;
+    return slot;
 }
 
 // A page is built anew on every visit, with the same short texts at the same
@@ -384,9 +492,21 @@ double Label::shrinkFactor() const {
 
 QStringList Label::shownLines() const {
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
+    LinesEntry& e = entryFor(width(), m.font);
+    extend(e, std::numeric_limits<size_t>::max());
     QStringList out;
-    for (const Line& l : linesFor(width(), m.font)) out << l.text;
+    for (const Line& l : e.lines) out << l.text;
     return out;
+}
+
+int Label::laidOutLines() const {
+    const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
+    return int(entryFor(width(), m.font).lines.size());
+}
+
+bool Label::allLaidOut() const {
+    const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
+    return entryFor(width(), m.font).complete;
 }
 
 QSize Label::sizeHint() const {
@@ -417,7 +537,9 @@ Label::Hint Label::measureHint(const QFont& font) const {
     if (overflow_ == Overflow::Wrap) {
         // One line per paragraph, as many as can be shown, within a budget of
         // characters in all.
-        const int limit = maxLines_ > 0 ? maxLines_ : kMaxWrapLines;
+        // Without a limit, the hint stands for as many lines as a bounded
+        // label could hold; the height for a width says how many there are.
+        const int limit = maxLines_ > 0 ? maxLines_ : int(kFirstLines);
         qsizetype budget = 4 * window;
         qsizetype pos = 0;
         while (count < limit) {
@@ -446,32 +568,210 @@ QSize Label::minimumSizeHint() const {
 
 int Label::heightForWidth(int width) const {
     const Metrics m = metricsAt(currentTextScale());
-    const size_t n = std::max<size_t>(1, linesFor(width, m.font).size());
-    return int(std::ceil(double(n) * m.lineHeight));
+    LinesEntry& e = entryFor(width, m.font);
+    const int n = std::max(1, estimatedLines(e));
+    e.reported = n;
+    return int(std::min(std::ceil(double(n) * m.lineHeight), double(QWIDGETSIZE_MAX)));
 }
 
-void Label::paintEvent(QPaintEvent*) {
+double Label::blockTop(const LinesEntry& e, double lineHeight) const {
+    const double block = lineHeight * double(estimatedLines(e));
+    if (alignment_ & Qt::AlignVCenter) return (height() - block) / 2;
+    if (alignment_ & Qt::AlignBottom) return height() - block;
+    return 0;
+}
+
+void Label::layOutWanted() {
+    wantPending_ = false;
+    if (!wanted_ || !isVisible()) return;
+    const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
+    LinesEntry& e = entryFor(width(), m.font);
+    extend(e, wanted_, kSliceNs);
+    if (e.lines.size() >= wanted_ || e.complete) {
+        wanted_ = 0;
+        update();
+    } else {
+        wantPending_ = true;
+        QTimer::singleShot(0, this, &Label::layOutWanted);
+    }
+    // The height follows what is known: at once when all is laid out, else
+    // when the estimate has moved by more than a fiftieth.
+    const int now = std::max(1, estimatedLines(e));
+    if (e.reported >= 0 && (e.complete ? now != e.reported : std::abs(now - e.reported) * 50 > e.reported))
+        updateGeometry();
+}
+
+void Label::paintEvent(QPaintEvent* event) {
     if (text_.isEmpty()) return;
     const TextStyle style = resolvedStyle();
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
-    const std::vector<Line>& lines = linesFor(width(), m.font);
-    const double block = m.lineHeight * double(lines.size());
-    double y = 0;
-    if (alignment_ & Qt::AlignVCenter) y = (height() - block) / 2;
-    else if (alignment_ & Qt::AlignBottom) y = height() - block;
+    LinesEntry& e = entryFor(width(), m.font);
+    const double top = blockTop(e, m.lineHeight);
+    // Only the lines in the painted area are drawn; those not laid out yet
+    // are, up to a budget, and the rest follow on the event loop.
+    const QRect area = event->rect();
+    const double lh = std::max(1.0, m.lineHeight);
+    const size_t first = size_t(std::max(0.0, std::floor((area.top() - top) / lh)));
+    const size_t last = size_t(std::max(0.0, std::ceil((area.bottom() + 1 - top) / lh)));
+    if (!e.complete && e.lines.size() < last) {
+        extend(e, last, kPaintBudgetNs);
+        if (!e.complete && e.lines.size() < last) {
+            // At the estimated end, the text's end is what is wanted.
+            const bool atEnd = last + 2 >= size_t(estimatedLines(e));
+            wanted_ = atEnd ? std::numeric_limits<size_t>::max() : std::max(wanted_, last);
+            if (!wantPending_) {
+                wantPending_ = true;
+                QTimer::singleShot(0, this, &Label::layOutWanted);
+            }
+        }
+    }
+    const std::vector<Line>& lines = e.lines;
 
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(m.font);
-    p.setPen(style.color.isValid() ? style.color : QColor(Qt::black));
+    const QColor ink = style.color.isValid() ? style.color : QColor(Qt::black);
+    p.setPen(ink);
     if (overflow_ == Overflow::Clip) p.setClipRect(rect());
-    for (const Line& line : lines) {
+    const qsizetype selStart = std::min(anchor_, cursor_), selEnd = std::max(anchor_, cursor_);
+    const bool anySelection = selStart >= 0 && selEnd > selStart;
+    for (size_t i = first; i < std::min(last, lines.size()); ++i) {
+        const Line& line = lines[i];
+        const double y = top + double(i) * m.lineHeight;
         double x = 0;
         if (alignment_ & Qt::AlignHCenter) x = (width() - line.width) / 2;
         else if (alignment_ & Qt::AlignRight) x = width() - line.width;
-        p.drawText(QPointF(x, y + m.baseline), line.text);
-        y += m.lineHeight;
+        const QPointF at(x, y + m.baseline);
+        p.drawText(at, line.text);
+        const qsizetype from = std::max(selStart, line.start), to = std::min(selEnd, line.start + line.text.size());
+        if (!anySelection || from >= to) continue;
+        // The selected stretch: highlighted, and its text drawn again over
+        // it in the highlight's text colour.
+        QTextLayout layout(line.text, m.font);
+        const QTextLine tl = singleLine(layout);
+        const double x1 = tl.cursorToX(int(from - line.start)), x2 = tl.cursorToX(int(to - line.start));
+        const QRectF band(x + std::min(x1, x2), y, std::abs(x2 - x1), m.lineHeight);
+        p.save();
+        p.fillRect(band, palette().brush(QPalette::Active, QPalette::Highlight));
+        p.setClipRect(band, Qt::IntersectClip);
+        p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+        p.drawText(at, line.text);
+        p.restore();
     }
+}
+
+void Label::setSelectable(bool selectable) {
+    if (selectable == selectable_) return;
+    selectable_ = selectable;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !selectable);
+    // A click gives it focus (for Ctrl+C); Tab passes it by.
+    setFocusPolicy(selectable ? Qt::ClickFocus : Qt::NoFocus);
+    if (selectable) setCursor(Qt::IBeamCursor);
+    else unsetCursor();
+    if (!selectable) setSelection(-1, -1);
+}
+
+QString Label::selectedText() const {
+    const qsizetype a = std::min(anchor_, cursor_), b = std::max(anchor_, cursor_);
+    if (a < 0 || b <= a) return {};
+    return text_.mid(a, b - a);
+}
+
+void Label::setSelection(qsizetype start, qsizetype end) {
+    anchor_ = start < 0 ? -1 : std::clamp<qsizetype>(start, 0, text_.size());
+    cursor_ = end < 0 ? -1 : std::clamp<qsizetype>(end, 0, text_.size());
+    update();
+}
+
+qsizetype Label::positionAt(const QPointF& point) const {
+    const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
+    LinesEntry& e = entryFor(width(), m.font);
+    const double top = blockTop(e, m.lineHeight);
+    const double row = std::floor((point.y() - top) / std::max(1.0, m.lineHeight));
+    if (row < 0) return 0;
+    if (!e.complete && double(e.lines.size()) <= row) extend(e, size_t(row) + 1, kPaintBudgetNs);
+    if (e.lines.empty()) return 0;
+    if (double(e.lines.size()) <= row) return text_.size();
+    const Line& line = e.lines[size_t(row)];
+    double x = 0;
+    if (alignment_ & Qt::AlignHCenter) x = (width() - line.width) / 2;
+    else if (alignment_ & Qt::AlignRight) x = width() - line.width;
+    QTextLayout layout(line.text, m.font);
+    const QTextLine tl = singleLine(layout);
+    const int within = tl.xToCursor(point.x() - x);
+    // An ellipsis stands for text past the line: it maps to the line's end.
+    const qsizetype real = std::min<qsizetype>(line.text.size(), text_.size() - line.start);
+    return line.start + std::clamp<qsizetype>(within, 0, real);
+}
+
+void Label::copy() const {
+    const QString selected = selectedText();
+    QGuiApplication::clipboard()->setText(selected.isEmpty() ? text_ : selected);
+}
+
+void Label::mousePressEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+    const qsizetype at = positionAt(e->position());
+    if (e->modifiers() & Qt::ShiftModifier && anchor_ >= 0) cursor_ = at;
+    else anchor_ = cursor_ = at;
+    dragging_ = true;
+    update();
+}
+
+void Label::mouseMoveEvent(QMouseEvent* e) {
+    if (!selectable_ || !dragging_) return QWidget::mouseMoveEvent(e);
+    cursor_ = positionAt(e->position());
+    update();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(e);
+    dragging_ = false;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && !selectedText().isEmpty()) clipboard->setText(selectedText(), QClipboard::Selection);
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (!selectable_ || e->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(e);
+    // The word under the pointer.
+    const qsizetype at = positionAt(e->position());
+    const qsizetype from = std::max<qsizetype>(0, at - 256), to = std::min(text_.size(), at + 256);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, QStringView(text_).mid(from, to - from).toString());
+    words.setPosition(int(at - from));
+    const qsizetype before = words.isAtBoundary() ? words.position() : words.toPreviousBoundary();
+    words.setPosition(int(at - from));
+    const qsizetype after = words.toNextBoundary();
+    const qsizetype start = before < 0 ? from : from + before;
+    setSelection(start, std::max(start, after < 0 ? to : from + after));
+    dragging_ = false;
+}
+
+void Label::keyPressEvent(QKeyEvent* e) {
+    if (selectable_ && e->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
+    if (selectable_ && e->matches(QKeySequence::SelectAll)) {
+        setSelection(0, text_.size());
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Label::contextMenuEvent(QContextMenuEvent* e) {
+    if (!selectable_) return QWidget::contextMenuEvent(e);
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copyAction = menu->addAction(QStringLiteral("Copy"));
+    copyAction->setShortcut(QKeySequence::Copy);
+    connect(copyAction, &QAction::triggered, this, [this] { copy(); });
+    menu->popup(e->globalPos());
+}
+
+void Label::focusOutEvent(QFocusEvent* e) {
+    // Its own context menu keeps the selection it is about.
+    if (selectable_ && e->reason() != Qt::PopupFocusReason) setSelection(-1, -1);
+    QWidget::focusOutEvent(e);
 }
 
 void Label::changeEvent(QEvent* e) {

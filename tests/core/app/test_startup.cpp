@@ -7,7 +7,10 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -171,6 +174,29 @@ private Q_SLOTS:
         QTest::qWait(80);
         QCOMPARE(hiddenRuns, 1);
         QCOMPARE(droppedRuns, 0);
+    }
+
+    // A desktop finds the window's menu entry by its desktop file name, and
+    // shows the icon drawn for the size it asks for.
+    void theWindowCarriesTheApplicationsIconAndEntry() {
+        configureApplication();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("quorvin"));
+        const QIcon icon = QApplication::windowIcon();
+        QVERIFY(!icon.isNull());
+        for (int size : {16, 32, 48, 256}) {
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+            const QImage image = icon.pixmap(QSize(size, size)).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+            // Transparent corners, the brand colour inside.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            const QColor middle = image.pixelColor(size / 8 + 1, size / 2);
+            QVERIFY2(middle.alpha() == 255 && middle.blue() > middle.red() && middle.blue() > middle.green(),
+                     qPrintable(middle.name(QColor::HexArgb)));
+        }
+        QWidget window;
+        window.show();
+        QVERIFY(!window.windowIcon().isNull());
+        QCOMPARE(window.windowIcon().cacheKey(), icon.cacheKey());
     }
 };
 

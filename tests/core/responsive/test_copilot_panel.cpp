@@ -174,6 +174,48 @@ private Q_SLOTS:
         shell::setAnimationsEnabled(true);
     }
 
+    // An answer of any length is all there: the 70,000 characters of a long
+    // one are laid out as they come into view, and scrolling to the end of
+    // the panel shows its last word.
+    void aLongAnswerIsAllThereToItsLastWord() {
+        CopilotApp c;
+        QString answer;
+        for (int i = 0; answer.size() < 70000; ++i)
+            answer += QStringLiteral("Step %1: mix the soil, water the seedlings and note the light. ").arg(i) +
+                      (i % 12 == 11 ? QStringLiteral("\n\n") : QString());
+        answer += QStringLiteral("The last word is Zanzibar.");
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", answer.toStdString()}}));
+        c.panel()->send(QStringLiteral("Tell me everything"));
+        QTRY_VERIFY(!c.panel()->isBusy());
+        ui::ConversationList* list = c.panel()->conversation();
+        ui::Label* label = nullptr;
+        for (auto* l : list->findChildren<ui::Label*>(QStringLiteral("assistantBubble")))
+            if (l->text() == answer) label = l;
+        QVERIFY(label);
+        // Far more lines than a label used to show before cutting the rest.
+        QVERIFY(!label->allLaidOut());
+        QScrollBar* bar = list->verticalScrollBar();
+        // The end moves while lines are laid out: scroll there until it stays.
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), QCoreApplication::processEvents(),
+                                  label->allLaidOut() && bar->value() == bar->maximum()), 20000);
+        QVERIFY(label->laidOutLines() > 1000);
+        const QStringList lines = label->shownLines();
+        QVERIFY2(lines.last().endsWith(QStringLiteral("The last word is Zanzibar.")), qPrintable(lines.last()));
+        QString joined = lines.join(QString()), whole = answer;
+        QCOMPARE(joined.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')), whole.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')));
+        // The last line is inside the panel's view, and painted there.
+        const double lineHeight = double(label->height()) / lines.size();
+        const QRect lastLine(label->mapTo(list->viewport(), QPoint(0, int(label->height() - lineHeight))),
+                             QSize(label->width(), int(lineHeight)));
+        QVERIFY2(list->viewport()->rect().contains(lastLine), qPrintable(QStringLiteral("%1,%2 in %3").arg(lastLine.y()).arg(lastLine.height()).arg(list->viewport()->height())));
+        const QImage view = list->viewport()->grab().toImage();
+        const QColor ground = view.pixelColor(lastLine.right() - 2, lastLine.center().y());
+        int ink = 0;
+        for (int x = lastLine.left(); x < lastLine.left() + 120; ++x)
+            if (view.pixelColor(x, lastLine.center().y()) != ground) ++ink;
+        QVERIFY2(ink > 5, "nothing painted on the last line");
+    }
+
 private:
     static QString AiPanel_suggestion() { return shell::AiPanel::suggestions().front(); }
 };

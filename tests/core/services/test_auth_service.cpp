@@ -80,8 +80,10 @@ private Q_SLOTS:
             QVERIFY(!r->apiError());
         }
         QCOMPARE(TokenStore::token().value_or("<none>"), token);
-        QCOMPARE(cachedText(), user);
         QCOMPARE(TokenStore::hasToken(), !token.isEmpty());
+        // A sign-in is kept in the background.
+        QTRY_COMPARE(cachedText(), user);
+        QCOMPARE(memoryCredentials().entries.value("quorvin.token"), token);
     }
 
     // Every sign-in path stores through the same rules; failures store nothing.
@@ -98,16 +100,19 @@ private Q_SLOTS:
         QCOMPARE(rejected->apiError()->message, QStringLiteral("These credentials do not match."));
         QCOMPARE(rejected->apiError()->statusCode, std::optional<int>(422));
 
-        // The credential store refuses: the caller hears it, nothing is kept.
+        QCOMPARE(TokenStore::token().value_or("<none>"), QStringLiteral("old-token"));
+        QCOMPARE(cachedText(), old);
+
+        // The credential store refuses: signed in for this run all the same,
+        // and nothing is kept for the next, not even the earlier session.
         backend.reply("POST", "/auth/login", Reply::json({{"token", "new"}, {"user", {{"name", "New"}}}}));
         memoryCredentials().failWrites = true;
         auto refused = login();
-        QVERIFY(refused && refused->storeError());
-        memoryCredentials().failWrites = false;
-
-        QCOMPARE(TokenStore::token().value_or("<none>"), QStringLiteral("old-token"));
-        QCOMPARE(cachedText(), old);
-        QVERIFY(memoryCredentials().entries.value("quorvin.token") == QStringLiteral("old-token"));
+        QVERIFY(refused && refused->ok());
+        QCOMPARE(refused->value().name(), QStringLiteral("New"));
+        QCOMPARE(TokenStore::token().value_or("<none>"), QStringLiteral("new"));
+        QTRY_VERIFY(!memoryCredentials().entries.contains("quorvin.token"));
+        QCOMPARE(cachedText(), QStringLiteral("<none>"));
     }
 
     // The reply reaches storage even when the screen that asked is gone.
@@ -123,9 +128,9 @@ private Q_SLOTS:
             AuthService().verifyEmailLogin("a@b.c", "123456", &screen, [&](Result<AppUser>) { called = true; });
         }
         QTRY_COMPARE(TokenStore::token().value_or(""), QStringLiteral("late"));
+        QTRY_COMPARE(cachedText(), QStringLiteral(R"({"name":"Late"})"));
         QTest::qWait(20);
         QVERIFY(!called);
-        QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Late"})"));
     }
 
     // verifyEmail, verifyPhone, me and updateProfile replace the user only.
@@ -198,17 +203,22 @@ private Q_SLOTS:
         QCOMPARE(TokenStore::token().value_or("<none>"), otherSignsIn ? QStringLiteral("other") : QStringLiteral("<none>"));
     }
 
-    // A sign-in whose user cannot be kept (far beyond any real one) fails as
-    // a whole: no token stays behind to sign in silently at the next start.
+    // A sign-in whose user cannot be kept (far beyond any real one) is not
+    // kept as a whole: no token stays behind to sign in silently at the next
+    // start; this run is signed in.
     void aSignInWhoseUserCannotBeKeptKeepsNoToken() {
         TestScope scope;
         TestBackend backend;
         useBackend(scope, backend);
         const std::string huge(TokenStore::maxUserBytes + 1, 'a');
         backend.reply("POST", "/auth/login", Reply::json({{"token", "tok-big"}, {"user", {{"name", huge}}}}));
+        QObject listener;
+        int told = 0;
+        TokenStore::whenNotKept(&listener, [&] { ++told; });
         auto r = login();
-        QVERIFY(r && r->storeError());
-        QVERIFY(!TokenStore::token());
+        QVERIFY(r && r->ok());
+        QCOMPARE(TokenStore::token().value_or("<none>"), QStringLiteral("tok-big"));
+        QTRY_COMPARE(told, 1);
         QVERIFY(!memoryCredentials().entries.contains("quorvin.token"));
         QCOMPARE(cachedText(), QStringLiteral("<none>"));
         QVERIFY(QFileInfo(PreferenceStore::instance().filePath()).size() < 4096);

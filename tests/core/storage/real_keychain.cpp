@@ -1,4 +1,4 @@
-// Runs only under tests/support/with_keyring.sh (CTest: tests_core.real_keychain),
+// Runs only under tests/support/with_keyring.sh unlocked (CTest: tests_core.real_keychain),
 // which provides a private, unlocked gnome-keyring; it never touches a user's keyring.
 #include "core/app/startup.h"
 #include "core/session/session_cubit.h"
@@ -50,7 +50,7 @@ class TestRealKeychain : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() {
-        if (qEnvironmentVariable("QUORVIN_TEST_KEYRING") != QLatin1String("1"))
+        if (qEnvironmentVariable("QUORVIN_TEST_KEYRING") != QLatin1String("unlocked"))
             QSKIP("needs the private keyring of tests/support/with_keyring.sh");
     }
 

@@ -110,15 +110,90 @@ private Q_SLOTS:
         QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("new")));
     }
 
-    void storeFailureStoresNothing() {
+    // A store that refuses, or never answers, signs the user in for this run
+    // all the same; nothing is kept, an earlier session's token goes too, the
+    // listeners hear of it once, and the next start begins signed out.
+    void aSessionTheStoreCannotKeepLastsThisRunOnly_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("store refuses") << false;
+        QTest::newRow("store never answers") << true;
+    }
+    void aSessionTheStoreCannotKeepLastsThisRunOnly() {
+        QFETCH(bool, silent);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quorvin.ini"));
+        QHash<QString, QString> left;
+        {
+            quorvin::test::TestScope scope;
+            auto timers = std::make_shared<quorvin::test::ManualTimers>();
+            scope.provide<Timers>(timers);
+            scope.provide(quorvin::test::preferenceStoreAt(path));
+            QVERIFY(save(QStringLiteral("earlier"), alice).ok());
+
+            QObject listener;
+            int told = 0;
+            TokenStore::whenNotKept(&listener, [&] { ++told; });
+            memoryCredentials().failWrites = !silent;
+            memoryCredentials().failRemoves = !silent;
+            memoryCredentials().silent = silent;
+            std::optional<Result<Unit>> got;
+            TokenStore::save(QStringLiteral("tok"), alice, nullptr, [&](Result<Unit> r) { got = r; });
+            // Signed in before the store has said anything.
+            QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok")));
+            QVERIFY(!TokenStore::cachedUser());
+            if (silent) {
+                QTest::qWait(20);
+                QVERIFY(!got);
+                QCOMPARE(told, 0);
+                timers->advance(30000);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
+            QVERIFY(got->storeError());
+            QCOMPARE(told, 1);
+            QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok")));
+            QVERIFY(!TokenStore::cachedUser());
+            QVERIFY(!preferenceFile().contains("tok"));
+            left = memoryCredentials().entries;
+        }
         quorvin::test::TestScope scope;
-        memoryCredentials().failWrites = true;
-        const Result<Unit> r = save(QStringLiteral("tok"), alice);
-        QVERIFY(r.storeError());
-        QVERIFY(!TokenStore::token());
+        scope.provide(quorvin::test::preferenceStoreAt(path));
+        memoryCredentials().entries = left;
         QVERIFY(!TokenStore::cachedUser());
+        load();
+        QVERIFY(!TokenStore::token());
         QVERIFY(memoryCredentials().entries.isEmpty());
-        QVERIFY(!preferenceFile().contains("tok"));
+    }
+
+    // Only the session in force is reported: one signed out of, or replaced
+    // by a later sign-in, before its store answered is not.
+    void anEndedSessionIsNotReported() {
+        quorvin::test::TestScope scope;
+        QObject listener;
+        int told = 0;
+        TokenStore::whenNotKept(&listener, [&] { ++told; });
+        memoryCredentials().failWrites = true;
+        memoryCredentials().delayMs = 20;
+        std::optional<Result<Unit>> first, cleared;
+        TokenStore::save(QStringLiteral("first"), alice, nullptr, [&](Result<Unit> r) { first = r; });
+        TokenStore::clear(nullptr, [&](Result<Unit> r) { cleared = r; });
+        QVERIFY(QTest::qWaitFor([&] { return first && cleared; }, 5000));
+        QVERIFY(first->storeError());
+        QCOMPARE(told, 0);
+        QVERIFY(!TokenStore::token());
+
+        // The second write is refused as it starts; the third, after it, is taken.
+        std::optional<Result<Unit>> second;
+        const int writes = memoryCredentials().writes;
+        TokenStore::save(QStringLiteral("second"), alice, nullptr, [&](Result<Unit> r) { second = r; });
+        QTRY_COMPARE(memoryCredentials().writes, writes + 1);
+        memoryCredentials().failWrites = false;
+        const Result<Unit> third = save(QStringLiteral("third"), alice);
+        QVERIFY(second && second->storeError());
+        QVERIFY(third.ok());
+        QCOMPARE(told, 0);
+        QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("third")));
+        QCOMPARE(memoryCredentials().entries.value(QStringLiteral("quorvin.token")), QStringLiteral("third"));
+        QCOMPARE(TokenStore::cachedUser(), std::optional<Json>(alice));
     }
 
     void cachedUserMustBeAnObject_data() {
@@ -222,8 +297,8 @@ private Q_SLOTS:
         QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("next")));
     }
 
-    // A sign-in whose user record cannot be written is a failure as a whole:
-    // no token is left in memory or in the credential store.
+    // A sign-in whose user record cannot be written is not kept as a whole:
+    // no token is left in the credential store (this run keeps its copy).
     void aSignInWithoutItsUserKeepsNoToken_data() {
         QTest::addColumn<bool>("unwritableFile");
         QTest::addColumn<int>("nameBytes");
@@ -243,10 +318,13 @@ private Q_SLOTS:
             scope.provide(quorvin::test::preferenceStoreAt(dir.filePath(QStringLiteral("blocked/Quorvin.ini"))));
         }
         const Json user = {{"name", std::string(std::size_t(nameBytes), 'n')}};
+        QObject listener;
+        int told = 0;
+        TokenStore::whenNotKept(&listener, [&] { ++told; });
         const Result<Unit> r = save(QStringLiteral("tok"), user);
         QVERIFY(r.storeError());
-        QVERIFY(!TokenStore::token());
-        QVERIFY(!TokenStore::hasToken());
+        QCOMPARE(told, 1);
+        QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok")));
         QVERIFY(memoryCredentials().entries.isEmpty());
         QVERIFY(!TokenStore::cachedUser());
         QVERIFY(preferenceFile().size() < 4096);
@@ -289,8 +367,10 @@ private Q_SLOTS:
             QObject screen;
             TokenStore::save(QStringLiteral("tok"), alice, &screen, [&](Result<Unit>) { called = true; });
         }
-        QVERIFY(QTest::qWaitFor([] { return TokenStore::hasToken(); }, 5000));
-        QTest::qWait(20);
+        QVERIFY(TokenStore::hasToken());
+        QVERIFY(QTest::qWaitFor([] { return memoryCredentials().entries.contains(QStringLiteral("quorvin.token")); }, 5000));
+        QCoreApplication::processEvents();
+        QVERIFY(TokenStore::cachedUser());
         QVERIFY(!called);
     }
 };

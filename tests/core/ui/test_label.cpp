@@ -5,9 +5,16 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using ui::Label;
@@ -172,15 +179,8 @@ private Q_SLOTS:
         quorvin::test::TestScope scope;
         Label label(text);
         label.resize(width, 100);
-        QStringList expected = wholeLayoutLines(text, label.resolvedFont(), width);
-        QStringList shown = label.shownLines();
-        QCOMPARE(shown.size(), std::min<qsizetype>(expected.size(), 500));
-        if (expected.size() > 500) {
-            QVERIFY(shown.last().endsWith(QChar(0x2026)));
-            shown.removeLast();
-            expected = expected.mid(0, shown.size());
-        }
-        QCOMPARE(shown, expected);
+        // Every line, however many (no cut after a few hundred).
+        QCOMPARE(label.shownLines(), wholeLayoutLines(text, label.resolvedFont(), width));
     }
 
     // Server text of any length: laying out, measuring and painting a label
@@ -221,12 +221,23 @@ private Q_SLOTS:
         QImage image(label.size(), QImage::Format_ARGB32);
         image.fill(Qt::transparent);
         label.render(&image);
+        const bool grows = label.overflow() == Label::Overflow::Wrap && maxLines == 0;
+        if (grows) {
+            // Laid out as far as it was shown (a screenful or two), not further.
+            const qint64 ms = clock.elapsed();
+            QVERIFY2(ms < 4000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+            QVERIFY(!label.allLaidOut());
+            QVERIFY2(label.laidOutLines() > 0 && label.laidOutLines() <= 600, qPrintable(QString::number(label.laidOutLines())));
+            // Its height stands for the whole text.
+            QVERIFY(height > 4000);
+            return;
+        }
         const QStringList shown = label.shownLines();
         const qint64 ms = clock.elapsed();
         // Minutes before; a small part of a second now, with ample room for
         // a loaded machine and the sanitisers.
         QVERIFY2(ms < 4000, qPrintable(QStringLiteral("%1 ms").arg(ms)));
-        const int limit = label.overflow() != Label::Overflow::Wrap ? 1 : maxLines > 0 ? maxLines : 500;
+        const int limit = label.overflow() != Label::Overflow::Wrap ? 1 : maxLines;
         QVERIFY(!shown.isEmpty() && shown.size() <= limit);
         if (label.overflow() != Label::Overflow::Clip && !(label.overflow() == Label::Overflow::Wrap && shown.size() < limit))
             QVERIFY2(shown.last().endsWith(QChar(0x2026)), qPrintable(shown.last()));
@@ -286,6 +297,123 @@ private Q_SLOTS:
             }
             std::reverse(widths.begin(), widths.end());
         }
+    // A long text without a line limit: its height is estimated from the
+    // lines laid out so far, a paint far down lays out up to what it shows
+    // in slices that let the event loop run, and the estimate becomes exact.
+    void aLongTextIsLaidOutAsItComesIntoView() {
+        quorvin::test::TestScope scope;
+        QString text;
+        for (int i = 0; text.size() < (1 << 20); ++i)
+            text += QStringLiteral("Paragraph %1 of the answer, with words enough to wrap over a few lines here.\n").arg(i);
+        text += QStringLiteral("Omega");
+        QWidget frame;
+        auto* label = new Label(text, ui::ThemeTextStyle(), &frame);
+        const int estimate = label->heightForWidth(280);
+        label->setGeometry(0, 0, 280, estimate);
+        frame.resize(280, 600);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(!label->allLaidOut());
+        const int early = label->laidOutLines();
+        QVERIFY(early < 1000);
+
+        // Its end brought into view: no pass of the event loop is held long.
+        QElapsedTimer clock, sinceTick;
+        qint64 longest = 0;
+        int passes = 0;
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] {
+            longest = std::max(longest, sinceTick.elapsed());
+            sinceTick.restart();
+            ++passes;
+        });
+        clock.start();
+        sinceTick.start();
+        ticks.start(1);
+        label->move(0, 600 - label->height());
+        QTRY_VERIFY_WITH_TIMEOUT(label->allLaidOut(), 60000);
+        ticks.stop();
+        // In slices (of 8 ms) with the event loop running between them; the
+        // bound is loose for the sanitisers on a loaded machine (the UI
+        // benchmark measures the real stall), yet far below laying out the
+        // whole text at once.
+        QVERIFY2(passes >= 10, qPrintable(QString::number(passes)));
+        QVERIFY2(longest < 3000, qPrintable(QStringLiteral("%1 ms").arg(longest)));
+        const int exact = label->heightForWidth(280);
+        const QStringList lines = label->shownLines();
+        QCOMPARE(lines.last(), QStringLiteral("Omega"));
+        QCOMPARE(label->heightForWidth(280), exact);
+        // The estimate was near the truth.
+        QVERIFY2(std::abs(exact - estimate) < exact / 5, qPrintable(QStringLiteral("%1 vs %2").arg(estimate).arg(exact)));
+    }
+
+    // A selectable label: the mouse selects, Ctrl+C and "Copy" copy (all of
+    // it when nothing is selected); it looks the same as before until then
+    // and is no Tab stop.
+    void aSelectableLabelCopies() {
+        quorvin::test::TestScope scope;
+        const QString text = QStringLiteral("Your code is 4821-XZ, at 12 Palm Road");
+        QWidget frame;
+        auto* box = new QVBoxLayout(&frame);
+        auto* before = new QLineEdit(&frame);
+        auto* label = new Label(text, ui::ThemeTextStyle(), &frame);
+        auto* after = new QLineEdit(&frame);
+        box->addWidget(before);
+        box->addWidget(label);
+        box->addWidget(after);
+        frame.resize(500, 200);
+        frame.show();
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        const QImage unselectable = label->grab().toImage();
+        label->setSelectable(true);
+        QCOMPARE(label->grab().toImage(), unselectable);
+
+        // A drag over "4821-XZ".
+        const QFontMetricsF fm(label->resolvedFont());
+        const int y = label->height() / 2;
+        const double from = fm.horizontalAdvance(QStringLiteral("Your code is ")) + 1;
+        const double to = fm.horizontalAdvance(QStringLiteral("Your code is 4821-XZ")) - 1;
+        QTest::mousePress(label, Qt::LeftButton, Qt::NoModifier, QPoint(int(from), y));
+        QMouseEvent move(QEvent::MouseMove, QPointF(to, y), label->mapToGlobal(QPointF(to, y)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &move);
+        QTest::mouseRelease(label, Qt::LeftButton, Qt::NoModifier, QPoint(int(to), y));
+        QCOMPARE(label->selectedText(), QStringLiteral("4821-XZ"));
+        QVERIFY(label->grab().toImage() != unselectable);
+        QVERIFY(label->hasFocus());
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4821-XZ"));
+
+        // The context menu's "Copy".
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, y), label->mapToGlobal(QPoint(5, y)));
+        QCoreApplication::sendEvent(label, &menuAsked);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = label->findChild<QMenu*>()) && menu->isVisible());
+        QCOMPARE(menu->actions().size(), 1);
+        QCOMPARE(menu->actions().front()->text(), QStringLiteral("Copy"));
+        menu->actions().front()->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("4821-XZ"));
+        menu->close();
+
+        // A double click takes a word; with nothing selected, all is copied.
+        QTest::mouseDClick(label, Qt::LeftButton, Qt::NoModifier,
+                           QPoint(int(fm.horizontalAdvance(QStringLiteral("Your code is 4821-XZ, at 12 Pa"))), y));
+        QCOMPARE(label->selectedText(), QStringLiteral("Palm"));
+        label->setSelection(-1, -1);
+        QCOMPARE(label->grab().toImage(), unselectable);
+        QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+        // Tab goes from one field to the next past it.
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), after);
+        // A label that is not selectable lets clicks through to what is under it.
+        QVERIFY(Label(text).testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(!label->testAttribute(Qt::WA_TransparentForMouseEvents));
     }
 
     // Labels with the same text share what was measured; each still breaks

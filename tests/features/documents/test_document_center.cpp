@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QFile>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -396,6 +398,34 @@ private Q_SLOTS:
         QCOMPARE(screen.focused(), QStringLiteral("button \"OCR\""));
         QVERIFY2(screen.press(Qt::Key_Return), screen.why());
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
+    }
+
+    // The system picker opens in the user's pictures folder, and at home
+    // where there is none, never in the folder the client was started from.
+    void thePickerOpensWherePicturesAre() {
+        QTemporaryDir started;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(started.path()));
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        // Inside the suite's private home (test_main), never the user's.
+        QVERIFY(pictures.startsWith(QDir::homePath() + QLatin1Char('/')));
+        QDir(pictures).removeRecursively();
+        for (bool made : {false, true}) {
+            if (made) QVERIFY(QDir().mkpath(pictures));
+            const QString expected = made ? pictures : QDir::homePath();
+            QCOMPARE(ImagePicker::startFolder(), expected);
+            QWidget parent;
+            parent.show();
+            bool answered = false;
+            ImagePicker().pickImage(&parent, [&](std::optional<PickedImage> file) { answered = !file; });
+            QFileDialog* dialog = parent.findChild<QFileDialog*>();
+            QVERIFY(dialog);
+            QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(expected).canonicalPath());
+            dialog->reject();
+            QVERIFY(answered);
+        }
+        QDir(pictures).removeRecursively();
+        QDir::setCurrent(before);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "core/router/app_router.h"
+#include "core/ui/overlay_host.h"
 #include "core/app/build_settings.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
@@ -272,18 +274,22 @@ private Q_SLOTS:
         QCOMPARE(focused(), QStringLiteral("Digit 1 of 6"));
     }
 
-    void aSessionThatCannotBeStoredIsSaidSo() {
+    void aSessionTheStoreCannotKeepSignsInAndSaysSo() {
         CodeApp app;
         memoryCredentials().failWrites = true;
+        QObject listener;
+        QStringList told;
+        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
         app.backend.reply("POST", "/auth/login/email/request", Reply::json({{"message", "sent"}}));
         app.backend.reply("POST", "/auth/login/email/verify", Reply::json(signedInReply(userJson("teacher"))));
         app.go(kEmail.route);
         ScreenDriver driver(&app.window, &app.backend);
         QVERIFY2(toCodeStep(app, driver, kEmail, kEmail.address), driver.why());
         QVERIFY2(typeCode(driver, "123456"), driver.why());
-        QVERIFY2(driver.waitFor(QAccessible::AlertMessage, authMessages::notStoredSecurely), driver.why());
-        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
-        QCOMPARE(app.router().location(), kEmail.route);
+        QVERIFY2(driver.waitFor([&] { return app.router().location() == "/teacher"; }), driver.why());
+        QVERIFY(SessionCubit::instance().state().isAuthenticated());
+        QVERIFY2(driver.waitFor([&] { return !told.isEmpty(); }), driver.why());
+        QCOMPARE(told, QStringList{signInNotKeptMessage()});
     }
 
     void aSecondCompleteCodeWaitsForTheFirst() {

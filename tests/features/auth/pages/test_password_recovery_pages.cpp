@@ -159,9 +159,10 @@ private Q_SLOTS:
             return app.router().location() == lands && (banner.isEmpty() || screen.has(QAccessible::AlertMessage, banner));
         }, 3000), screen.why());
         QCOMPARE(app.backend.requestsTo("POST", "/auth/password/reset").size(), 1);
-        // Stored (when the store takes it) but not signed in.
+        // Held for this run (and kept when the store takes it) but not signed in.
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());
-        QCOMPARE(TokenStore::token().value_or(QString()), status == 200 && !storeFails ? QStringLiteral("tok-r") : QString());
+        QCOMPARE(TokenStore::token().value_or(QString()), status == 200 ? QStringLiteral("tok-r") : QString());
+        if (status == 200) QTRY_COMPARE(TokenStore::cachedUser().has_value(), !storeFails);
         if (lands == QLatin1String("/auth-success")) QVERIFY(!app.router().canPop());
     }
 

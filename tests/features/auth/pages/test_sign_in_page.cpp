@@ -1,3 +1,5 @@
+#include "core/router/app_router.h"
+#include "core/ui/overlay_host.h"
 #include "core/app/build_settings.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
@@ -179,18 +181,43 @@ private Q_SLOTS:
         QCOMPARE(password->text(), QStringLiteral("secret-1"));
     }
 
-    void aSessionThatCannotBeStoredIsSaidSo() {
+    // A sign-in never waits on the credential store: with one that refuses,
+    // and with one that never answers (a keyring asking for a password, or
+    // none at all), the user is in at once, and told once, over the screen
+    // reached, that the next start begins signed out.
+    void aSessionTheStoreCannotKeepSignsInAndSaysSo_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("store refuses") << false;
+        QTest::newRow("store never answers") << true;
+    }
+    void aSessionTheStoreCannotKeepSignsInAndSaysSo() {
+        QFETCH(bool, silent);
         AppWindow app;
-        memoryCredentials().failWrites = true;
+        memoryCredentials().failWrites = !silent;
+        memoryCredentials().silent = silent;
         app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))));
         app.go(QStringLiteral("/sign-in"));
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
-        QVERIFY2(screen.waitFor(QAccessible::AlertMessage, authMessages::notStoredSecurely), screen.why());
-        QVERIFY(!SessionCubit::instance().state().isAuthenticated());
-        QVERIFY(!TokenStore::hasToken());
+        QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), screen.why());
+        QVERIFY(SessionCubit::instance().state().isAuthenticated());
+        QCOMPARE(TokenStore::token().value_or(QString()), QStringLiteral("tok-1"));
+        // What the window showed at the moment the store's failure was told.
+        QObject listener;
+        QStringList told;
+        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
+        if (silent) {
+            QTest::qWait(50);
+            QCOMPARE(told, QStringList{});
+            app.timers->advance(30000);
+        }
+        QVERIFY2(screen.waitFor([&] { return !told.isEmpty(); }), screen.why());
+        QTest::qWait(50);
+        QCOMPARE(told, QStringList{signInNotKeptMessage()});
+        QVERIFY(SessionCubit::instance().state().isAuthenticated());
         QVERIFY(!TokenStore::cachedUser());
-        QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+        QVERIFY(memoryCredentials().entries.isEmpty());
+        QCOMPARE(app.backend.requestsTo("POST", "/auth/login").size(), 1);
     }
 
     void aSecondTapSendsNoSecondRequest() {

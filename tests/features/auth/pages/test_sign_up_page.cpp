@@ -1,3 +1,5 @@
+#include "core/router/app_router.h"
+#include "core/ui/overlay_host.h"
 #include "core/router/router.h"
 #include "core/session/onboarding_data.h"
 #include "core/session/session_cubit.h"
@@ -274,21 +276,15 @@ private Q_SLOTS:
 
     void failures_data() {
         QTest::addColumn<int>("status");  // 0: no answer
-        QTest::addColumn<bool>("storeFails");
         QTest::addColumn<QString>("banner");
-        QTest::newRow("taken") << 422 << false << "The email has already been taken.";
-        QTest::newRow("no answer") << 0 << false << "Network error — check your connection and try again.";
-        QTest::newRow("store refuses") << 200 << true << authMessages::notStoredSecurely;
+        QTest::newRow("taken") << 422 << "The email has already been taken.";
+        QTest::newRow("no answer") << 0 << "Network error — check your connection and try again.";
     }
     void failures() {
         QFETCH(int, status);
-        QFETCH(bool, storeFails);
         QFETCH(QString, banner);
         AppWindow app(420, 860, timeoutsFor(status));
-        memoryCredentials().failWrites = storeFails;
-        Reply reply = status == 0     ? Reply::silence()
-                      : status == 200 ? Reply::json(signedInReply(userJson("teacher", false, false)))
-                                      : Reply::message(status, banner);
+        Reply reply = status == 0 ? Reply::silence() : Reply::message(status, banner);
         app.backend.reply("POST", "/auth/register", reply.after(150));
         app.go(QStringLiteral("/sign-up"));
         ScreenDriver screen(&app.window, &app.backend);
@@ -303,6 +299,25 @@ private Q_SLOTS:
         QVERIFY2(screen.type(QAccessible::EditableText, "Confirm Password", "x"), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Create Account"), screen.why());
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{"Passwords do not match."});
+    }
+
+    // A registration the credential store cannot keep still goes on, and
+    // the user hears once that the next start begins signed out.
+    void aRegistrationTheStoreCannotKeepGoesOn() {
+        AppWindow app(420);
+        memoryCredentials().failWrites = true;
+        QObject listener;
+        QStringList told;
+        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
+        app.backend.reply("POST", "/auth/register", Reply::json(signedInReply(userJson("teacher", false, false))));
+        app.go(QStringLiteral("/sign-up"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY2(fill(screen, {}), screen.why());
+        QVERIFY2(screen.waitFor([&] { return app.router().location() == "/verify-email"; }), screen.why());
+        QVERIFY(SessionCubit::instance().state().isAuthenticated());
+        QVERIFY2(screen.waitFor([&] { return !told.isEmpty(); }), screen.why());
+        QCOMPARE(told, QStringList{signInNotKeptMessage()});
+        QVERIFY(!TokenStore::cachedUser());
     }
 
     void eyesAreSeparate() {

@@ -83,13 +83,11 @@ int digitCount(const QString& text);
 // The banner text for a failed request: the server's message, or `noAnswer`
 // when no answer arrived and one is given (else the client's own message),
 // except when the network's proxy turned the request away (its own message);
-// the credential-store text when the session could not be stored; nothing
-// for any other failure (a reply that could not be read).
+// nothing for any other failure (a reply that could not be read).
 template <class T>
 std::optional<QString> failureText(const Result<T>& result, const std::optional<QString>& noAnswer) {
     if (const ApiException* e = result.apiError())
         return (!e->statusCode && !proxyAnswers::isProxyAnswer(*e) && noAnswer) ? *noAnswer : e->message;
-    if (result.storeError()) return authMessages::notStoredSecurely;
     return std::nullopt;
 }
 

@@ -219,9 +219,7 @@ void ResetPasswordPage::submit() {
     apply();
     auth_.resetPassword(*state_.email, state_.code, password, this, whileShown<AppUser>(this, [this](Result<AppUser> r) {
         state_.loading = false;
-        // The server took the new password even when the session it sent
-        // back could not be kept: the user signs in next either way.
-        if (r.ok() || r.storeError()) {
+        if (r.ok()) {
             apply();
             go(QStringLiteral("/auth-success"));
             return;

@@ -405,6 +405,8 @@ AuthErrorBanner::AuthErrorBanner(const QString& message, QWidget* parent) : QWid
     static const QColor text = ui::readableOn(danger, palette::signin::errorFill, 4.6);
     text_ = new ui::Label(message, authkit::text(13.5, 600, text));
     text_->setOverflow(ui::Label::Overflow::Wrap);
+    // An error can be copied to send to support.
+    text_->setSelectable(true);
     // A banner shows a few lines; a server's message can be any length.
     text_->setMaxLines(8);
     row->addWidget(text_, 1);

@@ -8,8 +8,6 @@ namespace authMessages {
 // Every Google attempt that ends without a session of ours, other than a
 // server error (whose own message is shown).
 inline const QString googleFailed = QStringLiteral("Google sign-in was cancelled or could not complete.");
-// A sign-in whose token the credential store refused to keep.
-inline const QString notStoredSecurely = QStringLiteral("Your sign-in can't be stored securely on this device.");
 // A sign-in, registration or code check that got no answer from the server.
 inline const QString networkError = QStringLiteral("Network error — check your connection and try again.");
 // A code request of the code sign-in screens that got no answer.

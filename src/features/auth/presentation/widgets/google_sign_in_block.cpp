@@ -109,8 +109,6 @@ void GoogleSignInBlock::triggerSignIn() {
                     if (success) success(r.value().user, r.value().isNew, r.value().needsPhone);
                 } else if (const ApiException* e = r.apiError()) {
                     if (error) error(e->message);
-                } else if (r.storeError()) {
-                    if (error) error(authMessages::notStoredSecurely);
                 } else if (error) {
                     error(authMessages::googleFailed);
                 }

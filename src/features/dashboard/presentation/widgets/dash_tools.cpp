@@ -54,6 +54,8 @@ DashErrorBox::DashErrorBox(const QString& text, QWidget* parent) : QWidget(paren
     row->addWidget(new ui::Icon(QStringLiteral("error_outline_rounded"), 18, ThemeColor(dash::red), this), 0,
                    Qt::AlignTop);
     label_ = dashLabel(QString(), dash::text(13, 500, dash::readableColor(dash::red, 0.08)), Label::Overflow::Wrap, this);
+    // An error can be copied to send to support.
+    label_->setSelectable(true);
     row->addWidget(label_, 1);
     setText(text);
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/quorvin_app.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
@@ -11,6 +12,14 @@ std::shared_ptr<ImagePicker> ImagePicker::createDefault() { return std::make_sha
 
 ImagePicker& ImagePicker::instance() { return QuorvinApp::current().get<ImagePicker>(); }
 
+QString ImagePicker::startFolder() {
+    // The pictures folder is named even where it was never made; the dialog
+    // would then open in the folder the client was started from.
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation))
+        if (QFileInfo(folder).isDir()) return folder;
+    return QDir::homePath();
+}
+
 void ImagePicker::pickImage(QWidget* parent, std::function<void(std::optional<PickedImage>)> done) {
     // The system's file-open dialog, opened without a nested event loop.
     auto* dialog = new QFileDialog(parent ? parent->window() : nullptr);
@@ -19,8 +28,7 @@ void ImagePicker::pickImage(QWidget* parent, std::function<void(std::optional<Pi
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setNameFilter(QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp *.webp *.gif *.tif *.tiff *.apng)"));
-    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
-    if (!pictures.isEmpty()) dialog->setDirectory(pictures.first());
+    dialog->setDirectory(startFolder());
     QPointer<QWidget> alive(parent);
     auto answered = std::make_shared<bool>(false);
     auto answer = [alive, answered, done = std::move(done)](std::optional<PickedImage> file) {

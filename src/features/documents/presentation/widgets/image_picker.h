@@ -27,5 +27,8 @@ public:
     // Asks for one image over `parent`'s window; `done` gets the chosen file,
     // or nothing when the user cancels or the picker fails. Called back only
     // while `parent` exists.
+    // The file dialog opens in the user's pictures folder, or at home when
+    // there is none.
     virtual void pickImage(QWidget* parent, std::function<void(std::optional<PickedImage>)> done);
+    static QString startFolder();
 };
