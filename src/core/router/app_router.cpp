@@ -6,9 +6,9 @@
 #include "core/router/access_rules.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
-#include "core/ui/screen_reader.h"
 #include "core/storage/token_store.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/screen_reader.h"
 #include "core/widgets/quorvin_logo.h"
 
 #include "features/admin/presentation/pages/admin_admins_page.h"

@@ -576,6 +576,9 @@ int Label::heightForWidth(int width) const {
 
 double Label::blockTop(const LinesEntry& e, double lineHeight) const {
     const double block = lineHeight * double(estimatedLines(e));
+    // A text without a line limit taller than the label is read from its
+    // start: centred, its middle would be what is shown (and laid out).
+    if (grows() && block > height()) return 0;
     if (alignment_ & Qt::AlignVCenter) return (height() - block) / 2;
     if (alignment_ & Qt::AlignBottom) return height() - block;
     return 0;

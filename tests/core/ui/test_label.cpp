@@ -297,6 +297,7 @@ private Q_SLOTS:
             }
             std::reverse(widths.begin(), widths.end());
         }
+    }
     // A long text without a line limit: its height is estimated from the
     // lines laid out so far, a paint far down lays out up to what it shows
     // in slices that let the event loop run, and the estimate becomes exact.
