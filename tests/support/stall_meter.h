@@ -59,4 +59,31 @@ private:
     qint64 busyFrom_ = 0;
 };
 
+// Address sanitizing makes every allocation several times dearer (and a
+// fresh page now and then far more): bounds on UI work allow for it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
+// The CPU time the calling thread has used, in milliseconds. What a step of
+// UI work costs apart from the other work a shared machine runs meanwhile,
+// which a wall clock counts too.
+inline double threadCpuMs() {
+#if defined(__unix__)
+    timespec ts{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts) == 0) return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+#endif
+    static QElapsedTimer wall;
+    if (!wall.isValid()) wall.start();
+    return double(wall.nsecsElapsed()) / 1e6;
+}
+
 }  // namespace quorvin::test

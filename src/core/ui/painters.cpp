@@ -142,9 +142,36 @@ ShadowImage* shadowImage(QSizeF size, double radius, const BoxShadow& s, double 
 void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow& shadow) {
     if (shadow.color.alpha() == 0 || rect.isEmpty()) return;
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (ShadowImage* img = shadowImage(rect.size(), radius, shadow, dpr)) {
+    // Beyond its corners a shadow is the same all along each edge: a large
+    // shape's shadow is a small one's corners with its middle stretched, so
+    // its cost does not grow with the shape (a card around a long list is
+    // millions of pixels tall, and its image would not fit any cache).
+    const double reach = radius + std::abs(shadow.spread) + std::ceil(3 * sigmaOf(shadow.blur)) + 2;
+    const double small = 2 * reach + 4;
+    const bool wide = rect.width() > small, tall = rect.height() > small;
+    const QSizeF made(wide ? small : rect.width(), tall ? small : rect.height());
+    ShadowImage* img = shadowImage(made, radius, shadow, dpr);
+    if (!img) return;
+    if (!wide && !tall) {
         p.drawImage(rect.topLeft() + img->origin, img->image);
+        return;
     }
+    // The image in logical units, cut three by three: the middle pieces are
+    // two units of the uniform middle, stretched to the shape's length.
+    const double iw = img->image.width() / dpr, ih = img->image.height() / dpr;
+    const double cutX = wide ? iw / 2 - 1 : 0, cutY = tall ? ih / 2 - 1 : 0;
+    const double sx[4] = {0, cutX, iw - cutX, iw};
+    const double sy[4] = {0, cutY, ih - cutY, ih};
+    const QPointF at = rect.topLeft() + img->origin;
+    const double tw = iw + rect.width() - made.width(), th = ih + rect.height() - made.height();
+    const double tx[4] = {at.x(), at.x() + cutX, at.x() + tw - cutX, at.x() + tw};
+    const double ty[4] = {at.y(), at.y() + cutY, at.y() + th - cutY, at.y() + th};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const QRectF target(tx[i], ty[j], tx[i + 1] - tx[i], ty[j + 1] - ty[j]);
+            const QRectF source(sx[i] * dpr, sy[j] * dpr, (sx[i + 1] - sx[i]) * dpr, (sy[j + 1] - sy[j]) * dpr);
+            if (!target.isEmpty() && !source.isEmpty()) p.drawImage(target, img->image, source);
+        }
 }
 
 void paintShadows(QPainter& p, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {

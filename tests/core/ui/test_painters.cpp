@@ -1,6 +1,7 @@
 #include "core/ui/painters.h"
 #include "support/test_registry.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QtTest>
 
@@ -42,6 +43,35 @@ private Q_SLOTS:
         const QMarginsF reach = ui::shadowExtent({Qt::black, QPointF(0, 10), 16, 0});
         QVERIFY(reach.bottom() > reach.top());
         QCOMPARE(qAlpha(img.pixel(80, int(100 + reach.bottom() + 2))), 0);
+    }
+
+    // A shape far larger than its shadow's reach (a card around a long
+    // list) paints at once, with the same corners and edges as a small one.
+    void aHugeShapesShadowCostsWhatASmallOnesDoes() {
+        ui::clearShadowCache();
+        const ui::BoxShadow shadow{QColor(0, 0, 0, 200), QPointF(0, 6), 14, 0};
+        const QRectF small(40, 40, 120, 120), huge(40, 40, 120, 4000000);
+        QImage a = canvas(200, 300), b = canvas(200, 300);
+        QElapsedTimer clock;
+        clock.start();
+        {
+            QPainter p(&b);
+            ui::paintShadow(p, huge, 12, shadow);
+        }
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        {
+            QPainter p(&a);
+            ui::paintShadow(p, small, 12, shadow);
+        }
+        // The top corners and the top edge as the small shape's; the sides
+        // go on down past it as its middle is.
+        for (const QPoint at : {QPoint(30, 30), QPoint(45, 35), QPoint(100, 32), QPoint(165, 45), QPoint(34, 90)})
+            QVERIFY2(qAbs(qAlpha(a.pixel(at)) - qAlpha(b.pixel(at))) <= 2,
+                     qPrintable(QStringLiteral("at %1,%2: %3 and %4").arg(at.x()).arg(at.y())
+                                    .arg(qAlpha(a.pixel(at))).arg(qAlpha(b.pixel(at)))));
+        QVERIFY(qAlpha(b.pixel(34, 250)) > 0);
+        QCOMPARE(qAlpha(b.pixel(34, 250)), qAlpha(b.pixel(34, 120)));
+        QCOMPARE(qAlpha(b.pixel(5, 250)), 0);
     }
 
     void gradientRunsBetweenAlignments() {

@@ -4,6 +4,7 @@
 #include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/lazy_column.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
@@ -235,10 +236,14 @@ void AdminDevicesPage::apply() {
             col->setSpacing(0);
             col->addWidget(new DashSectionHeader(QStringLiteral("Bound devices")));
             col->addSpacing(8);
-            for (const Json& device : state_.devices) {
+            // A tile is made when it comes into view.
+            auto* tiles = new ui::LazyColumn(list);
+            tiles->setRows(int(state_.devices.size()), [this, devices = state_.devices](int i) {
+                const Json& device = devices.at(i);
                 const std::optional<qint64> id = idOf(device);
-                col->addWidget(deviceTile(device, id && isReleasing(*id), [this, device] { release(device); }));
-            }
+                return deviceTile(device, id && isReleasing(*id), [this, device] { release(device); });
+            });
+            col->addWidget(tiles);
             body = new DashCard(list);
         }
         return dashColumn({stats, dashGap(20), body});

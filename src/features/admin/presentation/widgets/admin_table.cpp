@@ -350,7 +350,62 @@ AdminTable::~AdminTable() = default;
 
 void AdminTable::setRows(QList<AdminRow> rows) {
     f_.rows = std::move(rows);
+    haystacks_.clear();
+    filteredQuery_ = QString();
+    filterStale_ = true;
     apply();
+}
+
+void AdminTable::refilter() {
+    // The rule of filterRows, over the rows' lower-cased text kept between
+    // searches, so a key typed into the search of a long list is answered
+    // within a frame.
+    filterStale_ = false;
+    const QString q = query_.trimmed().toLower();
+    const bool filtering = !f_.filters.isEmpty() && filter_ != f_.filters.first();
+    const int n = int(f_.rows.size());
+    if (!q.isEmpty() && haystacks_.size() != size_t(n)) {
+        haystacks_.assign(size_t(n), QString());
+        for (int i = 0; i < n; ++i) {
+            const AdminRow& row = f_.rows.at(i);
+            if (!row) continue;
+            QString& text = haystacks_[size_t(i)];
+            for (const AdminCell& c : row->cells()) {
+                if (!text.isEmpty()) text += QLatin1Char('\n');
+                text += c.text.toLower();
+            }
+        }
+    }
+    // A line break in the search could join two cells: that search looks
+    // at each cell alone.
+    const bool joined = !q.contains(QLatin1Char('\n'));
+    auto passes = [&](int i) {
+        const AdminRow& row = f_.rows.at(i);
+        if (!row) return false;
+        const QList<AdminCell>& cells = row->cells();
+        if (!q.isEmpty()) {
+            const bool found = joined ? haystacks_[size_t(i)].contains(q)
+                                      : std::any_of(cells.begin(), cells.end(),
+                                                    [&](const AdminCell& c) { return c.text.toLower().contains(q); });
+            if (!found) return false;
+        }
+        return !filtering || std::any_of(cells.begin(), cells.end(), [&](const AdminCell& c) { return c.text == filter_; });
+    };
+    const bool narrowing = !filteredQuery_.isNull() && filteredBy_ == filter_ && q.contains(filteredQuery_);
+    std::vector<int> at;
+    if (narrowing) {
+        for (int i : filteredAt_)
+            if (passes(i)) at.push_back(i);
+    } else {
+        for (int i = 0; i < n; ++i)
+            if (passes(i)) at.push_back(i);
+    }
+    filtered_.clear();
+    filtered_.reserve(qsizetype(at.size()));
+    for (int i : at) filtered_.append(f_.rows.at(i));
+    filteredAt_ = std::move(at);
+    filteredQuery_ = q.isNull() ? QStringLiteral("") : q;
+    filteredBy_ = filter_;
 }
 
 QList<AdminRow> AdminTable::filterRows(const QList<AdminRow>& rows, const QString& query, const QStringList& filters,
@@ -447,6 +502,7 @@ QWidget* AdminTable::makeToolbar() {
     connect(search_->input(), &QLineEdit::textChanged, this, [this](const QString& text) {
         query_ = text;
         page_ = 0;
+        filterStale_ = true;
         apply();
     });
     flow->addWidget(search_);
@@ -458,6 +514,7 @@ QWidget* AdminTable::makeToolbar() {
         connect(filterMenu_, &QComboBox::textActivated, this, [this](const QString& option) {
             filter_ = option;
             page_ = 0;
+            filterStale_ = true;
             apply();
         });
         flow->addWidget(filterMenu_);
@@ -579,7 +636,7 @@ QWidget* AdminTable::makeFooter() {
 }
 
 void AdminTable::apply() {
-    filtered_ = filterRows(f_.rows, query_, f_.filters, filter_);
+    if (filterStale_) refilter();
     const int n = int(filtered_.size());
     paging_ = paging(n, page_);
     page_ = paging_.page;

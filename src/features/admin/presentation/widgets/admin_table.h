@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AdminDropdown;
 class AdminTextField;
@@ -154,6 +155,8 @@ private:
     friend class RowView;
 
     void apply();
+    // Searches and filters the rows again (when they, the search or the filter changed).
+    void refilter();
     void rebuildBody();
     void toggle(const AdminRow& row, bool on);
     void setAllSelected(bool on);
@@ -171,6 +174,14 @@ private:
     int page_ = 0;
     QHash<const AdminRowData*, AdminRow> selected_;  // holds replaced records too
     QList<AdminRow> filtered_;
+    // The filtered rows' positions in f_.rows, and the search and filter
+    // they answer: a longer search looks only among them.
+    std::vector<int> filteredAt_;
+    QString filteredQuery_;
+    QString filteredBy_;
+    bool filterStale_ = true;
+    // Each row's cells in lower case, joined by line breaks; made at the first search.
+    std::vector<QString> haystacks_;
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;

@@ -5,6 +5,7 @@
 #include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/lazy_column.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/billing/presentation/widgets/account_parts.h"
@@ -160,19 +161,10 @@ public:
     }
 };
 
-// A one-pixel line in the divider colour at 60 %.
-class Divider final : public QWidget {
-public:
-    Divider() {
-        setFixedHeight(1);
-        dash::followTheme(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter(this).fillRect(rect(), dash::withAlpha(dash::divider(currentTheme()), 0.6));
-    }
-};
+// The one-pixel line in the divider colour at 60 % between two conversations.
+void paintDivider(QPainter& p, const QRect& gap) {
+    p.fillRect(gap, dash::withAlpha(dash::divider(currentTheme()), 0.6));
+}
 
 QWidget* announcementCard(const Announcement& a) {
     auto* head = new QWidget;
@@ -186,16 +178,6 @@ QWidget* announcementCard(const Announcement& a) {
                                     dashLabel(QStringLiteral("by ") + a.author().value_or(QStringLiteral("Staff")),
                                               dash::text(12.5, 500, dash::mutedColor()))},
                                    10));
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // One contact of the "New message" sheet.
@@ -236,12 +218,13 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget* parent) : QWidget(pare
                                     QStringLiteral("Tap \u201CNew\u201D to message someone in your organization."));
     noAnnouncements_ = new DashEmptyState(QStringLiteral("campaign_rounded"), QStringLiteral("No announcements"),
                                           QStringLiteral("Tap \u201CPost\u201D to share an update with your organization."));
-    auto* rows = new QWidget;
-    threadRows_ = new QVBoxLayout(rows);
-    threadRows_->setContentsMargins(0, 0, 0, 0);
-    threadRows_->setSpacing(0);
-    threadCard_ = new DashCard(rows, QMargins(8, 8, 8, 8));
-    announcementBox_ = dashColumn({}, 12);
+    // Rows are made as they come into view: a list of any length opens at once.
+    threadRows_ = new ui::LazyColumn;
+    threadRows_->setGap(1, paintDivider);
+    dash::followTheme(threadRows_);
+    threadCard_ = new DashCard(threadRows_, QMargins(8, 8, 8, 8));
+    announcementBox_ = new ui::LazyColumn;
+    announcementBox_->setGap(12);
     auto* scaffold = new DashScaffold(
         {tabs_, dashGap(18), progress_, noThreads_, threadCard_, noAnnouncements_, announcementBox_}, actions);
     auto* box = new QVBoxLayout(this);
@@ -300,22 +283,15 @@ void CommunicationCenterPage::apply() {
 }
 
 void CommunicationCenterPage::fillThreads() {
-    clearLayout(threadRows_);
-    for (int i = 0; i < state_.threads.size(); ++i) {
-        const ChatThread t = state_.threads[i];
-        if (i > 0) threadRows_->addWidget(new Divider);
-        threadRows_->addWidget(new ThreadRow(t, [this, t] { openChat(t.userId(), t.name()); }));
-    }
-    for (int i = 0; i < threadRows_->count(); ++i) threadRows_->itemAt(i)->widget()->show();
+    threadRows_->setRows(int(state_.threads.size()), [this, threads = state_.threads](int i) {
+        const ChatThread t = threads.at(i);
+        return new ThreadRow(t, [this, t] { openChat(t.userId(), t.name()); });
+    });
 }
 
 void CommunicationCenterPage::fillAnnouncements() {
-    clearLayout(announcementBox_->layout());
-    for (const Announcement& a : state_.announcements) {
-        QWidget* card = announcementCard(a);
-        announcementBox_->layout()->addWidget(card);
-        card->show();
-    }
+    announcementBox_->setRows(int(state_.announcements.size()),
+                              [list = state_.announcements](int i) { return announcementCard(list.at(i)); });
 }
 
 void CommunicationCenterPage::openChat(qint64 userId, const QString& name) {
@@ -362,8 +338,12 @@ void CommunicationCenterPage::newChat() {
         auto* heading = dashLabel(QStringLiteral("New message"), dash::text(17, 800), ui::Label::Overflow::Wrap, sheet);
         heading->setContentsMargins(8, 0, 8, 8);
         col->addWidget(heading);
-        for (int i = 0; i < contacts.size(); ++i)
-            col->addWidget(new ContactRow(contacts[i], [sheet, i] { ui::Modal::closeWith(sheet, i); }));
+        auto* rows = new ui::LazyColumn(sheet);
+        rows->setGap(2);
+        rows->setRows(int(contacts.size()), [sheet, contacts](int i) -> QWidget* {
+            return new ContactRow(contacts.at(i), [sheet, i] { ui::Modal::closeWith(sheet, i); });
+        });
+        col->addWidget(rows);
         ui::SheetOptions options;
         options.accessibleName = QStringLiteral("New message");
         QPointer<CommunicationCenterPage> self(this);

@@ -8,6 +8,9 @@
 
 class DashEmptyState;
 class QVBoxLayout;
+namespace ui {
+class LazyColumn;
+}
 
 // "/communication": the user's conversations and the organisation's
 // announcements in two tabs; "New" picks a contact to write to, "Post" posts
@@ -50,7 +53,7 @@ private:
     DashEmptyState* noThreads_;
     DashEmptyState* noAnnouncements_;
     QWidget* threadCard_;
-    QVBoxLayout* threadRows_;
-    QWidget* announcementBox_;
+    ui::LazyColumn* threadRows_;
+    ui::LazyColumn* announcementBox_;
     int shownVersion_ = -1;
 };

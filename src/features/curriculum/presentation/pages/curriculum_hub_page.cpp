@@ -4,11 +4,13 @@
 #include "core/services/curriculum_service.h"
 #include "core/theme/theme_controller.h"
 #include "core/ui/icons.h"
+#include "core/ui/lazy_column.h"
 #include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/wheel.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
+#include "features/dashboard/presentation/widgets/dash_lazy_grid.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
@@ -289,7 +291,7 @@ struct CurriculumHubPage::Widgets {
     QWidget* standardsSpinner = nullptr;
     QWidget* standardsEmpty = nullptr;
     AdminErrorCard* standardsFailed = nullptr;
-    QWidget* standardsList = nullptr;
+    ui::LazyColumn* standardsList = nullptr;
     int shownStandards = -1;
     DashFlowLayout* chips = nullptr;
     QStringList chipCodes;
@@ -297,7 +299,7 @@ struct CurriculumHubPage::Widgets {
     TranslateButton* translate = nullptr;
     DashErrorBox* error = nullptr;
     DashTextBox* mapping = nullptr;
-    DashAutoGrid* grid = nullptr;
+    QVBoxLayout* gridSlot = nullptr;
     bool gridBuilt = false;
 };
 
@@ -386,7 +388,8 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
         }
     }, standards);
     sv->addWidget(w_->standardsFailed);
-    w_->standardsList = dashColumn({}, 10, standards);
+    w_->standardsList = new ui::LazyColumn(standards);
+    w_->standardsList->setGap(10);
     sv->addWidget(w_->standardsList);
     c->addWidget(new DashCard(standards));
     c->addWidget(dashGap(20));
@@ -419,8 +422,10 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     // Supported curricula.
     c->addWidget(new DashSectionHeader(QStringLiteral("Supported Curricula")));
     c->addWidget(dashGap(12));
-    w_->grid = new DashAutoGrid({}, 250, 2.6);
-    c->addWidget(w_->grid);
+    auto* gridBox = new QWidget;
+    w_->gridSlot = new QVBoxLayout(gridBox);
+    w_->gridSlot->setContentsMargins(0, 0, 0, 0);
+    c->addWidget(gridBox);
 
     apply();
     load();
@@ -517,11 +522,11 @@ void CurriculumHubPage::apply() {
     applyTranslator();
     if (!w_->gridBuilt && !s_->curricula.isEmpty()) {
         w_->gridBuilt = true;
-        for (const CurriculumInfo& info : s_->curricula) {
-            QWidget* card = curriculumCard(info);
-            w_->grid->addTile(card);
-            card->show();  // at once, not on the next layout pass
-        }
+        // Cards are made as their rows come into view.
+        auto* grid = new DashLazyGrid(
+            int(s_->curricula.size()), [list = s_->curricula](int i) { return curriculumCard(list.at(i)); }, 250, 2.6);
+        w_->gridSlot->addWidget(grid);
+        grid->show();  // at once, not on the next layout pass
     }
 }
 
@@ -549,12 +554,8 @@ void CurriculumHubPage::applyStandards() {
     w_->standardsList->setVisible(load.isLoaded() && !s_->standards.isEmpty());
     if (w_->shownStandards != s_->standardsVersion) {
         w_->shownStandards = s_->standardsVersion;
-        clearLayout(w_->standardsList->layout());
-        for (const StandardInfo& st : s_->standards) {
-            auto* row = new StandardRow(st);
-            w_->standardsList->layout()->addWidget(row);
-            row->show();
-        }
+        w_->standardsList->setRows(int(s_->standards.size()),
+                                   [list = s_->standards](int i) { return new StandardRow(list.at(i)); });
     }
 }
 

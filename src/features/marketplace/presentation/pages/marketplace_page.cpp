@@ -7,6 +7,7 @@
 #include "core/ui/reading_order.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
+#include "features/dashboard/presentation/widgets/dash_lazy_grid.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
 #include "features/marketplace/presentation/widgets/earnings_sheet.h"
@@ -274,12 +275,14 @@ void MarketplacePage::apply() {
             grid_->hide();
             grid_->deleteLater();
         }
-        QList<QWidget*> cards;
-        for (int i = 0; i < s.items.size(); ++i) {
-            const MarketResource item = s.items[i];
-            cards << new ResourceCard(item, accentAt(i), [this, item] { openDetail(item); });
-        }
-        grid_ = new DashAutoGrid(cards, 260, 0.95);
+        // A card is made when its row comes into view.
+        grid_ = new DashLazyGrid(
+            int(s.items.size()),
+            [this, items = s.items](int i) -> QWidget* {
+                const MarketResource item = items.at(i);
+                return new ResourceCard(item, accentAt(i), [this, item] { openDetail(item); });
+            },
+            260, 0.95);
         gridSlot_->addWidget(grid_);
     }
     grid_->setVisible(s.load.isLoaded() && !s.items.isEmpty());

@@ -69,22 +69,23 @@ std::optional<qint64> scoreOf(const QString& typed) {
 // ---- Attendance ----
 
 QWidget* SchoolErpPage::attendanceTab() {
-    QList<QWidget*> rows;
-    for (const Json& entry : s_.attendance)
-        if (QWidget* row = attendanceRow(entry)) rows.append(row);
+    // An entry without an integer id cannot be marked or sent: it has no row.
+    QList<qsizetype> markable;
+    for (qsizetype i = 0; i < s_.attendance.size(); ++i)
+        if (school_erp::idAt(s_.attendance.at(i))) markable.append(i);
     return erpRecordSection(
         QStringLiteral("Today · ") + s_.today,
         new DashActionButton(QStringLiteral("save_rounded"), QStringLiteral("Save"), [this] { saveAttendance(); }),
-        rows, [] {
+        int(markable.size()),
+        [this, markable, attendance = s_.attendance](int i) { return attendanceRow(attendance.at(markable.at(i))); },
+        [] {
             return new DashEmptyState(QStringLiteral("checklist_rounded"), QStringLiteral("No students"),
                                       QStringLiteral("Enroll students to take attendance."));
         });
 }
 
 QWidget* SchoolErpPage::attendanceRow(const Json& entry) {
-    // An entry without an integer id cannot be marked or sent.
-    const auto id = school_erp::idAt(entry);
-    if (!id) return nullptr;
+    const qint64 id = school_erp::idAt(entry).value_or(0);
     const QString name = textOr(entry, "name");
     auto* row = new QWidget;
     auto* box = new QHBoxLayout(row);
@@ -92,21 +93,24 @@ QWidget* SchoolErpPage::attendanceRow(const Json& entry) {
     box->setSpacing(0);
     box->addWidget(dashLabel(name + kDot + textOr(entry, "grade"), dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
                    1);
-    QList<ErpMarkChip*> chips;
+    QList<QPointer<ErpMarkChip>> chips;
     for (const MarkKind& kind : kMarks) {
         const QString status = QString::fromLatin1(kind.status);
-        auto* chip = new ErpMarkChip(status.left(1).toUpper(), kind.color,
-                                     [this, sid = *id, status] { setMark(sid, status); });
+        auto* chip = new ErpMarkChip(status.left(1).toUpper(), kind.color, [this, id, status] { setMark(id, status); });
         chip->setAccessibleName(name + QLatin1Char(' ') + status);
         box->addSpacing(6);
         box->addWidget(chip);
         chips.append(chip);
     }
-    chipRows_.append({*id, chips});
+    // Rows scrolled away are gone; their chips with them.
+    chipRows_.removeIf([](const auto& r) { return r.second.isEmpty() || !r.second.first(); });
+    chipRows_.append({id, chips});
+    applyMarks(id, chips);
     return row;
 }
 
 void SchoolErpPage::setMark(qint64 studentId, const QString& status) {
+    s_.markOf.insert(studentId, status);
     for (auto& [id, mark] : s_.marks)
         if (id == studentId) {
             mark = status;
@@ -117,12 +121,13 @@ void SchoolErpPage::setMark(qint64 studentId, const QString& status) {
 }
 
 void SchoolErpPage::applyMarks() {
-    for (const auto& [id, chips] : chipRows_) {
-        QString mark;
-        for (const auto& [mid, status] : s_.marks)
-            if (mid == id) mark = status;
-        for (int i = 0; i < chips.size(); ++i) chips.at(i)->setOn(mark == QLatin1String(kMarks[i].status));
-    }
+    for (const auto& [id, chips] : chipRows_) applyMarks(id, chips);
+}
+
+void SchoolErpPage::applyMarks(qint64 studentId, const QList<QPointer<ErpMarkChip>>& chips) const {
+    const QString mark = s_.markOf.value(studentId);
+    for (int i = 0; i < chips.size(); ++i)
+        if (chips.at(i)) chips.at(i)->setOn(mark == QLatin1String(kMarks[i].status));
 }
 
 void SchoolErpPage::saveAttendance() {
@@ -139,13 +144,11 @@ void SchoolErpPage::saveAttendance() {
 // ---- Exams ----
 
 QWidget* SchoolErpPage::examsTab() {
-    QList<QWidget*> rows;
-    for (const Json& result : s_.exams) rows.append(examRow(result));
     return erpRecordSection(
         QString::number(s_.exams.size()) + QStringLiteral(" results"),
         guarded(new DashActionButton(QStringLiteral("add_rounded"), QStringLiteral("Add result"), [this] { addExamDialog(); }),
                 QStringLiteral("result")),
-        rows, [] {
+        int(s_.exams.size()), [this, exams = s_.exams](int i) { return examRow(exams.at(i)); }, [] {
             return new DashEmptyState(QStringLiteral("assignment_rounded"), QStringLiteral("No results"),
                                       QStringLiteral("Record exam scores; letter grades are auto-assigned."));
         });

@@ -128,12 +128,14 @@ void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loa
     s_.staff = std::move(loaded->staff);
     s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
     s_.marks.clear();
+    s_.markOf.clear();
     for (const Json& entry : s_.attendance) {
         const auto id = school_erp::idAt(entry);
         const auto status = entry.is_object() ? entry.find("status") : entry.end();
         if (id && status != entry.end() && status->is_string())
             s_.marks.append({*id, qstr(status->get<std::string>())});
     }
+    for (const auto& [id, status] : s_.marks) s_.markOf.insert(id, status);
     ++dataVersion_;
     apply();
 }

@@ -4,6 +4,7 @@
 #include "core/network/list_load.h"
 #include "core/services/school_service.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -54,6 +55,7 @@ private:
         QList<InvoiceRec> invoices;
         QList<Json> attendance;
         QList<std::pair<qint64, QString>> marks;
+        QHash<qint64, QString> markOf;  // the same marks by student
         QList<Json> exams;
         QList<Json> staff;
         Json payroll = Json::object();
@@ -69,6 +71,7 @@ private:
     // changed; the attendance chips follow the marks in place.
     void apply();
     void applyMarks();
+    void applyMarks(qint64 studentId, const QList<QPointer<ErpMarkChip>>& chips) const;
     void selectTab(int index);
 
     QWidget* overview();
@@ -118,7 +121,9 @@ private:
     QList<ErpTabPill*> pills_;
     QVBoxLayout* slot_;
     QPointer<QWidget> content_;
-    QList<std::pair<qint64, QList<ErpMarkChip*>>> chipRows_;
+    // The chips of the attendance rows that are built (rows come and go as
+    // they scroll in and out of view).
+    QList<std::pair<qint64, QList<QPointer<ErpMarkChip>>>> chipRows_;
     int dataVersion_ = 0;
     struct Shown {
         int tab = -1;

@@ -36,21 +36,17 @@ QList<Json> payslipsOf(const Json& payroll) {
 }  // namespace
 
 QWidget* SchoolErpPage::hrTab() {
-    QList<QWidget*> staffRows;
-    for (const Json& member : s_.staff) staffRows.append(staffRow(member));
     QWidget* staff = erpRecordSection(
         QStringLiteral("Staff (") + QString::number(s_.staff.size()) + QStringLiteral(")"),
         guarded(new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Add staff"),
                                      [this] { addStaffDialog(); }),
                 QStringLiteral("staff")),
-        staffRows, [] {
+        int(s_.staff.size()), [this, staff = s_.staff](int i) { return staffRow(staff.at(i)); }, [] {
             return new DashEmptyState(QStringLiteral("badge_rounded"), QStringLiteral("No staff"),
                                       QStringLiteral("Add staff to run payroll."));
         });
 
     const QList<Json> payslips = payslipsOf(s_.payroll);
-    QList<QWidget*> payslipRows;
-    for (const Json& p : payslips) payslipRows.append(payslipRow(p));
     auto* right = new QWidget;
     auto* box = new QHBoxLayout(right);
     box->setContentsMargins(0, 0, 0, 0);
@@ -61,7 +57,8 @@ QWidget* SchoolErpPage::hrTab() {
     box->addWidget(
         guarded(new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }),
                 QStringLiteral("run")));
-    QWidget* payroll = erpRecordSection(QStringLiteral("Payroll · ") + period(), right, payslipRows, [] {
+    QWidget* payroll = erpRecordSection(QStringLiteral("Payroll · ") + period(), right, int(payslips.size()),
+                                         [this, payslips](int i) { return payslipRow(payslips.at(i)); }, [] {
         return new DashEmptyState(QStringLiteral("receipt_rounded"), QStringLiteral("No payslips"),
                                   QStringLiteral("Run payroll to generate payslips for this month."));
     });

@@ -46,14 +46,12 @@ FormDialog::Check amountCheck(int row) {
 // ---- Students ----
 
 QWidget* SchoolErpPage::studentsTab() {
-    QList<QWidget*> rows;
-    for (const StudentRec& st : s_.students) rows.append(studentRow(st));
     return erpRecordSection(
         QString::number(s_.students.size()) + QStringLiteral(" students"),
         guarded(new DashActionButton(QStringLiteral("person_add_rounded"), QStringLiteral("Enroll"),
                                      [this] { enrollDialog(); }),
                 QStringLiteral("enroll")),
-        rows, [] {
+        int(s_.students.size()), [this, students = s_.students](int i) { return studentRow(students.at(i)); }, [] {
             return new DashEmptyState(QStringLiteral("groups_rounded"), QStringLiteral("No students"),
                                       QStringLiteral("Enroll your first student to get started."));
         });
@@ -109,9 +107,9 @@ void SchoolErpPage::invoiceDialog(const StudentRec& st) {
 // ---- Fees ----
 
 QWidget* SchoolErpPage::feesTab() {
-    QList<QWidget*> rows;
-    for (const InvoiceRec& inv : s_.invoices) rows.append(invoiceRow(inv));
-    return erpRecordSection(QString::number(s_.invoices.size()) + QStringLiteral(" invoices"), nullptr, rows, [] {
+    return erpRecordSection(
+        QString::number(s_.invoices.size()) + QStringLiteral(" invoices"), nullptr, int(s_.invoices.size()),
+        [this, invoices = s_.invoices](int i) { return invoiceRow(invoices.at(i)); }, [] {
         return new DashEmptyState(QStringLiteral("receipt_rounded"), QStringLiteral("No invoices"),
                                   QStringLiteral("Issue an invoice from a student in the Students tab."));
     });

@@ -3,6 +3,7 @@
 #include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/icons.h"
+#include "core/ui/lazy_column.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/painters.h"
 #include "core/ui/reading_order.h"
@@ -468,25 +469,23 @@ void FormDialog::ask(QWidget* context, const QString& title, const QList<FormRow
 
 // ---- rows card ----
 
-QWidget* erpRowsCard(const QList<QWidget*>& rows) {
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(0);
-    for (int i = 0; i < rows.size(); ++i) {
-        if (i > 0) col->addWidget(new DashDivider(0.6, body));
-        col->addWidget(rows.at(i));
-    }
-    return new DashCard(body);
+QWidget* erpRowsCard(int count, ErpRowBuilder row) {
+    auto* rows = new ui::LazyColumn;
+    rows->setGap(1, [](QPainter& p, const QRect& gap) {
+        p.fillRect(gap, dash::withAlpha(dash::divider(currentTheme()), 0.6));
+    });
+    rows->setRows(count, std::move(row));
+    dash::followTheme(rows);
+    return new DashCard(rows);
 }
 
-QWidget* erpRecordSection(const QString& title, QWidget* right, const QList<QWidget*>& rows,
+QWidget* erpRecordSection(const QString& title, QWidget* right, int count, ErpRowBuilder row,
                           const std::function<QWidget*()>& emptyState) {
     auto* header = new QWidget;
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(dashLabel(title, dash::text(17, 800), Label::Overflow::Ellipsis), 1);
-    if (right) row->addWidget(right, 0, Qt::AlignVCenter);
-    return dashColumn({header, dashGap(12), rows.isEmpty() ? emptyState() : erpRowsCard(rows)});
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(12);
+    line->addWidget(dashLabel(title, dash::text(17, 800), Label::Overflow::Ellipsis), 1);
+    if (right) line->addWidget(right, 0, Qt::AlignVCenter);
+    return dashColumn({header, dashGap(12), count == 0 ? emptyState() : erpRowsCard(count, std::move(row))});
 }

@@ -214,11 +214,13 @@ private:
 };
 
 // The rows of a record tab in one card (inner spacing 20), a 1-px divider in
-// the divider colour at 60 % between two rows.
-QWidget* erpRowsCard(const QList<QWidget*>& rows);
+// the divider colour at 60 % between two rows. `row` builds row `index` when
+// it comes into view: a list of any length builds what shows.
+using ErpRowBuilder = std::function<QWidget*(int index)>;
+QWidget* erpRowsCard(int count, ErpRowBuilder row);
 
 // A section of a record tab: a header with `title` at the left and `right`
-// (an action, or none) at the right, a 12-px gap, then the rows in one card,
-// or the empty state when there are none.
-QWidget* erpRecordSection(const QString& title, QWidget* right, const QList<QWidget*>& rows,
+// (an action, or none) at the right, a 12-px gap, then the `count` rows in
+// one card, or the empty state when there are none.
+QWidget* erpRecordSection(const QString& title, QWidget* right, int count, ErpRowBuilder row,
                           const std::function<QWidget*()>& emptyState);
