@@ -21,6 +21,17 @@ Callback<Json> member(const char* key, Callback<QString> done) {
     };
 }
 
+// A proxy or server in front of the API refuses a body above its own limit
+// with 413, often as a page of its own: the user hears what that means.
+Callback<Json> refusedAsTooLarge(Callback<Json> done) {
+    return [done = std::move(done)](Result<Json> r) {
+        const ApiException* e = r.apiError();
+        if (e && e->statusCode == 413)
+            return done(ApiException{QString::fromUtf8(MediaService::tooLargeForServer), 413});
+        done(std::move(r));
+    };
+}
+
 enum class Prepared { ok, tooLarge, unreadable, cancelled };
 
 // Reads the picture in pieces of a multiple of three bytes, so each piece
@@ -67,7 +78,8 @@ MediaService::MediaService() : api_(&ApiClient::instance()) {}
 MediaService::MediaService(ApiClient& api) : api_(&api) {}
 
 void MediaService::ocr(const QString& imageBase64, QObject* context, Callback<QString> done) const {
-    api_->post("/documents/ocr", Json{{"image", sstr(imageBase64)}}, context, member("text", std::move(done)));
+    api_->post("/documents/ocr", Json{{"image", sstr(imageBase64)}}, context,
+               refusedAsTooLarge(member("text", std::move(done))));
 }
 
 void MediaService::ocrFile(const QString& path, QObject* context, Callback<QString> done) const {
@@ -87,7 +99,7 @@ void MediaService::ocrFile(const QString& path, QObject* context, Callback<QStri
             else if (outcome == Prepared::unreadable || !api)
                 deliver(ReadError{QStringLiteral("The picture could not be read.")});
             else
-                api->postSerialised("/documents/ocr", std::move(body), alive, member("text", deliver));
+                api->postSerialised("/documents/ocr", std::move(body), alive, refusedAsTooLarge(member("text", deliver)));
         });
     QThreadPool::globalInstance()->start([path, cancelled, finish]() mutable {
         QByteArray body;

@@ -14,6 +14,9 @@ public:
     // The largest picture sent for recognition: a phone photo passes, with
     // room to spare; its Base64 text is a third larger.
     static constexpr qint64 maxOcrPictureBytes = qint64(20) << 20;  // 20 MiB
+    // The message of a recognition the server refused as too large (413).
+    static constexpr const char* tooLargeForServer =
+        "The picture is too large for the server. Choose a smaller one.";
 
     // Over ApiClient::instance().
     MediaService();

@@ -98,8 +98,8 @@ private Q_SLOTS:
         QCOMPARE(rig.backend.requestsTo("GET", "/messages/threads").size(), 2);
     }
 
-    // A body over nginx's limit ends in its 413, a status the user is shown,
-    // and never reaches the backend.
+    // A body over nginx's limit ends in its 413, which the user hears as a
+    // picture too large for the server, and never reaches the backend.
     void bodyOverTheLimit() {
         FrontRig rig;
         QUORVIN_REQUIRE(rig);
@@ -108,7 +108,7 @@ private Q_SLOTS:
         auto r = awaitResult<QString>([&](QObject* c, Callback<QString> cb) { MediaService().ocr(image, c, cb); });
         QVERIFY(r);
         QVERIFY2(r->apiError() && r->apiError()->statusCode == 413, failureOf(*r));
-        QCOMPARE(r->apiError()->message, QStringLiteral("Request failed (413)."));
+        QCOMPARE(r->apiError()->message, QStringLiteral("The picture is too large for the server. Choose a smaller one."));
         QVERIFY(rig.backend.requestsTo("POST", "/documents/ocr").isEmpty());
     }
 

@@ -192,6 +192,13 @@ private Q_SLOTS:
                                              << QString() << kOcrNotSetUp;
         QTest::newRow("422: the message") << 422 << QByteArray(R"({"message":"The image must be a picture in Base64."})")
                                           << QString() << QStringLiteral("The image must be a picture in Base64.");
+        // A proxy's own limit (nginx answers with a page of its own) or the server's.
+        QTest::newRow("413 from a proxy: too large for the server")
+            << 413 << QByteArray("<html><head><title>413 Request Entity Too Large</title></head></html>") << QString()
+            << QStringLiteral("The picture is too large for the server. Choose a smaller one.");
+        QTest::newRow("413 with a message: too large for the server")
+            << 413 << QByteArray(R"({"message":"Payload Too Large"})") << QString()
+            << QStringLiteral("The picture is too large for the server. Choose a smaller one.");
         QTest::newRow("no answer: the client's message") << -1 << QByteArray() << QString()
                                                          << QStringLiteral("The server took too long to answer.");
     }
@@ -206,7 +213,9 @@ private Q_SLOTS:
         options.receiveTimeoutMs = status < 0 ? 1500 : 10000;  // only the silent reply runs out
         Documents d(options);
         d.backend.reply("POST", "/documents/ocr",
-                        status < 0 ? Reply::silence() : Reply::raw(status, "application/json", reply).after(150));
+                        status < 0 ? Reply::silence()
+                                   : Reply::raw(status, reply.startsWith('<') ? "text/html" : "application/json", reply)
+                                         .after(150));
         ScreenDriver& screen = *d.screen;
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         d.queueFile(QStringLiteral("notes & scan.png"), allBytes());
