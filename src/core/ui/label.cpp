@@ -586,16 +586,18 @@ double Label::blockTop(const LinesEntry& e, double lineHeight) const {
 
 void Label::layOutWanted() {
     wantPending_ = false;
-    if (!wanted_ || !isVisible()) return;
+    if (!isVisible()) return;
     const Metrics m = metricsAt(currentTextScale() * shrinkFactor());
     LinesEntry& e = entryFor(width(), m.font);
-    extend(e, wanted_, kSliceNs);
-    if (e.lines.size() >= wanted_ || e.complete) {
-        wanted_ = 0;
-        update();
-    } else {
-        wantPending_ = true;
-        QTimer::singleShot(0, this, &Label::layOutWanted);
+    if (wanted_) {
+        extend(e, wanted_, kSliceNs);
+        if (e.lines.size() >= wanted_ || e.complete) {
+            wanted_ = 0;
+            update();
+        } else {
+            wantPending_ = true;
+            QTimer::singleShot(0, this, &Label::layOutWanted);
+        }
     }
     // The height follows what is known: at once when all is laid out, else
     // when the estimate has moved by more than a fiftieth.
@@ -618,7 +620,11 @@ void Label::paintEvent(QPaintEvent* event) {
     const size_t last = size_t(std::max(0.0, std::ceil((area.bottom() + 1 - top) / lh)));
     if (!e.complete && e.lines.size() < last) {
         extend(e, last, kPaintBudgetNs);
-        if (!e.complete && e.lines.size() < last) {
+        if ((e.complete || e.lines.size() >= last) && !wantPending_) {
+            // Laid out within the paint: the height may now follow what is known.
+            wantPending_ = true;
+            QTimer::singleShot(0, this, &Label::layOutWanted);
+        } else if (!e.complete && e.lines.size() < last) {
             // At the estimated end, the text's end is what is wanted.
             const bool atEnd = last + 2 >= size_t(estimatedLines(e));
             wanted_ = atEnd ? std::numeric_limits<size_t>::max() : std::max(wanted_, last);

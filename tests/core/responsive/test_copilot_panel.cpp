@@ -192,12 +192,14 @@ private Q_SLOTS:
         for (auto* l : list->findChildren<ui::Label*>(QStringLiteral("assistantBubble")))
             if (l->text() == answer) label = l;
         QVERIFY(label);
-        // Far more lines than a label used to show before cutting the rest.
-        QVERIFY(!label->allLaidOut());
+        // Whether lines are still to be laid out here depends on how far the
+        // panel has followed the new answer already, so only the end is checked.
         QScrollBar* bar = list->verticalScrollBar();
-        // The end moves while lines are laid out: scroll there until it stays.
+        // The end moves while lines are laid out and the label takes its
+        // final height: scroll there until it stays.
         QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), QCoreApplication::processEvents(),
-                                  label->allLaidOut() && bar->value() == bar->maximum()), 20000);
+                                  label->allLaidOut() && label->height() == label->heightForWidth(label->width()) &&
+                                  bar->value() == bar->maximum()), 20000);
         QVERIFY(label->laidOutLines() > 1000);
         const QStringList lines = label->shownLines();
         QVERIFY2(lines.last().endsWith(QStringLiteral("The last word is Zanzibar.")), qPrintable(lines.last()));
