@@ -145,6 +145,13 @@ struct TestBackend::Connection {
     bool busy = false;  // a reply is being prepared; later requests wait their turn
 };
 
+struct TestBackend::Held {
+    RecordedRequest request;
+    Reply reply;
+    QPointer<QTcpSocket> socket;
+    bool closeAfter = false;
+};
+
 TestBackend::TestBackend(quint16 port, QObject* parent) : QObject(parent), server_(new QTcpServer(this)) {
     fallback_ = [](const RecordedRequest& r, const PathArgs&) {
         return Reply::message(404, QStringLiteral("No route for %1 %2")
@@ -322,20 +329,38 @@ void TestBackend::dispatch(Connection* c, RecordedRequest request) {
         c->busy = true;
         return;
     }
+    if (reply.held) {
+        c->busy = true;
+        held_.push_back(Held{std::move(request), reply, c->socket, closeAfter});
+        return;
+    }
     if (reply.delayMs > 0) {
         c->busy = true;
+        ++delayed_;
         QPointer<QTcpSocket> socket = c->socket;
         QTimer::singleShot(reply.delayMs, this, [this, socket, reply, closeAfter] {
-            auto it = std::find_if(open_.begin(), open_.end(), [&](const auto& p) { return p->socket == socket; });
-            if (!socket || it == open_.end()) return;
-            Connection* conn = it->get();
-            conn->busy = false;
-            send(conn, reply, closeAfter);
-            if (conn->socket && !conn->buffer.isEmpty()) readFrom(conn);
+            --delayed_;
+            answerLater(socket, reply, closeAfter);
         });
         return;
     }
     send(c, reply, closeAfter);
+}
+
+TestBackend::Connection* TestBackend::connectionOf(const QTcpSocket* socket) const {
+    if (!socket) return nullptr;
+    auto it = std::find_if(open_.begin(), open_.end(), [&](const auto& p) { return p->socket == socket; });
+    return it == open_.end() ? nullptr : it->get();
+}
+
+// Sends a reply that waited (on a delay or a release), then serves what the
+// client sent meanwhile on the same connection.
+void TestBackend::answerLater(QTcpSocket* socket, const Reply& reply, bool closeAfter) {
+    Connection* conn = connectionOf(socket);
+    if (!conn) return;
+    conn->busy = false;
+    send(conn, reply, closeAfter);
+    if (conn->socket && !conn->buffer.isEmpty()) readFrom(conn);
 }
 
 void TestBackend::send(Connection* c, const Reply& reply, bool closeAfter) {
@@ -444,6 +469,70 @@ bool TestBackend::waitForRequestCount(int count, int timeoutMs) {
     timer.start(timeoutMs);
     loop.exec();
     return requests_.size() >= count;
+}
+
+QList<RecordedRequest> TestBackend::held() const {
+    QList<RecordedRequest> out;
+    for (const Held& h : held_) out.push_back(h.request);
+    return out;
+}
+
+bool TestBackend::waitForHeld(int count, int timeoutMs) {
+    return waitUntil([&] { return held_.size() >= static_cast<size_t>(count); }, timeoutMs);
+}
+
+bool TestBackend::deliver(int index, Reply reply) {
+    if (index < 0 || static_cast<size_t>(index) >= held_.size()) return false;
+    Held h = std::move(held_[static_cast<size_t>(index)]);
+    held_.erase(held_.begin() + index);
+    reply.held = false;
+    answerLater(h.socket, reply, h.closeAfter);
+    return true;
+}
+
+bool TestBackend::release(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= held_.size()) return false;
+    Reply reply = held_[static_cast<size_t>(index)].reply;
+    return deliver(index, std::move(reply));
+}
+
+bool TestBackend::release(const QByteArray& method, const QByteArray& path) {
+    for (size_t i = 0; i < held_.size(); ++i)
+        if (held_[i].request.method == method && held_[i].request.path == path) return release(static_cast<int>(i));
+    return false;
+}
+
+void TestBackend::releaseAll() {
+    while (!held_.empty()) release(0);
+}
+
+bool TestBackend::isIdle() const {
+    if (!held_.empty() || delayed_ > 0) return false;
+    return std::none_of(open_.begin(), open_.end(), [](const auto& c) {
+        return c->socket && c->socket->bytesToWrite() > 0;
+    });
+}
+
+bool TestBackend::waitForIdle(int timeoutMs) {
+    return waitUntil([this] { return isIdle(); }, timeoutMs);
+}
+
+// Runs the event loop, looking every few milliseconds, until `done` holds or
+// the time is up.
+bool TestBackend::waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    if (done()) return true;
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    deadline.start(timeoutMs);
+    poll.start(5);
+    loop.exec();
+    return done();
 }
 
 UnansweredPort::UnansweredPort() {

@@ -33,6 +33,15 @@ class QTcpSocket;
 //   ... client calls backend.baseUrl() + "/auth/login" ...
 //   auto req = backend.waitForRequest("POST", "/auth/login");
 //
+// A held reply (`Reply::hold()`) is not sent until the test releases it, so a
+// test orders answers by what it releases first, never by the clock:
+//   backend.reply("GET", "/feed", Reply::json(feed).hold());
+//   ... two loads ...
+//   QVERIFY(backend.waitForHeld(2));
+//   backend.release(1);  // the newer answer first
+//   backend.release(0);  // then the older one
+//   QVERIFY(backend.waitForIdle());
+//
 // Paths are those below the "/api" prefix of baseUrl(), compared in their
 // encoded form; "{name}" in a pattern stands for one segment, handed to the
 // route decoded. A later route for the same request wins over an earlier one.
@@ -74,6 +83,7 @@ struct Reply {
     bool endless = false;       // chunked, the body repeated for ever while the client reads
     int trickleMs = 0;          // send the body one byte at a time, this far apart
     qint64 declaredLength = -1; // the Content-Length announced (-1: the body's size)
+    bool held = false;          // kept until TestBackend::release() or deliver()
 
     static Reply json(const BackendJson& body, int status = 200);
     // {"message": message}
@@ -86,6 +96,7 @@ struct Reply {
     static Reply hangUpAfter(QByteArray bytes = {});
 
     Reply& after(int ms) { delayMs = ms; return *this; }
+    Reply& hold() { held = true; return *this; }
     Reply& cutOff() { closeMidBody = true; return *this; }
     Reply& forEver() { endless = true; return *this; }
     Reply& trickle(int ms) { trickleMs = ms; return *this; }
@@ -138,18 +149,40 @@ public:
     // Runs the event loop until `count` requests in all were recorded.
     bool waitForRequestCount(int count, int timeoutMs = 5000);
 
+    // Requests whose reply is held, oldest first. The connection that carried
+    // one answers nothing else until it is released.
+    QList<RecordedRequest> held() const;
+    // Runs the event loop until at least `count` replies are held.
+    bool waitForHeld(int count, int timeoutMs = 5000);
+    // Sends the held reply at `index` of held(), or the oldest one held for
+    // that method and path; false when there is none. A reply whose client
+    // has gone is dropped.
+    bool release(int index = 0);
+    bool release(const QByteArray& method, const QByteArray& path);
+    // Sends every held reply, oldest first.
+    void releaseAll();
+    // Answers the held request at `index` with `reply` instead of the one held.
+    bool deliver(int index, Reply reply);
+    // Nothing held, nothing waiting on a delay and nothing left to write.
+    bool isIdle() const;
+    bool waitForIdle(int timeoutMs = 5000);
+
 Q_SIGNALS:
     void requestReceived(const quorvin::test::RecordedRequest& request);
 
 private:
     struct Route;
     struct Connection;
+    struct Held;
     void accept();
     void readFrom(Connection* c);
     void dispatch(Connection* c, RecordedRequest request);
     void send(Connection* c, const Reply& reply, bool closeAfter);
     void stream(Connection* c, const Reply& reply);
     void drop(Connection* c);
+    Connection* connectionOf(const QTcpSocket* socket) const;
+    void answerLater(QTcpSocket* socket, const Reply& reply, bool closeAfter);
+    bool waitUntil(const std::function<bool()>& done, int timeoutMs);
 
     QTcpServer* server_;
     bool tls_ = false;
@@ -158,6 +191,8 @@ private:
     QList<RecordedRequest> requests_;
     std::vector<bool> taken_;
     std::vector<std::unique_ptr<Connection>> open_;
+    std::vector<Held> held_;
+    int delayed_ = 0;  // replies waiting on their delay
     int connections_ = 0;
 };
 
