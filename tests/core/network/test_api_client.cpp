@@ -178,10 +178,17 @@ private Q_SLOTS:
             QVERIFY(!r.apiError()->statusCode);
         }
         {   // a slow answer within the receive time is no connect timeout
-            backend.reply("GET", "/slow", Reply::json({{"late", true}}).after(400));
-            const Result<Json> r = getOnce(api, "/slow");
-            QVERIFY2(r.ok(), qPrintable(r.apiError() ? r.apiError()->message : QString()));
-            QCOMPARE(r.value()["late"], Json(true));
+            backend.reply("GET", "/slow", Reply::json({{"late", true}}).hold());
+            std::optional<Result<Json>> r;
+            QObject ctx;
+            api.get("/slow", &ctx, [&](Result<Json> got) { r.emplace(std::move(got)); });
+            QVERIFY(backend.waitForHeld(1));
+            QTest::qWait(400);  // checks that no timer ends the call past the connect time
+            QVERIFY(!r);
+            QVERIFY(backend.release());
+            QTRY_VERIFY(r);
+            QVERIFY2(r->ok(), qPrintable(r->apiError() ? r->apiError()->message : QString()));
+            QCOMPARE(r->value()["late"], Json(true));
         }
         {   // cut off after status 200: the connection broke
             backend.reply("GET", "/cut", Reply::json({{"long", std::string(4000, 'z')}}).cutOff());
@@ -636,7 +643,7 @@ private Q_SLOTS:
     void keepAliveAndOverlap() {
         TestBackend backend;
         backend.reply("GET", "/n", Reply::json({{"n", 1}}));
-        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).after(150));
+        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).hold());
         ApiClient api(backend.baseUrl(), fastOptions());
         for (int i = 0; i < 5; ++i) QVERIFY(getOnce(api, "/n").ok());
         QCOMPARE(backend.connectionCount(), 1);
@@ -645,7 +652,10 @@ private Q_SLOTS:
         QObject ctx;
         QStringList order;
         api.get("/slow", &ctx, [&](Result<Json> r) { order << (r.ok() ? "slow" : "fail"); });
+        QVERIFY(backend.waitForHeld(1));
         api.get("/n", &ctx, [&](Result<Json> r) { order << (r.ok() ? "fast" : "fail"); });
+        QTRY_COMPARE(order, QStringList{"fast"});
+        QVERIFY(backend.release());
         QTRY_COMPARE(order.size(), 2);
         QCOMPARE(order, (QStringList{"fast", "slow"}));
     }
@@ -654,7 +664,7 @@ private Q_SLOTS:
     // free connection are no connect timeout.
     void queuedCallsAreNoConnectTimeout() {
         TestBackend backend;
-        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).after(250));
+        backend.reply("GET", "/slow", Reply::json({{"slow", 1}}).hold());
         auto o = fastOptions();
         o.connectTimeoutMs = 150;
         o.receiveTimeoutMs = 2000;
@@ -663,6 +673,14 @@ private Q_SLOTS:
         int ok = 0, failed = 0;
         for (int i = 0; i < 9; ++i)
             api.get("/slow", &ctx, [&](Result<Json> r) { r.ok() ? ++ok : ++failed; });
+        // The host's connections all wait on their answers.
+        QVERIFY(backend.waitForHeld(6));
+        QTest::qWait(300);  // checks that the calls queued behind them do not time out meanwhile
+        QCOMPARE(failed, 0);
+        QCOMPARE(int(backend.requests().size()), 6);
+        backend.releaseAll();
+        QVERIFY(backend.waitForHeld(3));
+        backend.releaseAll();
         QTRY_COMPARE_WITH_TIMEOUT(ok + failed, 9, 5000);
         QCOMPARE(failed, 0);
         QVERIFY(backend.connectionCount() < 9);
@@ -671,22 +689,26 @@ private Q_SLOTS:
     // A closed screen hears nothing; a client that goes away calls nobody back.
     void contextAndClientLifetime() {
         TestBackend backend;
-        backend.reply("GET", "/late", Reply::json({}).after(100));
+        backend.reply("GET", "/late", Reply::json({}).hold());
         ApiClient api(backend.baseUrl(), fastOptions());
         bool called = false;
         {
             QObject gone;
             api.get("/late", &gone, [&](Result<Json>) { called = true; });
         }
+        QVERIFY(backend.waitForHeld(1));
+        QVERIFY(backend.release());
         QTRY_COMPARE(api.pendingCount(), 0);
         QVERIFY(!called);
 
         auto doomed = std::make_unique<ApiClient>(backend.baseUrl(), fastOptions());
         QObject ctx;
         doomed->get("/late", &ctx, [&](Result<Json>) { called = true; });
-        QVERIFY(backend.waitForRequestCount(2));
+        QVERIFY(backend.waitForHeld(1));
         doomed.reset();
-        QTest::qWait(200);
+        QVERIFY(backend.release());
+        QVERIFY(backend.waitForIdle());
+        QTest::qWait(200);  // checks that nobody is called back
         QVERIFY(!called);
     }
 };

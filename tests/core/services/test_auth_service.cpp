@@ -120,16 +120,18 @@ private Q_SLOTS:
         TestScope scope;
         TestBackend backend;
         backend.reply("POST", "/auth/login/email/verify",
-                      Reply::json({{"token", "late"}, {"user", {{"name", "Late"}}}}).after(50));
+                      Reply::json({{"token", "late"}, {"user", {{"name", "Late"}}}}).hold());
         useBackend(scope, backend);
         bool called = false;
         {
             QObject screen;
             AuthService().verifyEmailLogin("a@b.c", "123456", &screen, [&](Result<AppUser>) { called = true; });
         }
+        QVERIFY(backend.waitForHeld(1));
+        QVERIFY(backend.release());
         QTRY_COMPARE(TokenStore::token().value_or(""), QStringLiteral("late"));
         QTRY_COMPARE(cachedText(), QStringLiteral(R"({"name":"Late"})"));
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that the closed screen is not called back
         QVERIFY(!called);
     }
 
@@ -183,7 +185,7 @@ private Q_SLOTS:
         useBackend(scope, backend);
         storeOldSession();
         backend.setFallback([](const RecordedRequest&, const PathArgs&) {
-            return Reply::json({{"user", {{"name", "Old User, edited"}}}}).after(300);
+            return Reply::json({{"user", {{"name", "Old User, edited"}}}}).hold();
         });
         backend.reply("POST", "/auth/logout", Reply::message(500, "Down"));
         backend.reply("POST", "/auth/login", Reply::json({{"token", "other"}, {"user", {{"name", "Other"}}}}));
@@ -194,9 +196,10 @@ private Q_SLOTS:
         else if (op == QLatin1String("verifyPhone")) AuthService().verifyPhone("123456", &ctx, record);
         else if (op == QLatin1String("me")) AuthService().me(&ctx, record);
         else AuthService().updateProfile(Json{{"name", "Old User, edited"}}, &ctx, record);
-        QVERIFY(backend.waitForRequestCount(1));
+        QVERIFY(backend.waitForHeld(1));
         AuthService().logout();
         if (otherSignsIn) QVERIFY(login().value_or(Result<AppUser>(ReadError{})).ok());
+        QVERIFY(backend.release());
         QTRY_VERIFY_WITH_TIMEOUT(late.has_value(), 5000);
         QVERIFY(late->readError());
         QCOMPARE(cachedText(), otherSignsIn ? QStringLiteral(R"({"name":"Other"})") : QStringLiteral("<none>"));
@@ -255,7 +258,7 @@ private Q_SLOTS:
     void logoutClearsAtOnceAndSendsTheOldToken() {
         TestScope scope;
         TestBackend backend;
-        backend.reply("POST", "/auth/logout", Reply::json({}).after(100));
+        backend.reply("POST", "/auth/logout", Reply::json({}).hold());
         useBackend(scope, backend);
         storeOldSession();
         bool done = false;
@@ -265,6 +268,9 @@ private Q_SLOTS:
         const auto sent = backend.waitForRequest("POST", "/auth/logout");
         QVERIFY(sent);
         QCOMPARE(sent->header("Authorization").value_or(""), QByteArray("Bearer old-token"));
+        QVERIFY(backend.waitForHeld(1));
+        QVERIFY(!TokenStore::token());
+        QVERIFY(backend.release());
         QTRY_VERIFY(done);
         QCOMPARE(cachedText(), QStringLiteral("<none>"));
         QVERIFY(!memoryCredentials().entries.contains("quorvin.token"));
@@ -274,15 +280,18 @@ private Q_SLOTS:
     void signInDuringLogoutSurvives() {
         TestScope scope;
         TestBackend backend;
-        backend.reply("POST", "/auth/logout", Reply::json({}).after(300));
+        backend.reply("POST", "/auth/logout", Reply::json({}).hold());
         backend.reply("POST", "/auth/login", Reply::json({{"token", "fresh"}, {"user", {{"name", "Fresh"}}}}));
         useBackend(scope, backend);
         storeOldSession();
         bool loggedOut = false;
         QObject ctx;
         AuthService().logout(&ctx, [&](Result<Unit>) { loggedOut = true; });
+        QVERIFY(backend.waitForHeld(1));
         auto r = login();
         QVERIFY(r && r->ok());
+        QVERIFY(!loggedOut);
+        QVERIFY(backend.release());
         QTRY_VERIFY(loggedOut);
         QCOMPARE(TokenStore::token().value_or(""), QStringLiteral("fresh"));
         QCOMPARE(cachedText(), QStringLiteral(R"({"name":"Fresh"})"));

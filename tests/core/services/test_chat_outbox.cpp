@@ -66,13 +66,17 @@ private Q_SLOTS:
         Outbox o;
         o.backend.on("POST", "/messages/4", [](const RecordedRequest& r, const PathArgs&) {
             const bool first = r.json().value_or(BackendJson())["body"] == "A";
-            return Reply::json({{"message", {{"id", 1}}}}, 201).after(first ? 300 : 0);
+            Reply reply = Reply::json({{"message", {{"id", 1}}}}, 201);
+            return first ? reply.hold() : reply;
         });
         o.outbox->watch(4);
         o.send(QStringLiteral("A"));
         o.send(QStringLiteral("B"));
         o.send(QStringLiteral("C"));
         QCOMPARE(o.deliveries(), (QList<Delivery>{Delivery::sending, Delivery::sending, Delivery::sending}));
+        QVERIFY(o.backend.waitForHeld(1));
+        QCOMPARE(o.bodies(), QStringList{"A"});
+        QVERIFY(o.backend.release());
         QVERIFY(o.answered(3));
         QCOMPARE(o.bodies(), (QStringList{"A", "B", "C"}));
         QCOMPARE(o.posts[1].second, 1);
@@ -86,12 +90,16 @@ private Q_SLOTS:
     // Conversations do not wait for each other.
     void conversationsPostSideBySide() {
         Outbox o;
-        o.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 1}}}}, 201).after(400));
+        o.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 1}}}}, 201).hold());
         o.backend.reply("POST", "/messages/5", Reply::json({{"message", {{"id", 2}}}}, 201));
         o.send(QStringLiteral("to four"), 4);
         o.send(QStringLiteral("to five"), 5);
         QVERIFY(o.backend.waitForRequest("POST", "/messages/5"));
         QCOMPARE(o.answers, 0);
+        // Five is answered while four still waits on its own.
+        QVERIFY(o.answered(1));
+        QCOMPARE(o.backend.held().size(), 1);
+        QVERIFY(o.backend.release());
         QVERIFY(o.answered(2));
     }
 
@@ -107,11 +115,15 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         Outbox o(failure == QLatin1String("silence") ? 300 : 0);
         o.backend.reply("POST", "/messages/4",
-                        failure == QLatin1String("silence") ? Reply::silence() : Reply::message(500, "Down").after(100));
+                        failure == QLatin1String("silence") ? Reply::silence() : Reply::message(500, "Down").hold());
         QSignalSpy told(o.outbox, &ChatOutbox::undelivered);
         const quint64 a = o.send(QStringLiteral("A"));
         const quint64 b = o.send(QStringLiteral("B"));
         o.send(QStringLiteral("C"));
+        if (failure != QLatin1String("silence")) {
+            QVERIFY(o.backend.waitForHeld(1));
+            QVERIFY(o.backend.release());
+        }
         QVERIFY(o.answered(1));
         QCOMPARE(o.deliveries(), (QList<Delivery>{Delivery::failed, Delivery::failed, Delivery::failed}));
         QCOMPARE(o.bodies(), QStringList{"A"});
@@ -164,13 +176,14 @@ private Q_SLOTS:
         user.name = QStringLiteral("Ama");
         user.isAuthenticated = true;
         SessionCubit::instance().emit(AppUser(user));
-        o.backend.reply("POST", "/messages/4", Reply::message(500, "Down").after(200));
+        o.backend.reply("POST", "/messages/4", Reply::message(500, "Down").hold());
         QSignalSpy told(o.outbox, &ChatOutbox::undelivered);
         o.send(QStringLiteral("A"));
         o.send(QStringLiteral("B"));
-        QVERIFY(o.backend.waitForRequest("POST", "/messages/4"));
+        QVERIFY(o.backend.waitForHeld(1));
         SessionCubit::instance().signOut();
         QVERIFY(o.outbox->messages(4).empty());
+        QVERIFY(o.backend.release());
         QVERIFY(QTest::qWaitFor([&] { return !PendingRequests::instance().isPending(ChatOutbox::messageKey(4)); }));
         QCOMPARE(told.size(), 0);
         QCOMPARE(o.backend.requestsTo("POST", "/messages/4").size(), 1);

@@ -91,8 +91,8 @@ private Q_SLOTS:
         QVERIFY(!s.socketId());
         QVERIFY(s.pendingChannels().isEmpty());
         QVERIFY(!s.events()->isClosed());
-        QTest::qWait(50);
-        QCOMPARE(rig.realtime.connectionCount(), 0);  // nothing opened before connect
+        QTest::qWait(50);  // checks that nothing opens before connect
+        QCOMPARE(rig.realtime.connectionCount(), 0);
     }
 
     // A channel asked for before connect waits; the connection message sends
@@ -127,7 +127,7 @@ private Q_SLOTS:
         s.connect();
         QVERIFY(rig.realtime.waitForConnections(1));
         s.subscribePrivate(QStringLiteral("chat.7"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is authorised before the connection message
         QVERIFY(rig.backend.requests().isEmpty());
         rig.realtime.greet();
         QVERIFY(rig.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(sub);
         QCOMPARE(sub->text.toUtf8(),
                  compact(Json{{"event", "pusher:subscribe"}, {"data", {{"auth", nullptr}, {"channel", "private-chat.7"}}}}));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that the refused subscription does not take
         QVERIFY(!rig.realtime.isSubscribed(QStringLiteral("private-chat.7")));
         QVERIFY(s.isConnected());
         QVERIFY(rig.events.isEmpty());  // the server's "pusher:error" is the protocol's own
@@ -432,7 +432,7 @@ private Q_SLOTS:
         s.subscribePrivate(QStringLiteral("chat.7"));
         QCOMPARE(s.pendingChannels(), QStringList{QStringLiteral("private-chat.7")});
         QVERIFY(s.socketId());  // kept, but no longer used
-        QTest::qWait(200);
+        QTest::qWait(200);  // checks that nothing is authorised or reconnected
         QVERIFY(rig.backend.requests().isEmpty());
         QCOMPARE(rig.realtime.connectionCount(), 1);
     }
@@ -441,16 +441,17 @@ private Q_SLOTS:
     void authAnsweredAfterCloseSendsNothing() {
         Rig rig;
         rig.backend.on("POST", "/broadcasting/auth", [&](const quorvin::test::RecordedRequest& r, const auto&) {
-            return quorvin::test::broadcastAuthReply(rig.realtime, 7, r).after(300);
+            return quorvin::test::broadcastAuthReply(rig.realtime, 7, r).hold();
         });
         ReverbService s;
         QVERIFY(rig.connectAndWait(s));
         s.subscribePrivate(QStringLiteral("chat.7"));
-        QVERIFY(rig.backend.waitForRequest("POST", "/broadcasting/auth"));
+        QVERIFY(rig.backend.waitForHeld(1));
         rig.realtime.closeAll();
         QTRY_VERIFY(!s.isConnected());
+        QVERIFY(rig.backend.release());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that no subscription follows the late answer
         QVERIFY(rig.realtime.framesOf(QStringLiteral("pusher:subscribe")).isEmpty());
     }
 
@@ -461,7 +462,7 @@ private Q_SLOTS:
         ReverbService s;
         s.subscribePrivate(QStringLiteral("chat.7"));
         s.connect();
-        QTest::qWait(200);
+        QTest::qWait(200);  // checks that the failure neither connects nor authorises
         QVERIFY(!s.isConnected());
         QVERIFY(rig.backend.requests().isEmpty());
     }
@@ -506,7 +507,7 @@ private Q_SLOTS:
         s->subscribePrivate(QStringLiteral("chat.7"));
         s->connect();  // disposed: opens nothing
         s->dispose();
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing opens, arrives or closes again
         QCOMPARE(closed.count(), 1);
         QVERIFY(rig.events.isEmpty());
         QCOMPARE(rig.realtime.connectionCount(), 1);
@@ -518,15 +519,16 @@ private Q_SLOTS:
     void destroyedWithAuthorisationInFlight() {
         Rig rig;
         rig.backend.on("POST", "/broadcasting/auth", [&](const quorvin::test::RecordedRequest& r, const auto&) {
-            return quorvin::test::broadcastAuthReply(rig.realtime, 7, r).after(200);
+            return quorvin::test::broadcastAuthReply(rig.realtime, 7, r).hold();
         });
         auto s = std::make_unique<ReverbService>();
         QVERIFY(rig.connectAndWait(*s));
         s->subscribePrivate(QStringLiteral("chat.7"));
-        QVERIFY(rig.backend.waitForRequest("POST", "/broadcasting/auth"));
+        QVERIFY(rig.backend.waitForHeld(1));
         s.reset();
+        QVERIFY(rig.backend.release());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that the late answer sends no subscription
         QVERIFY(rig.realtime.framesOf(QStringLiteral("pusher:subscribe")).isEmpty());
     }
 };

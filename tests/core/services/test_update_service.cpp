@@ -152,13 +152,16 @@ private Q_SLOTS:
         checkAgainst(backend, windows({{"build", 4}}));
         int served = 0;
         backend.on("GET", "/app/version", [&](const quorvin::test::RecordedRequest&, const quorvin::test::PathArgs&) {
-            return ++served == 1 ? Reply::json(Json{{"windows", {{"build", 8}}}}).after(300)
+            return ++served == 1 ? Reply::json(Json{{"windows", {{"build", 8}}}}).hold()
                                  : Reply::json(Json{{"windows", {{"build", 2}}}});
         });
         UpdateService::instance().check();
-        QVERIFY(backend.waitForRequest("GET", "/app/version"));
+        QVERIFY(backend.waitForHeld(1));
         UpdateService::instance().check();
-        QVERIFY(backend.waitForRequest("GET", "/app/version"));
+        QVERIFY(backend.waitForRequestCount(2));
+        // The newer check is answered first, then the older one.
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 1);
+        QVERIFY(backend.release());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCOMPARE(served, 2);
         QCOMPARE(offeredBuild(), -1);  // build 8 came last but answered the older check
