@@ -31,9 +31,6 @@ constexpr int kGlideMs = 200;
 // What one step towards the first message may take, so keys and paints are
 // served between steps: a bubble takes about a millisecond to make.
 constexpr qint64 kStepBudgetNs = 8'000'000;
-// Lists read after the server took a text that may miss it (a store that is
-// behind) before the text is taken for one the server changed.
-constexpr int kListsWithoutASentText = 3;
 
 // The peer's own event names the sender by number; "7" as text is not 7.
 bool fromPeer(const ReverbEvent& e, qint64 peer) {
@@ -100,12 +97,6 @@ private:
     QString icon_;
     QColor fill_, ink_;
 };
-
-int indexOfId(const QList<ChatMessage>& list, qint64 id) {
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (list[i].id() == id) return int(i);
-    return -1;
-}
 
 std::optional<qint64> lastId(const QList<ChatMessage>& list) { return list.isEmpty() ? std::nullopt : list.back().id(); }
 
@@ -245,9 +236,7 @@ const std::vector<ChatOutbox::Message>& ChatScreen::outbox() const {
 }
 
 void ChatScreen::outboxChanged() {
-    // The read after the server took a text is the first that must show it.
-    for (const ChatOutbox::Message& o : outbox())
-        if (o.delivery == Delivery::sent && !tracks_.contains(o.local)) tracks_[o.local].readsBeforeAccepted = state_.reads;
+    reconciler_.outboxChanged(outbox(), state_.reads);
     apply();
 }
 
@@ -258,52 +247,11 @@ void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
     }
     state_.shownRead = readNumber;
     state_.server = std::move(messages);
-    const QList<ChatMessage>& server = state_.server;
-
     // Texts written here that this list shows now leave the outbox; their
     // bubbles stay and stand for the server's message from now on.
-    QSet<int> claimed;
-    QSet<qint64> outgoingIds;
-    const std::vector<ChatOutbox::Message> waiting = outbox();
-    for (const ChatOutbox::Message& o : waiting)
-        if (o.serverId) outgoingIds.insert(*o.serverId);
-    for (const ChatOutbox::Message& o : waiting) {
-        int match = o.serverId ? indexOfId(server, *o.serverId) : -1;
-        if (match < 0 && o.posts > 0) {
-            // A new own message with the same text after the newest message
-            // there was when it was written (the send may have arrived
-            // although its answer did not).
-            int from = int(server.size());
-            if (o.emptyWhenSent) {
-                from = 0;
-            } else if (o.lastIdWhenSent) {
-                const int at = indexOfId(server, *o.lastIdWhenSent);
-                if (at >= 0) from = at + 1;
-            }
-            for (int i = from; i < server.size(); ++i) {
-                const ChatMessage& m = server[i];
-                if (m.mine() && m.id() && m.body() == o.text && !claimed.contains(i) && !outgoingIds.contains(*m.id())) {
-                    match = i;
-                    break;
-                }
-            }
-        }
-        if (match >= 0) {
-            claimed.insert(match);
-            if (server[match].id()) adopted_.insert(*server[match].id(), o.local);
-            tracks_.remove(o.local);
-            if (outbox_) outbox_->settle(userId_, o.local);
-            continue;
-        }
-        if (o.delivery != Delivery::sent) continue;
-        Track& t = tracks_[o.local];
-        if (readNumber > t.readsBeforeAccepted && ++t.listsWithout >= kListsWithoutASentText) {
-            // The server took it, yet lists read since do not show it (it
-            // changed the text, say): those lists are the truth.
-            tracks_.remove(o.local);
-            if (outbox_) outbox_->settle(userId_, o.local);
-        }
-    }
+    const std::vector<quint64> settled = reconciler_.reconcile(state_.server, readNumber, outbox());
+    if (outbox_)
+        for (quint64 local : settled) outbox_->settle(userId_, local);
     apply();
 }
 
@@ -325,79 +273,45 @@ void ChatScreen::apply(bool keepPlace) {
     const qsizetype first = firstShown();
     // Into the buffer of the keys before (as long as the list): a long
     // conversation is applied often on the way to its first message.
-    std::vector<Key> keys = std::move(spareKeys_);
+    std::vector<BubbleKey> keys = std::move(spareKeys_);
     keys.clear();
     const std::vector<ChatOutbox::Message>& waiting = outbox();
     keys.reserve(size_t(server.size() - first) + waiting.size());
     for (qsizetype i = first; i < server.size(); ++i) {
         const ChatMessage& m = server[i];
-        Key k;
+        BubbleKey k;
         if (m.id()) {
-            const auto it = adopted_.isEmpty() ? adopted_.cend() : adopted_.constFind(*m.id());
-            if (it != adopted_.cend()) {
-                k.kind = Key::local;
-                k.value = qint64(*it);
+            if (const std::optional<quint64> local = reconciler_.adopted(*m.id())) {
+                k.kind = BubbleKey::local;
+                k.value = qint64(*local);
             } else {
                 k.value = *m.id();
             }
         } else {
-            k.kind = Key::place;
+            k.kind = BubbleKey::place;
             k.value = i;
             k.content = qHash(m.body()) ^ size_t(m.mine());
         }
         keys.push_back(k);
     }
     for (const ChatOutbox::Message& o : waiting) {
-        Key k;
-        k.kind = Key::local;
+        BubbleKey k;
+        k.kind = BubbleKey::local;
         k.value = qint64(o.local);
         k.delivery = o.delivery;
         keys.push_back(k);
     }
 
-    // Bubbles whose keys come again in the same order are kept; only the
-    // others are removed or made. Mostly that is a few at the end.
-    const size_t oldN = keys_.size(), newN = keys.size();
-    size_t head = 0;
-    while (head < oldN && head < newN && keys_[head] == keys[head]) ++head;
-    size_t tail = 0;
-    while (tail < oldN - head && tail < newN - head && keys_[oldN - 1 - tail] == keys[newN - 1 - tail]) ++tail;
-    std::vector<qsizetype> kept = std::move(kept_);  // the old bubble each new entry keeps
-    kept.assign(newN, -1);
-    for (size_t i = 0; i < head; ++i) kept[i] = qsizetype(i);
-    for (size_t t = 0; t < tail; ++t) kept[newN - 1 - t] = qsizetype(oldN - 1 - t);
-    std::vector<bool> stays = std::move(stays_);
-    stays.assign(oldN, true);
-    if (head < oldN - tail || head < newN - tail) {
-        QHash<Key, qsizetype> oldAt;
-        for (size_t j = head; j < oldN - tail; ++j) {
-            oldAt.insert(keys_[j], qsizetype(j));
-            stays[j] = false;
-        }
-        qsizetype last = qsizetype(head) - 1;
-        for (size_t i = head; i < newN - tail; ++i) {
-            const auto it = oldAt.constFind(keys[i]);
-            if (it != oldAt.cend() && *it > last) {
-                kept[i] = last = *it;
-                stays[size_t(*it)] = true;
-            }
-        }
-    }
+    diff_.compute(keys_, keys);
+    const std::vector<qsizetype>& kept = diff_.kept();
+    const size_t newN = keys.size(), head = diff_.head(), tail = diff_.tail();
     bool changed = false;
     {
         ui::ConversationList::Batch batch(list_);
-        // Removed from the end, a run at a time.
-        for (qsizetype j = qsizetype(oldN - tail) - 1; j >= qsizetype(head);) {
-            if (stays[size_t(j)]) {
-                --j;
-                continue;
-            }
-            qsizetype from = j;
-            while (from > qsizetype(head) && !stays[size_t(from - 1)]) --from;
-            list_->remove(int(from), int(j - from + 1));
-            shown_.remove(from, j - from + 1);
+        for (const auto& [from, n] : diff_.removals()) {
+            list_->remove(int(from), int(n));
+            shown_.remove(from, n);
             changed = true;
-            j = from - 1;
         }
         // What is left is the kept bubbles in order: the new ones go between.
         for (size_t i = head; i < newN - tail; ++i) {
@@ -406,7 +320,7 @@ void ChatScreen::apply(bool keepPlace) {
             quint64 local = 0;
             if (qsizetype(i) < server.size() - first) {
                 m = server[first + qsizetype(i)];
-                if (keys[i].kind == Key::local) local = quint64(keys[i].value);
+                if (keys[i].kind == BubbleKey::local) local = quint64(keys[i].value);
             } else {
                 const ChatOutbox::Message& o = waiting[i - size_t(server.size() - first)];
                 m = ChatMessage(true, o.text);
@@ -431,8 +345,6 @@ void ChatScreen::apply(bool keepPlace) {
     }
     spareKeys_ = std::move(keys_);
     keys_ = std::move(keys);
-    kept_ = std::move(kept);
-    stays_ = std::move(stays);
     if (notes) orderTabs();
     if ((changed || notes) && !keepPlace) toEnd();
 }
