@@ -4,10 +4,12 @@
 #include "core/json/json_read.h"
 #include "core/responsive/responsive_helper.h"
 #include "core/responsive/shell_parts.h"
+#include "core/router/navigator_view.h"
 #include "core/router/router.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
 #include "core/ui/accessible.h"
+#include "core/ui/changes.h"
 #include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -101,7 +103,8 @@ private:
 std::optional<qint64> lastId(const QList<ChatMessage>& list) { return list.isEmpty() ? std::nullopt : list.back().id(); }
 
 // Failures of conversations whose screen is closed are told in the window,
-// wherever the user is, naming the person; once per outbox.
+// wherever the user is, naming the person, as every change's outcome is;
+// once per outbox.
 void tellUndeliveredInTheWindow(ChatOutbox& outbox) {
     static const char* const kTold = "quorvin.chat.told";
     if (outbox.property(kTold).toBool()) return;
@@ -110,7 +113,7 @@ void tellUndeliveredInTheWindow(ChatOutbox& outbox) {
         Router* router = QuorvinApp::current().find<Router>();
         QWidget* view = router ? router->view() : nullptr;
         if (!view) view = QApplication::activeWindow();
-        showSnack(view, QStringLiteral("Your message to %1 was not sent.").arg(peerName));
+        changes::tell(view ? view->window() : nullptr, QStringLiteral("Your message to %1 was not sent.").arg(peerName));
     });
 }
 
@@ -194,10 +197,23 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
 }
 
 ChatScreen::~ChatScreen() {
-    if (outbox_) outbox_->unwatch(userId_);
+    stopWatching();
     poll_->stop();
     if (eventSub_) disconnect(eventSub_);
     reverb_->dispose();
+}
+
+void ChatScreen::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A screen on its way out hears nothing more for the user: what fails
+    // from now on is told in the window.
+    if (NavigatorView::isLeaving(this)) stopWatching();
+}
+
+void ChatScreen::stopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    if (outbox_) outbox_->unwatch(userId_);
 }
 
 void ChatScreen::paintEvent(QPaintEvent*) {

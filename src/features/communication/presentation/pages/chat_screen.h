@@ -72,6 +72,7 @@ public:
     int readsAnswered() const { return readsAnswered_; }
 
 protected:
+    void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
@@ -81,6 +82,7 @@ private:
         quint64 reads = 0;        // reads started
         quint64 shownRead = 0;    // the read whose answer is shown
     };
+    void stopWatching();
     void load();
     void read(bool first);
     void connectReverb();
@@ -110,6 +112,7 @@ private:
     State state_;
     OutboxReconciler reconciler_;
     QPointer<ChatOutbox> outbox_;
+    bool watching_ = true;  // the outbox knows this screen shows the conversation
 
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
