@@ -44,6 +44,8 @@ double easeOutCubic(double t) {
 // page that replaced it, in reading order, as when a window opens on a page:
 // Qt would hand it to whatever follows in its chain, often a control halfway
 // down the new page. A page that took the focus as it showed keeps it.
+const char* const kLeaving = "quorvin.leaving";
+
 void hideLeaving(QWidget* from, QWidget* page) {
     const bool focusLeaves = from->isAncestorOf(QApplication::focusWidget());
     from->hide();
@@ -154,6 +156,9 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     QWidget* from = top_;
     dispose.erase(std::remove(dispose.begin(), dispose.end(), page), dispose.end());
     std::vector<QPointer<QWidget>> doomed(dispose.begin(), dispose.end());
+    // Marked before they are hidden, so what they hide sees them leaving.
+    for (QWidget* w : dispose)
+        if (w) w->setProperty(kLeaving, true);
     if (page == from) {
         disposeAll(doomed);
         return;
@@ -198,6 +203,12 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     connect(animation_, &QVariantAnimation::finished, this, &NavigatorView::endTransition);
     Q_EMIT transitionStarted();
     animation_->start();
+}
+
+bool NavigatorView::isLeaving(const QWidget* w) {
+    for (; w; w = w->parentWidget())
+        if (w->property(kLeaving).toBool()) return true;
+    return false;
 }
 
 void NavigatorView::finishTransition() {

@@ -54,6 +54,10 @@ public:
     QWidget* top() const { return top_; }
 
     void setTransitionsEnabled(bool on) { transitionsEnabled_ = on; }
+    // Whether `w` is, or is inside, a page that has left its navigator
+    // (popped or replaced). Such a page may live on until its transition
+    // ends, but for what the user started there it is gone.
+    static bool isLeaving(const QWidget* w);
     static void setHeroFinder(HeroFinder finder);
 
 Q_SIGNALS:

@@ -1,12 +1,18 @@
 #include "core/ui/changes.h"
 
 #include "core/network/list_load.h"
+#include "core/router/navigator_view.h"
 #include "core/ui/overlay_host.h"
 
 namespace changes {
 
 QString unknownOutcomeText() {
     return QStringLiteral("Your change was sent, but the server's reply could not be read. Showing what is saved now.");
+}
+
+void tell(QWidget* window, const QString& text, const std::optional<QColor>& colour) {
+    if (text.isEmpty() || !window) return;
+    if (ui::OverlayHost* host = ui::OverlayHost::of(window)) host->showSnack(text, {colour});
 }
 
 void reloadOn(QObject* receiver, const QStringList& lists, std::function<void()> reload) {
@@ -25,29 +31,25 @@ QString unknownFailureText() { return ListLoad::failureText(nullptr); }
 bool inModal(const QWidget* screen) { return screen && ui::Modal::enclosing(screen) != nullptr; }
 
 bool stillShown(const QPointer<QWidget>& screen, bool beganInModal) {
-    return screen && (!beganInModal || inModal(screen));
+    return screen && !NavigatorView::isLeaving(screen) && (!beganInModal || inModal(screen));
 }
 
 void finish(const ChangeNotice& notice, const QPointer<QWidget>& window, bool screenGone, const Ending& ending) {
     PendingRequests& pending = PendingRequests::instance();
     if (!notice.busyKey.isEmpty()) pending.end(notice.busyKey);
     if (!screenGone || notice.dropWhenGone) return;
-    if (window) {
-        if (ui::OverlayHost* host = ui::OverlayHost::of(window)) {
-            QString text;
-            std::optional<QColor> colour;
-            if (ending.error) {
-                text = ending.error->message;
-                colour = notice.failureColor;
-            } else if (!ending.readable && !notice.unreadableIsDone) {
-                text = notice.unknownText.isEmpty() ? changes::unknownOutcomeText() : notice.unknownText;
-                colour = notice.unknownColor;
-            } else {
-                text = notice.doneText;
-            }
-            if (!text.isEmpty()) host->showSnack(text, {colour});
-        }
+    QString text;
+    std::optional<QColor> colour;
+    if (ending.error) {
+        text = ending.error->message;
+        colour = notice.failureColor;
+    } else if (!ending.readable && !notice.unreadableIsDone) {
+        text = notice.unknownText.isEmpty() ? changes::unknownOutcomeText() : notice.unknownText;
+        colour = notice.unknownColor;
+    } else {
+        text = notice.doneText;
     }
+    changes::tell(window, text, colour);
     // A refusal with a status changed nothing; every other ending may have.
     if (ending.error && ending.error->statusCode) return;
     for (const QString& list : notice.lists) pending.touch(list);

@@ -63,6 +63,10 @@ inline const QString marketplace = QStringLiteral("marketplace");
 // nobody knows.
 QString unknownOutcomeText();
 
+// Says the outcome of a change whose screen has gone, in `window` (nothing
+// when that has gone too), as a snack bar in `colour` (none: the theme's).
+void tell(QWidget* window, const QString& text, const std::optional<QColor>& colour = std::nullopt);
+
 // Runs `reload` on `receiver` whenever one of `lists` was changed by a change
 // whose screen had gone.
 void reloadOn(QObject* receiver, const QStringList& lists, std::function<void()> reload);
@@ -82,8 +86,9 @@ struct Ending {
 void finish(const ChangeNotice& notice, const QPointer<QWidget>& window, bool screenGone, const Ending& ending);
 // Whether `screen` is in an open dialog or sheet (whose closing ends it).
 bool inModal(const QWidget* screen);
-// Whether `screen` is still there to hear its answer: it exists and, when
-// it began in a dialog or sheet, that is still open.
+// Whether `screen` is still there to hear its answer: it exists, has not
+// left its navigator and, when it began in a dialog or sheet, that is still
+// open.
 bool stillShown(const QPointer<QWidget>& screen, bool beganInModal);
 
 template <class T>

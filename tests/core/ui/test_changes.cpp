@@ -1,3 +1,4 @@
+#include "core/router/navigator_view.h"
 #include "core/ui/changes.h"
 #include "core/ui/overlay_host.h"
 #include "support/test_registry.h"
@@ -204,6 +205,38 @@ private Q_SLOTS:
         f.answer(1);
         QVERIFY(heard.isEmpty());
         QCOMPARE(f.snack(), QStringLiteral("Thing saved."));
+    }
+
+    // A page that left its navigator has gone for its changes from that
+    // moment, while its transition runs and before it is deleted.
+    void pageLeavingItsNavigatorCountsAsGone_data() {
+        QTest::addColumn<bool>("transitions");
+        QTest::newRow("at once") << false;
+        QTest::newRow("while its transition runs") << true;
+    }
+    void pageLeavingItsNavigatorCountsAsGone() {
+        QFETCH(bool, transitions);
+        Fixture f;
+        auto* navigator = new NavigatorView(&f.window);
+        f.window.layout()->addWidget(navigator);
+        navigator->setTransitionsEnabled(transitions);
+        auto* page = new QWidget;
+        auto* inside = new QLabel(QStringLiteral("Inside"), page);
+        navigator->present(page, PageTransition::none, false, {});
+        QTRY_VERIFY(inside->isVisible());
+        QStringList heard;
+        QVERIFY(runChange<int>(
+            inside, notice(), [&](Callback<int> done) { f.pending = std::move(done); },
+            [&](Result<int>) { heard << "page"; }));
+        QPointer<QWidget> leaving(page);
+        navigator->present(new QWidget, PageTransition::fade, true, {page});
+        QCOMPARE(navigator->isTransitioning(), transitions);
+        QVERIFY(leaving);
+        QVERIFY(NavigatorView::isLeaving(inside));
+        f.answer(1);
+        QVERIFY(heard.isEmpty());
+        QCOMPARE(f.snack(), QStringLiteral("Thing saved."));
+        QTRY_VERIFY(!leaving);
     }
 };
 

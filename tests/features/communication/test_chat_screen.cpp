@@ -1,6 +1,7 @@
 #include "communication_fixture.h"
 
 #include "core/responsive/shell_parts.h"
+#include "core/router/navigator_view.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
 #include "core/theme/theme_cubit.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QtTest>
 
 #include <deque>
@@ -608,6 +610,43 @@ private Q_SLOTS:
         QCOMPARE(c.chat->bubblesMade(), n + 1);
     }
 
+    // Page Up at the top makes the next older page of bubbles a few at a time
+    // between the loop's events, not all at once, and what was in view stays
+    // where it was.
+    void pageUpAtTheTopMakesOlderBubblesInSteps() {
+        Chat c;
+        const int n = 1000;
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 2)}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        const int page = ChatScreen::bubblesAtOnce;
+        ui::ConversationList* l = c.chat->messageList();
+        QScrollBar* bar = l->verticalScrollBar();
+        QTRY_VERIFY(l->isAtEnd() && bar->maximum() > 0);
+        l->setFocus();
+        for (int i = 0; i < 200 && bar->value() > 0; ++i) QTest::keyClick(l, Qt::Key_PageUp);
+        const QString top = c.chat->messages().front().body();
+        const int topBefore = c.box(top).top();
+        // What each turn of the loop has made so far.
+        QList<int> seen;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (seen.isEmpty() || seen.back() != c.chat->bubblesMade()) seen << c.chat->bubblesMade();
+        });
+        sampler.start(0);
+        StallMeter stalls;
+        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        sampler.stop();
+        qInfo("%d older bubbles made in %lld steps; the loop waited at most %lld ms (%lld ms of its own work)", page,
+              qint64(seen.size()), stalls.longestMs(), stalls.longestBusyMs());
+        QCOMPARE(c.chat->bubblesMade(), 2 * page);
+        QVERIFY2(seen.size() > 2, qPrintable(QStringLiteral("%1 steps").arg(seen.size())));
+        QVERIFY(seen.front() < 2 * page);
+        QTRY_VERIFY(qAbs(c.box(top).top() - topBefore) < 4);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message %1").arg(n - 2 * page + 1));
+    }
+
     // The composer's field has no fill of its own inside the rounded box, and
     // the peer's bubbles stand out from the page in the light theme.
     void composerAndBubblesInTheLightTheme() {
@@ -722,6 +761,59 @@ private Q_SLOTS:
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Send again")));
         QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, not sent: Running late")));
+        QCOMPARE(s.backend.requestsTo("POST", "/messages/4").size(), 1);
+    }
+
+    // A failure answered while the chat page is on its way out (Back pressed,
+    // its transition held so the page is not deleted yet) is told in the
+    // window all the same, and the conversation opened again shows it.
+    void aFailureWhileTheChatClosesReachesTheWindow_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("refused") << "500";
+        QTest::newRow("no answer") << "silence";
+    }
+    void aFailureWhileTheChatClosesReachesTheWindow() {
+        QFETCH(QString, failure);
+        const bool silent = failure == QLatin1String("silence");
+        ApiClient::Options options;
+        if (silent) options.receiveTimeoutMs = 400;
+        CentreScreen s(options);
+        withKwame(s, history({{1, false, "Hi"}}));
+        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").after(400));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(openKwame(s, d), d.why());
+        s.router->setTransitionsEnabled(true);
+        QPointer<ChatScreen> leaving = s.chat();
+        bool answeredWhileThere = false;
+        QObject::connect(&ChatOutbox::instance(), &ChatOutbox::answered, leaving,
+                         [&] { answeredWhileThere = true; });
+        QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message\u2026"), QStringLiteral("Running late")));
+        QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(d.waitForRequest("POST", "/messages/4"));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Back")));
+        NavigatorView* navigator = nullptr;
+        QVERIFY(d.waitFor([&] {
+            for (NavigatorView* v : s.window->findChildren<NavigatorView*>())
+                if (v->isTransitioning()) navigator = v;
+            return navigator != nullptr;
+        }));
+        QVariantAnimation* transition = nullptr;
+        for (auto* a : navigator->findChildren<QVariantAnimation*>(Qt::FindDirectChildrenOnly))
+            if (a->state() == QAbstractAnimation::Running) transition = a;
+        QVERIFY(transition);
+        transition->pause();
+
+        QVERIFY(d.waitFor([&] { return s.snack() == QLatin1String("Your message to Kwame Boateng was not sent."); }));
+        QVERIFY(leaving);
+        QVERIFY(answeredWhileThere);
+        transition->resume();
+        QVERIFY(d.waitFor([&] { return !leaving; }));
+
+        QVERIFY2(openKwame(s, d), d.why());
+        QCOMPARE(shownBodies(s.chat()), (QStringList{"them: Hi", "me: Running late"}));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, not sent: Running late")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Send again")));
         QCOMPARE(s.backend.requestsTo("POST", "/messages/4").size(), 1);
     }
 

@@ -4,10 +4,12 @@
 #include "core/json/json_read.h"
 #include "core/responsive/responsive_helper.h"
 #include "core/responsive/shell_parts.h"
+#include "core/router/navigator_view.h"
 #include "core/router/router.h"
 #include "core/services/reverb_service.h"
 #include "core/storage/token_store.h"
 #include "core/ui/accessible.h"
+#include "core/ui/changes.h"
 #include "core/ui/conversation_list.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -31,9 +33,6 @@ constexpr int kGlideMs = 200;
 // What one step towards the first message may take, so keys and paints are
 // served between steps: a bubble takes about a millisecond to make.
 constexpr qint64 kStepBudgetNs = 8'000'000;
-// Lists read after the server took a text that may miss it (a store that is
-// behind) before the text is taken for one the server changed.
-constexpr int kListsWithoutASentText = 3;
 
 // The peer's own event names the sender by number; "7" as text is not 7.
 bool fromPeer(const ReverbEvent& e, qint64 peer) {
@@ -101,16 +100,11 @@ private:
     QColor fill_, ink_;
 };
 
-int indexOfId(const QList<ChatMessage>& list, qint64 id) {
-    for (qsizetype i = list.size() - 1; i >= 0; --i)
-        if (list[i].id() == id) return int(i);
-    return -1;
-}
-
 std::optional<qint64> lastId(const QList<ChatMessage>& list) { return list.isEmpty() ? std::nullopt : list.back().id(); }
 
 // Failures of conversations whose screen is closed are told in the window,
-// wherever the user is, naming the person; once per outbox.
+// wherever the user is, naming the person, as every change's outcome is;
+// once per outbox.
 void tellUndeliveredInTheWindow(ChatOutbox& outbox) {
     static const char* const kTold = "quorvin.chat.told";
     if (outbox.property(kTold).toBool()) return;
@@ -119,7 +113,7 @@ void tellUndeliveredInTheWindow(ChatOutbox& outbox) {
         Router* router = QuorvinApp::current().find<Router>();
         QWidget* view = router ? router->view() : nullptr;
         if (!view) view = QApplication::activeWindow();
-        showSnack(view, QStringLiteral("Your message to %1 was not sent.").arg(peerName));
+        changes::tell(view ? view->window() : nullptr, QStringLiteral("Your message to %1 was not sent.").arg(peerName));
     });
 }
 
@@ -158,12 +152,8 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     startStepper_ = new QTimer(this);
     startStepper_->setSingleShot(true);
     startStepper_->setInterval(0);
-    connect(startStepper_, &QTimer::timeout, this, &ChatScreen::stepToStart);
-    connect(list_, &ui::ConversationList::startRequested, this, [this] {
-        if (older_ <= 0 || toStart_) return;
-        toStart_ = true;
-        stepToStart();
-    });
+    connect(startStepper_, &QTimer::timeout, this, &ChatScreen::stepOlder);
+    connect(list_, &ui::ConversationList::startRequested, this, [this] { makeOlder(0, true); });
 
     auto* composer = new QWidget;
     auto* cr = new QHBoxLayout(composer);
@@ -203,10 +193,23 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
 }
 
 ChatScreen::~ChatScreen() {
-    if (outbox_) outbox_->unwatch(userId_);
+    stopWatching();
     poll_->stop();
     if (eventSub_) disconnect(eventSub_);
     reverb_->dispose();
+}
+
+void ChatScreen::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // A screen on its way out hears nothing more for the user: what fails
+    // from now on is told in the window.
+    if (NavigatorView::isLeaving(this)) stopWatching();
+}
+
+void ChatScreen::stopWatching() {
+    if (!watching_) return;
+    watching_ = false;
+    if (outbox_) outbox_->unwatch(userId_);
 }
 
 void ChatScreen::paintEvent(QPaintEvent*) {
@@ -245,9 +248,7 @@ const std::vector<ChatOutbox::Message>& ChatScreen::outbox() const {
 }
 
 void ChatScreen::outboxChanged() {
-    // The read after the server took a text is the first that must show it.
-    for (const ChatOutbox::Message& o : outbox())
-        if (o.delivery == Delivery::sent && !tracks_.contains(o.local)) tracks_[o.local].readsBeforeAccepted = state_.reads;
+    reconciler_.outboxChanged(outbox(), state_.reads);
     apply();
 }
 
@@ -258,52 +259,11 @@ void ChatScreen::applyServer(QList<ChatMessage> messages, quint64 readNumber) {
     }
     state_.shownRead = readNumber;
     state_.server = std::move(messages);
-    const QList<ChatMessage>& server = state_.server;
-
     // Texts written here that this list shows now leave the outbox; their
     // bubbles stay and stand for the server's message from now on.
-    QSet<int> claimed;
-    QSet<qint64> outgoingIds;
-    const std::vector<ChatOutbox::Message> waiting = outbox();
-    for (const ChatOutbox::Message& o : waiting)
-        if (o.serverId) outgoingIds.insert(*o.serverId);
-    for (const ChatOutbox::Message& o : waiting) {
-        int match = o.serverId ? indexOfId(server, *o.serverId) : -1;
-        if (match < 0 && o.posts > 0) {
-            // A new own message with the same text after the newest message
-            // there was when it was written (the send may have arrived
-            // although its answer did not).
-            int from = int(server.size());
-            if (o.emptyWhenSent) {
-                from = 0;
-            } else if (o.lastIdWhenSent) {
-                const int at = indexOfId(server, *o.lastIdWhenSent);
-                if (at >= 0) from = at + 1;
-            }
-            for (int i = from; i < server.size(); ++i) {
-                const ChatMessage& m = server[i];
-                if (m.mine() && m.id() && m.body() == o.text && !claimed.contains(i) && !outgoingIds.contains(*m.id())) {
-                    match = i;
-                    break;
-                }
-            }
-        }
-        if (match >= 0) {
-            claimed.insert(match);
-            if (server[match].id()) adopted_.insert(*server[match].id(), o.local);
-            tracks_.remove(o.local);
-            if (outbox_) outbox_->settle(userId_, o.local);
-            continue;
-        }
-        if (o.delivery != Delivery::sent) continue;
-        Track& t = tracks_[o.local];
-        if (readNumber > t.readsBeforeAccepted && ++t.listsWithout >= kListsWithoutASentText) {
-            // The server took it, yet lists read since do not show it (it
-            // changed the text, say): those lists are the truth.
-            tracks_.remove(o.local);
-            if (outbox_) outbox_->settle(userId_, o.local);
-        }
-    }
+    const std::vector<quint64> settled = reconciler_.reconcile(state_.server, readNumber, outbox());
+    if (outbox_)
+        for (quint64 local : settled) outbox_->settle(userId_, local);
     apply();
 }
 
@@ -312,6 +272,24 @@ void ChatScreen::send() {
     if (text.isEmpty()) return;
     input_->clear();
     if (outbox_) outbox_->send(userId_, name_, text, state_.server.isEmpty(), lastId(state_.server));
+}
+
+BubbleKey ChatScreen::keyOf(qsizetype index) const {
+    const ChatMessage& m = state_.server[index];
+    BubbleKey k;
+    if (m.id()) {
+        if (const std::optional<quint64> local = reconciler_.adopted(*m.id())) {
+            k.kind = BubbleKey::local;
+            k.value = qint64(*local);
+        } else {
+            k.value = *m.id();
+        }
+    } else {
+        k.kind = BubbleKey::place;
+        k.value = index;
+        k.content = qHash(m.body()) ^ size_t(m.mine());
+    }
+    return k;
 }
 
 void ChatScreen::apply(bool keepPlace) {
@@ -325,79 +303,28 @@ void ChatScreen::apply(bool keepPlace) {
     const qsizetype first = firstShown();
     // Into the buffer of the keys before (as long as the list): a long
     // conversation is applied often on the way to its first message.
-    std::vector<Key> keys = std::move(spareKeys_);
+    std::deque<BubbleKey> keys = std::move(spareKeys_);
     keys.clear();
     const std::vector<ChatOutbox::Message>& waiting = outbox();
-    keys.reserve(size_t(server.size() - first) + waiting.size());
-    for (qsizetype i = first; i < server.size(); ++i) {
-        const ChatMessage& m = server[i];
-        Key k;
-        if (m.id()) {
-            const auto it = adopted_.isEmpty() ? adopted_.cend() : adopted_.constFind(*m.id());
-            if (it != adopted_.cend()) {
-                k.kind = Key::local;
-                k.value = qint64(*it);
-            } else {
-                k.value = *m.id();
-            }
-        } else {
-            k.kind = Key::place;
-            k.value = i;
-            k.content = qHash(m.body()) ^ size_t(m.mine());
-        }
-        keys.push_back(k);
-    }
+    for (qsizetype i = first; i < server.size(); ++i) keys.push_back(keyOf(i));
     for (const ChatOutbox::Message& o : waiting) {
-        Key k;
-        k.kind = Key::local;
+        BubbleKey k;
+        k.kind = BubbleKey::local;
         k.value = qint64(o.local);
         k.delivery = o.delivery;
         keys.push_back(k);
     }
 
-    // Bubbles whose keys come again in the same order are kept; only the
-    // others are removed or made. Mostly that is a few at the end.
-    const size_t oldN = keys_.size(), newN = keys.size();
-    size_t head = 0;
-    while (head < oldN && head < newN && keys_[head] == keys[head]) ++head;
-    size_t tail = 0;
-    while (tail < oldN - head && tail < newN - head && keys_[oldN - 1 - tail] == keys[newN - 1 - tail]) ++tail;
-    std::vector<qsizetype> kept = std::move(kept_);  // the old bubble each new entry keeps
-    kept.assign(newN, -1);
-    for (size_t i = 0; i < head; ++i) kept[i] = qsizetype(i);
-    for (size_t t = 0; t < tail; ++t) kept[newN - 1 - t] = qsizetype(oldN - 1 - t);
-    std::vector<bool> stays = std::move(stays_);
-    stays.assign(oldN, true);
-    if (head < oldN - tail || head < newN - tail) {
-        QHash<Key, qsizetype> oldAt;
-        for (size_t j = head; j < oldN - tail; ++j) {
-            oldAt.insert(keys_[j], qsizetype(j));
-            stays[j] = false;
-        }
-        qsizetype last = qsizetype(head) - 1;
-        for (size_t i = head; i < newN - tail; ++i) {
-            const auto it = oldAt.constFind(keys[i]);
-            if (it != oldAt.cend() && *it > last) {
-                kept[i] = last = *it;
-                stays[size_t(*it)] = true;
-            }
-        }
-    }
+    diff_.compute(keys_, keys);
+    const std::vector<qsizetype>& kept = diff_.kept();
+    const size_t newN = keys.size(), head = diff_.head(), tail = diff_.tail();
     bool changed = false;
     {
         ui::ConversationList::Batch batch(list_);
-        // Removed from the end, a run at a time.
-        for (qsizetype j = qsizetype(oldN - tail) - 1; j >= qsizetype(head);) {
-            if (stays[size_t(j)]) {
-                --j;
-                continue;
-            }
-            qsizetype from = j;
-            while (from > qsizetype(head) && !stays[size_t(from - 1)]) --from;
-            list_->remove(int(from), int(j - from + 1));
-            shown_.remove(from, j - from + 1);
+        for (const auto& [from, n] : diff_.removals()) {
+            list_->remove(int(from), int(n));
+            shown_.remove(from, n);
             changed = true;
-            j = from - 1;
         }
         // What is left is the kept bubbles in order: the new ones go between.
         for (size_t i = head; i < newN - tail; ++i) {
@@ -406,7 +333,7 @@ void ChatScreen::apply(bool keepPlace) {
             quint64 local = 0;
             if (qsizetype(i) < server.size() - first) {
                 m = server[first + qsizetype(i)];
-                if (keys[i].kind == Key::local) local = quint64(keys[i].value);
+                if (keys[i].kind == BubbleKey::local) local = quint64(keys[i].value);
             } else {
                 const ChatOutbox::Message& o = waiting[i - size_t(server.size() - first)];
                 m = ChatMessage(true, o.text);
@@ -431,8 +358,6 @@ void ChatScreen::apply(bool keepPlace) {
     }
     spareKeys_ = std::move(keys_);
     keys_ = std::move(keys);
-    kept_ = std::move(kept);
-    stays_ = std::move(stays);
     if (notes) orderTabs();
     if ((changed || notes) && !keepPlace) toEnd();
 }
@@ -440,32 +365,65 @@ void ChatScreen::apply(bool keepPlace) {
 void ChatScreen::showOlderAtTop() {
     QScrollBar* bar = list_->verticalScrollBar();
     if (older_ <= 0 || bar->value() > list_->viewport()->height() / 2) return;
-    // What is in view stays in view: its distance from the end is kept.
-    const int fromEnd = bar->maximum() - bar->value();
-    older_ = std::max<qsizetype>(0, older_ - bubblesAtOnce);
-    apply(true);
-    bar->setValue(bar->maximum() - fromEnd);
+    makeOlder(std::max<qsizetype>(0, older_ - bubblesAtOnce), false);
 }
 
-void ChatScreen::stepToStart() {
+void ChatScreen::makeOlder(qsizetype target, bool toStart) {
+    if (older_ <= target) return;
+    if (olderTarget_ >= 0) {
+        // Already on the way: Ctrl+Home goes on to the first message.
+        if (toStart) {
+            olderTarget_ = 0;
+            toStart_ = true;
+        }
+        return;
+    }
+    olderTarget_ = target;
+    toStart_ = toStart;
+    stepOlder();
+}
+
+void ChatScreen::stepOlder() {
     QScrollBar* bar = list_->verticalScrollBar();
-    // The user went elsewhere meanwhile: the rest waits for the next time.
-    if (!toStart_ || older_ <= 0 || bar->value() != 0) {
+    // On the way to the first message the user went elsewhere: the rest
+    // waits for the next time.
+    if (olderTarget_ < 0 || older_ <= olderTarget_ || (toStart_ && bar->value() != 0)) {
+        olderTarget_ = -1;
         toStart_ = false;
         return;
     }
     QElapsedTimer took;
     took.start();
-    older_ = std::max<qsizetype>(0, older_ - startStep_);
-    apply(true);
-    bar->setValue(0);
+    // What is in view stays in view: its distance from the end is kept.
+    const int fromEnd = bar->maximum() - bar->value();
+    prependOlder(std::max<qsizetype>(olderTarget_, older_ - olderStep_));
+    bar->setValue(toStart_ ? 0 : bar->maximum() - fromEnd);
     const qint64 ns = std::max<qint64>(1, took.nsecsElapsed());
     // As many as fit in the time of a step (the next one is like this one).
-    startStep_ = int(std::clamp<qint64>(qint64(startStep_) * kStepBudgetNs / ns, 1, bubblesAtOnce));
+    olderStep_ = int(std::clamp<qint64>(qint64(olderStep_) * kStepBudgetNs / ns, 1, bubblesAtOnce));
     // A timer rather than a posted call: the loop's own timers and input
     // come between two steps.
-    if (older_ > 0) startStepper_->start();
-    else toStart_ = false;
+    if (older_ > olderTarget_) {
+        startStepper_->start();
+    } else {
+        olderTarget_ = -1;
+        toStart_ = false;
+    }
+}
+
+void ChatScreen::prependOlder(qsizetype to) {
+    // Nothing else changed since the last apply: the older messages go
+    // above what is shown, and the work is what they add.
+    const qsizetype from = firstShown();
+    older_ = to;
+    ui::ConversationList::Batch batch(list_);
+    for (qsizetype i = from - 1; i >= to; --i) {
+        const BubbleKey k = keyOf(i);
+        const ChatMessage& m = state_.server[i];
+        keys_.push_front(k);
+        shown_.prepend(m);
+        list_->insert(0, makeBubble(m, k.delivery, k.kind == BubbleKey::local ? quint64(k.value) : 0));
+    }
 }
 
 void ChatScreen::orderTabs() {

@@ -3,6 +3,8 @@
 #include "core/services/chat_outbox.h"
 #include "core/services/communication_service.h"
 #include "core/ui/conversation_list.h"
+#include "features/communication/chat/bubble_diff.h"
+#include "features/communication/chat/outbox_reconciler.h"
 
 #include <QHash>
 #include <QList>
@@ -12,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -70,33 +73,17 @@ public:
     int readsAnswered() const { return readsAnswered_; }
 
 protected:
+    void hideEvent(QHideEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // How this screen has seen a message of the outbox since the server took it.
-    struct Track {
-        quint64 readsBeforeAccepted = 0;  // reads started before the server took it
-        int listsWithout = 0;             // lists read since then that do not show it
-    };
     struct State {
         QList<ChatMessage> server;  // the newest list from the server
         bool loading = true;
         quint64 reads = 0;        // reads started
         quint64 shownRead = 0;    // the read whose answer is shown
     };
-    // What identifies a shown bubble: a server message by its id (or, without
-    // one, by place and content), an outgoing text by its own number.
-    struct Key {
-        enum Kind { id, place, local } kind = id;
-        qint64 value = 0;
-        size_t content = 0;
-        Delivery delivery = Delivery::sent;  // not part of what identifies it
-        friend bool operator==(const Key& a, const Key& b) {
-            return a.kind == b.kind && a.value == b.value && a.content == b.content;
-        }
-        friend size_t qHash(const Key& k, size_t seed = 0) { return qHashMulti(seed, int(k.kind), k.value, k.content); }
-    };
-
+    void stopWatching();
     void load();
     void read(bool first);
     void connectReverb();
@@ -115,8 +102,13 @@ private:
     void nameBubble(ui::ChatBubble* bubble, Delivery delivery) const;
     void orderTabs();
     void sizeBubbles();
+    BubbleKey keyOf(qsizetype index) const;
     void showOlderAtTop();
-    void stepToStart();
+    // Makes the older bubbles down to the server's index `target` in steps;
+    // `toStart`: staying at the top, on the way to the first message.
+    void makeOlder(qsizetype target, bool toStart);
+    void stepOlder();
+    void prependOlder(qsizetype to);
     // What the conversation has waiting in the outbox, oldest first.
     const std::vector<ChatOutbox::Message>& outbox() const;
 
@@ -124,16 +116,15 @@ private:
     qint64 userId_;
     QString name_;
     State state_;
-    QHash<qint64, quint64> adopted_;  // server id -> the outgoing bubble it took over
-    QHash<quint64, Track> tracks_;    // by the outbox's number
+    OutboxReconciler reconciler_;
     QPointer<ChatOutbox> outbox_;
+    bool watching_ = true;  // the outbox knows this screen shows the conversation
 
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
-    std::vector<Key> keys_;
-    std::vector<Key> spareKeys_;  // buffers reused by apply()
-    std::vector<qsizetype> kept_;
-    std::vector<bool> stays_;
+    std::deque<BubbleKey> keys_;
+    std::deque<BubbleKey> spareKeys_;  // a buffer reused by apply()
+    BubbleDiff diff_;
     qsizetype older_ = -1;  // the oldest messages not made as bubbles; -1: not read yet
 
     AppTimer* poll_;
@@ -144,9 +135,10 @@ private:
     QLineEdit* input_;
     QWidget* sendButton_;
     int bubbleWidth_ = 0;
-    bool toStart_ = false;  // making older bubbles on the way to the first message
+    qsizetype olderTarget_ = -1;  // making older bubbles down to this index; -1: not
+    bool toStart_ = false;        // on the way to the first message
     QTimer* startStepper_;
-    int startStep_ = 8;     // how many to make at the next step there
+    int olderStep_ = 8;           // how many to make at the next step
     int bubblesMade_ = 0;
     int readsAnswered_ = 0;
 };
