@@ -122,6 +122,7 @@ void ConversationList::insert(int index, QWidget* item) {
     e.hidden = hidden;
     if (hidden) item->hide();
     e.height = hidden ? 0 : measure(item);
+    e.at = item->geometry();
     entries_.insert(entries_.begin() + index, e);
     // Screen readers take the column's children in their order: the item
     // goes before the one it was inserted above.
@@ -183,8 +184,10 @@ void ConversationList::placeFrom(int index) {
     if (!any)
         for (int i = 0; i < index; ++i) any = any || !entries_[size_t(i)].hidden;
     const int width = itemWidth();
-    // Off screen, every item is placed: nothing shows the moves.
+    // Off screen, every item is placed: nothing shows the moves. On screen,
+    // the far ones only learn their place: a long list moves what is near.
     const bool shown = isVisible();
+    const Near near = nearView();
     for (size_t i = size_t(index); i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         e.y = y;
@@ -192,11 +195,11 @@ void ConversationList::placeFrom(int index) {
         const QRect r(padding_.left(), y, width, e.height);
         y += e.height + spacing_;
         any = true;
-        if (e.widget->geometry() == r) {
+        if (e.at == r) {
             if (e.stale) --stale_;
             e.stale = false;
-        } else if (!shown || nearView(r) || nearView(e.widget->geometry())) {
-            e.widget->setGeometry(r);
+        } else if (!shown || near.has(r) || near.has(e.at)) {
+            setAt(e, r);
             if (e.stale) --stale_;
             e.stale = false;
         } else if (!e.stale) {
@@ -208,22 +211,26 @@ void ConversationList::placeFrom(int index) {
     if (column_->size() != QSize(width_, bottom)) column_->resize(width_, bottom);
 }
 
-bool ConversationList::nearView(const QRect& r) const {
-    // What shows, and a viewport's height above and below it.
+void ConversationList::setAt(Entry& e, const QRect& r) {
+    e.widget->setGeometry(r);
+    e.at = r;
+}
+
+ConversationList::Near ConversationList::nearView() const {
     const int h = std::max(1, viewport()->height());
-    const int top = verticalScrollBar()->value() - h;
-    const int bottom = verticalScrollBar()->value() + 2 * h;
-    return r.bottom() >= top && r.top() <= bottom;
+    const int value = verticalScrollBar()->value();
+    return {value - h, value + 2 * h};
 }
 
 void ConversationList::placeStale() {
     if (stale_ == 0) return;
     const int width = itemWidth();
+    const Near near = nearView();
     for (Entry& e : entries_) {
         if (!e.stale || e.hidden) continue;
         const QRect r(padding_.left(), e.y, width, e.height);
-        if (!nearView(r) && !nearView(e.widget->geometry())) continue;
-        e.widget->setGeometry(r);
+        if (!near.has(r) && !near.has(e.at)) continue;
+        setAt(e, r);
         e.stale = false;
         --stale_;
     }
@@ -236,7 +243,7 @@ void ConversationList::placeItemOf(QWidget* inside) {
     if (i < 0) return;
     Entry& e = entries_[size_t(i)];
     if (e.stale && !e.hidden) {
-        e.widget->setGeometry(QRect(padding_.left(), e.y, itemWidth(), e.height));
+        setAt(e, QRect(padding_.left(), e.y, itemWidth(), e.height));
         e.stale = false;
         --stale_;
     }
@@ -249,20 +256,25 @@ void ConversationList::remeasureDirty() {
         relayoutAll();
         return;
     }
-    // Changed items are mostly the newest, near the end.
+    // Changed items are mostly at an end: the newest, or older ones made
+    // above. Looked for from both ends, so the work is how far in they are.
     int first = -1;
     qsizetype left = dirty_.size();
-    for (int i = count() - 1; i >= 0 && left > 0; --i) {
+    auto check = [&](int i) {
         Entry& e = entries_[size_t(i)];
-        if (!dirty_.contains(e.widget)) continue;
+        if (!dirty_.contains(e.widget)) return;
         --left;
         const int h = e.hidden ? 0 : measure(e.widget);
         if (h != e.height) {
             e.height = h;
-            first = i;
+            first = first < 0 ? i : std::min(first, i);
         } else if (!e.hidden && e.widget->width() != itemWidth()) {
-            first = i;
+            first = first < 0 ? i : std::min(first, i);
         }
+    };
+    for (int lo = 0, hi = count() - 1; lo <= hi && left > 0; ++lo, --hi) {
+        check(hi);
+        if (lo < hi && left > 0) check(lo);
     }
     dirty_.clear();
     if (first >= 0) placeFrom(first);

@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QSet>
 
-#include <vector>
+#include <deque>
 
 class QLineEdit;
 class QVariantAnimation;
@@ -100,6 +100,7 @@ private:
         QWidget* widget = nullptr;
         int y = 0;
         int height = 0;
+        QRect at;  // the widget's geometry, as last set
         bool hidden = false;
         bool stale = false;  // not moved to its place yet (far from the view)
     };
@@ -110,8 +111,15 @@ private:
     void placeFrom(int index);
     void place(int index);
     void remeasureDirty();
-    // Whether `r` (in the column) is in or near what the viewport shows.
-    bool nearView(const QRect& r) const;
+    // What the viewport shows and a viewport's height above and below it,
+    // in the column: an item there is kept in its place.
+    struct Near {
+        int top = 0;
+        int bottom = 0;
+        bool has(const QRect& r) const { return r.bottom() >= top && r.top() <= bottom; }
+    };
+    Near nearView() const;
+    void setAt(Entry& e, const QRect& r);
     // Moves the items left out of their place that the view has come near.
     void placeStale();
     void placeItemOf(QWidget* inside);
@@ -119,7 +127,8 @@ private:
     void goToEnd(int ms, const QEasingCurve& curve);
 
     Column* column_;
-    std::vector<Entry> entries_;
+    // Made at both ends (older messages above, newer below) in constant time.
+    std::deque<Entry> entries_;
     QSet<const QObject*> dirty_;
     QMargins padding_{16, 16, 16, 16};
     int spacing_ = 10;

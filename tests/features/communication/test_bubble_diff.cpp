@@ -10,8 +10,8 @@
 namespace {
 
 // "1 2 L3 P4" : ids, outgoing texts (L) and messages without ids (P).
-std::vector<BubbleKey> keys(const QString& text) {
-    std::vector<BubbleKey> out;
+std::deque<BubbleKey> keys(const QString& text) {
+    std::deque<BubbleKey> out;
     for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         BubbleKey k;
         QString number = word;
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(int, made);
         QFETCH(int, removed);
-        const std::vector<BubbleKey> old = keys(before), next = keys(after);
+        const std::deque<BubbleKey> old = keys(before), next = keys(after);
         BubbleDiff diff;
         diff.compute(old, next);
         QCOMPARE(diff.kept().size(), next.size());
@@ -103,7 +103,7 @@ private Q_SLOTS:
 
     // Only the delivery changed: the bubble is the same one.
     void deliveryIsNotIdentity() {
-        std::vector<BubbleKey> old = keys("1 L2"), next = keys("1 L2");
+        std::deque<BubbleKey> old = keys("1 L2"), next = keys("1 L2");
         old[1].delivery = ChatOutbox::Delivery::sending;
         next[1].delivery = ChatOutbox::Delivery::failed;
         BubbleDiff diff;

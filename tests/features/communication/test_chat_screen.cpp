@@ -610,6 +610,43 @@ private Q_SLOTS:
         QCOMPARE(c.chat->bubblesMade(), n + 1);
     }
 
+    // Page Up at the top makes the next older page of bubbles a few at a time
+    // between the loop's events, not all at once, and what was in view stays
+    // where it was.
+    void pageUpAtTheTopMakesOlderBubblesInSteps() {
+        Chat c;
+        const int n = 1000;
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 2)}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        const int page = ChatScreen::bubblesAtOnce;
+        ui::ConversationList* l = c.chat->messageList();
+        QScrollBar* bar = l->verticalScrollBar();
+        QTRY_VERIFY(l->isAtEnd() && bar->maximum() > 0);
+        l->setFocus();
+        for (int i = 0; i < 200 && bar->value() > 0; ++i) QTest::keyClick(l, Qt::Key_PageUp);
+        const QString top = c.chat->messages().front().body();
+        const int topBefore = c.box(top).top();
+        // What each turn of the loop has made so far.
+        QList<int> seen;
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            if (seen.isEmpty() || seen.back() != c.chat->bubblesMade()) seen << c.chat->bubblesMade();
+        });
+        sampler.start(0);
+        StallMeter stalls;
+        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        sampler.stop();
+        qInfo("%d older bubbles made in %lld steps; the loop waited at most %lld ms (%lld ms of its own work)", page,
+              qint64(seen.size()), stalls.longestMs(), stalls.longestBusyMs());
+        QCOMPARE(c.chat->bubblesMade(), 2 * page);
+        QVERIFY2(seen.size() > 2, qPrintable(QStringLiteral("%1 steps").arg(seen.size())));
+        QVERIFY(seen.front() < 2 * page);
+        QTRY_VERIFY(qAbs(c.box(top).top() - topBefore) < 4);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message %1").arg(n - 2 * page + 1));
+    }
+
     // The composer's field has no fill of its own inside the rounded box, and
     // the peer's bubbles stand out from the page in the light theme.
     void composerAndBubblesInTheLightTheme() {

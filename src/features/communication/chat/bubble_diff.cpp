@@ -1,6 +1,6 @@
 #include "features/communication/chat/bubble_diff.h"
 
-void BubbleDiff::compute(const std::vector<BubbleKey>& before, const std::vector<BubbleKey>& after) {
+void BubbleDiff::compute(const std::deque<BubbleKey>& before, const std::deque<BubbleKey>& after) {
     const size_t oldN = before.size(), newN = after.size();
     size_t head = 0;
     while (head < oldN && head < newN && before[head] == after[head]) ++head;

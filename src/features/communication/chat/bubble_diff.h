@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct BubbleKey {
 // few at one end, and then the work is the length of the unchanged ends.
 class BubbleDiff {
 public:
-    void compute(const std::vector<BubbleKey>& before, const std::vector<BubbleKey>& after);
+    void compute(const std::deque<BubbleKey>& before, const std::deque<BubbleKey>& after);
 
     // For each key of `after`, the index in `before` of the bubble it keeps; -1: a new one.
     const std::vector<qsizetype>& kept() const { return kept_; }

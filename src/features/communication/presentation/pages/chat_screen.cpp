@@ -152,12 +152,8 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     startStepper_ = new QTimer(this);
     startStepper_->setSingleShot(true);
     startStepper_->setInterval(0);
-    connect(startStepper_, &QTimer::timeout, this, &ChatScreen::stepToStart);
-    connect(list_, &ui::ConversationList::startRequested, this, [this] {
-        if (older_ <= 0 || toStart_) return;
-        toStart_ = true;
-        stepToStart();
-    });
+    connect(startStepper_, &QTimer::timeout, this, &ChatScreen::stepOlder);
+    connect(list_, &ui::ConversationList::startRequested, this, [this] { makeOlder(0, true); });
 
     auto* composer = new QWidget;
     auto* cr = new QHBoxLayout(composer);
@@ -278,6 +274,24 @@ void ChatScreen::send() {
     if (outbox_) outbox_->send(userId_, name_, text, state_.server.isEmpty(), lastId(state_.server));
 }
 
+BubbleKey ChatScreen::keyOf(qsizetype index) const {
+    const ChatMessage& m = state_.server[index];
+    BubbleKey k;
+    if (m.id()) {
+        if (const std::optional<quint64> local = reconciler_.adopted(*m.id())) {
+            k.kind = BubbleKey::local;
+            k.value = qint64(*local);
+        } else {
+            k.value = *m.id();
+        }
+    } else {
+        k.kind = BubbleKey::place;
+        k.value = index;
+        k.content = qHash(m.body()) ^ size_t(m.mine());
+    }
+    return k;
+}
+
 void ChatScreen::apply(bool keepPlace) {
     progress_->setVisible(state_.loading);
     list_->setVisible(!state_.loading);
@@ -289,27 +303,10 @@ void ChatScreen::apply(bool keepPlace) {
     const qsizetype first = firstShown();
     // Into the buffer of the keys before (as long as the list): a long
     // conversation is applied often on the way to its first message.
-    std::vector<BubbleKey> keys = std::move(spareKeys_);
+    std::deque<BubbleKey> keys = std::move(spareKeys_);
     keys.clear();
     const std::vector<ChatOutbox::Message>& waiting = outbox();
-    keys.reserve(size_t(server.size() - first) + waiting.size());
-    for (qsizetype i = first; i < server.size(); ++i) {
-        const ChatMessage& m = server[i];
-        BubbleKey k;
-        if (m.id()) {
-            if (const std::optional<quint64> local = reconciler_.adopted(*m.id())) {
-                k.kind = BubbleKey::local;
-                k.value = qint64(*local);
-            } else {
-                k.value = *m.id();
-            }
-        } else {
-            k.kind = BubbleKey::place;
-            k.value = i;
-            k.content = qHash(m.body()) ^ size_t(m.mine());
-        }
-        keys.push_back(k);
-    }
+    for (qsizetype i = first; i < server.size(); ++i) keys.push_back(keyOf(i));
     for (const ChatOutbox::Message& o : waiting) {
         BubbleKey k;
         k.kind = BubbleKey::local;
@@ -368,32 +365,65 @@ void ChatScreen::apply(bool keepPlace) {
 void ChatScreen::showOlderAtTop() {
     QScrollBar* bar = list_->verticalScrollBar();
     if (older_ <= 0 || bar->value() > list_->viewport()->height() / 2) return;
-    // What is in view stays in view: its distance from the end is kept.
-    const int fromEnd = bar->maximum() - bar->value();
-    older_ = std::max<qsizetype>(0, older_ - bubblesAtOnce);
-    apply(true);
-    bar->setValue(bar->maximum() - fromEnd);
+    makeOlder(std::max<qsizetype>(0, older_ - bubblesAtOnce), false);
 }
 
-void ChatScreen::stepToStart() {
+void ChatScreen::makeOlder(qsizetype target, bool toStart) {
+    if (older_ <= target) return;
+    if (olderTarget_ >= 0) {
+        // Already on the way: Ctrl+Home goes on to the first message.
+        if (toStart) {
+            olderTarget_ = 0;
+            toStart_ = true;
+        }
+        return;
+    }
+    olderTarget_ = target;
+    toStart_ = toStart;
+    stepOlder();
+}
+
+void ChatScreen::stepOlder() {
     QScrollBar* bar = list_->verticalScrollBar();
-    // The user went elsewhere meanwhile: the rest waits for the next time.
-    if (!toStart_ || older_ <= 0 || bar->value() != 0) {
+    // On the way to the first message the user went elsewhere: the rest
+    // waits for the next time.
+    if (olderTarget_ < 0 || older_ <= olderTarget_ || (toStart_ && bar->value() != 0)) {
+        olderTarget_ = -1;
         toStart_ = false;
         return;
     }
     QElapsedTimer took;
     took.start();
-    older_ = std::max<qsizetype>(0, older_ - startStep_);
-    apply(true);
-    bar->setValue(0);
+    // What is in view stays in view: its distance from the end is kept.
+    const int fromEnd = bar->maximum() - bar->value();
+    prependOlder(std::max<qsizetype>(olderTarget_, older_ - olderStep_));
+    bar->setValue(toStart_ ? 0 : bar->maximum() - fromEnd);
     const qint64 ns = std::max<qint64>(1, took.nsecsElapsed());
     // As many as fit in the time of a step (the next one is like this one).
-    startStep_ = int(std::clamp<qint64>(qint64(startStep_) * kStepBudgetNs / ns, 1, bubblesAtOnce));
+    olderStep_ = int(std::clamp<qint64>(qint64(olderStep_) * kStepBudgetNs / ns, 1, bubblesAtOnce));
     // A timer rather than a posted call: the loop's own timers and input
     // come between two steps.
-    if (older_ > 0) startStepper_->start();
-    else toStart_ = false;
+    if (older_ > olderTarget_) {
+        startStepper_->start();
+    } else {
+        olderTarget_ = -1;
+        toStart_ = false;
+    }
+}
+
+void ChatScreen::prependOlder(qsizetype to) {
+    // Nothing else changed since the last apply: the older messages go
+    // above what is shown, and the work is what they add.
+    const qsizetype from = firstShown();
+    older_ = to;
+    ui::ConversationList::Batch batch(list_);
+    for (qsizetype i = from - 1; i >= to; --i) {
+        const BubbleKey k = keyOf(i);
+        const ChatMessage& m = state_.server[i];
+        keys_.push_front(k);
+        shown_.prepend(m);
+        list_->insert(0, makeBubble(m, k.delivery, k.kind == BubbleKey::local ? quint64(k.value) : 0));
+    }
 }
 
 void ChatScreen::orderTabs() {

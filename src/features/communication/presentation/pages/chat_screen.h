@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -101,8 +102,13 @@ private:
     void nameBubble(ui::ChatBubble* bubble, Delivery delivery) const;
     void orderTabs();
     void sizeBubbles();
+    BubbleKey keyOf(qsizetype index) const;
     void showOlderAtTop();
-    void stepToStart();
+    // Makes the older bubbles down to the server's index `target` in steps;
+    // `toStart`: staying at the top, on the way to the first message.
+    void makeOlder(qsizetype target, bool toStart);
+    void stepOlder();
+    void prependOlder(qsizetype to);
     // What the conversation has waiting in the outbox, oldest first.
     const std::vector<ChatOutbox::Message>& outbox() const;
 
@@ -116,8 +122,8 @@ private:
 
     // What is shown, in step with the list's items.
     QList<ChatMessage> shown_;
-    std::vector<BubbleKey> keys_;
-    std::vector<BubbleKey> spareKeys_;  // a buffer reused by apply()
+    std::deque<BubbleKey> keys_;
+    std::deque<BubbleKey> spareKeys_;  // a buffer reused by apply()
     BubbleDiff diff_;
     qsizetype older_ = -1;  // the oldest messages not made as bubbles; -1: not read yet
 
@@ -129,9 +135,10 @@ private:
     QLineEdit* input_;
     QWidget* sendButton_;
     int bubbleWidth_ = 0;
-    bool toStart_ = false;  // making older bubbles on the way to the first message
+    qsizetype olderTarget_ = -1;  // making older bubbles down to this index; -1: not
+    bool toStart_ = false;        // on the way to the first message
     QTimer* startStepper_;
-    int startStep_ = 8;     // how many to make at the next step there
+    int olderStep_ = 8;           // how many to make at the next step
     int bubblesMade_ = 0;
     int readsAnswered_ = 0;
 };
