@@ -51,7 +51,7 @@ private Q_SLOTS:
 
     void aPromptGoesOutTrimmedAndItsAnswerComesBack() {
         CopilotApp c;
-        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Light becomes <sugar> & air"}}).after(150));
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Light becomes <sugar> & air"}}).hold());
         c.type(QStringLiteral("   "));
         c.enter();
         QVERIFY(c.panel()->messages().empty());
@@ -70,6 +70,9 @@ private Q_SLOTS:
         auto sent = c.backend.waitForRequest("POST", "/ai/copilot/teacher");
         QVERIFY(sent);
         QCOMPARE(QString::fromUtf8(sent->body), QStringLiteral(R"({"prompt":"Explain photosynthesis","max_tokens":700})"));
+        QVERIFY(c.backend.waitForHeld(1));
+        QVERIFY(c.panel()->isBusy());
+        QVERIFY(c.backend.release());
         QTRY_VERIFY(!c.panel()->isBusy());
         QCOMPARE(c.texts(), (QStringList{"me: Explain photosynthesis", "ai: Light becomes <sugar> & air"}));
         QVERIFY(showing<ui::Label>(c.panel(), QStringLiteral("Light becomes <sugar> & air")));
@@ -126,12 +129,13 @@ private Q_SLOTS:
 
     void aLateAnswerAfterClosingIsDropped() {
         CopilotApp c;
-        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Too late"}}).after(200));
+        c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Too late"}}).hold());
         c.panel()->send(QStringLiteral("Hello"));
-        QVERIFY(c.backend.waitForRequest("POST", "/ai/copilot/teacher"));
+        QVERIFY(c.backend.waitForHeld(1));
         tap(named(c.panel(), QStringLiteral("Close")));
         QVERIFY(!c.app.shell()->aiPanel());
-        QTest::qWait(400);
+        QVERIFY(c.backend.release());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         tap(named(c.app.shell(), QStringLiteral("AI Assistant")));
         QVERIFY(c.panel()->messages().empty());
         QVERIFY(!c.panel()->isBusy());

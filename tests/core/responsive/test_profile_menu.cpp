@@ -156,7 +156,7 @@ private Q_SLOTS:
         ShellApp app;
         TestBackend backend;
         useBackend(app.scope, backend);
-        backend.reply("POST", "/auth/logout", Reply::json(Json::object()).after(300));
+        backend.reply("POST", "/auth/logout", Reply::json(Json::object()).hold());
         storeSession(QStringLiteral("tok-1"));
         app.router().go(QStringLiteral("/wallet"));
         ui::Modal* dialog = openSignOutDialog(app);
@@ -169,6 +169,8 @@ private Q_SLOTS:
         auto sent = backend.waitForRequest("POST", "/auth/logout");
         QVERIFY(sent);
         QCOMPARE(sent->header("Authorization"), std::optional<QByteArray>("Bearer tok-1"));
+        QVERIFY(backend.waitForHeld(1));
+        QVERIFY(backend.release());
         QTRY_VERIFY(!TokenStore::cachedUser());
     }
 

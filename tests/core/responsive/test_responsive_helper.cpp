@@ -47,7 +47,7 @@ private Q_SLOTS:
         // One report per change.
         const size_t reports = windows.size();
         window.resize(1300, 700);
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that no second report follows
         QCOMPARE(windows.size(), reports);
     }
 };

@@ -197,11 +197,11 @@ private Q_SLOTS:
         tap(named(s, QStringLiteral("Open navigation menu")));
         ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
         QVERIFY(host->drawer());
-        QTest::qWait(400);
+        QTRY_COMPARE(host->drawer()->panelGeometry(), host->drawer()->restingPanelGeometry());
         QVERIFY(host->drawer()->panelGeometry().right() < beside.x());
-        const QColor after = app.window.grab().toImage().pixelColor(beside);
-        QVERIFY2(after.lightnessF() < before.lightnessF() - 0.2,
-                 qPrintable(before.name() + QStringLiteral(" -> ") + after.name()));
+        QColor after;
+        QTRY_VERIFY2((after = app.window.grab().toImage().pixelColor(beside)).lightnessF() < before.lightnessF() - 0.2,
+                     qPrintable(before.name() + QStringLiteral(" -> ") + after.name()));
     }
 
     void theTeachersCentreButtonOpensTheAiStudio() {

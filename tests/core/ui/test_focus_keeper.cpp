@@ -110,7 +110,7 @@ private Q_SLOTS:
         p.top->setFocus(Qt::TabFocusReason);
         QCOMPARE(QApplication::focusWidget(), p.top);
         p.top->clearFocus();
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that nothing gives the focus back
         QCOMPARE(QApplication::focusWidget(), nullptr);
     }
 

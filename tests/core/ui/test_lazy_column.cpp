@@ -103,8 +103,7 @@ private Q_SLOTS:
         QCOMPARE(page.rows->rowWidget(99999)->geometry(), page.rows->rowRect(99999));
         QCOMPARE(page.rows->rowRect(99999).bottom() + 1, page.rows->height());
         // Rows let go are deleted, not kept.
-        QTest::qWait(0);
-        QCOMPARE(page.rows->findChildren<QPushButton*>().size(), qsizetype(page.rows->builtRows().size()));
+        QTRY_COMPARE(page.rows->findChildren<QPushButton*>().size(), qsizetype(page.rows->builtRows().size()));
     }
 
     // Rows of differing heights take their own once built; the rows after

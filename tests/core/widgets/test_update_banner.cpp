@@ -205,7 +205,7 @@ private Q_SLOTS:
         ScreenDriver screen(&f.window);
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Update")));
         QTRY_VERIFY(f.downloader->running());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that no progress is reported meanwhile
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 0%"));
         QVERIFY(f.banner->progressIndeterminate());
     }

@@ -91,13 +91,13 @@ private Q_SLOTS:
         QTest::newRow("server error") << Reply::message(500, QStringLiteral("Down"));
         QTest::newRow("counter as text") << Reply::json({{"stats", {{"total_users", "12"}}}, {"newest_users", BackendJson::array()}});
         QTest::newRow("user not an object") << Reply::json({{"stats", {{"total_users", 5}}}, {"newest_users", {1}}});
-        QTest::newRow("not yet") << Reply::json({{"stats", {{"total_users", 5}}}}).after(3000);
+        QTest::newRow("not yet") << Reply::json({{"stats", {{"total_users", 5}}}}).hold();
     }
     void startValuesStay() {
         QFETCH(Reply, reply);
         Screen s(reply);
         QVERIFY(s.screen().waitForRequest("GET", "/admin/overview"));
-        QTest::qWait(150);
+        QTest::qWait(150);  // checks that nothing changes the start values
         QCOMPARE(s.value("Total Users"), QStringLiteral("0"));
         QCOMPARE(s.value("Active Subscriptions"), QStringLiteral("0"));
         QCOMPARE(s.value("Schools"), QStringLiteral("0"));

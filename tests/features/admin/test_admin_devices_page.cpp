@@ -201,14 +201,15 @@ private Q_SLOTS:
     void oneReleaseAtATime() {
         Screen s(BackendJson::array({device(7, "android", ama())}));
         QVERIFY(s.loaded());
-        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).after(400));
+        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).hold());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
         QVERIFY(s.clickInDialog(QStringLiteral("Release device")));
-        QVERIFY(s.screen().waitForRequest("DELETE", "/admin/devices/7"));
+        QVERIFY(s.backend.waitForHeld(1));
         auto* release = qobject_cast<ui::Tappable*>(s.screen().find(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
         QVERIFY(release && release->isBusy());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
         QVERIFY(!s.host()->topModal());
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
         QVERIFY(s.loaded());
         QCOMPARE(s.backend.requestsTo("DELETE", "/admin/devices/7").size(), 1);
@@ -221,11 +222,12 @@ private Q_SLOTS:
     void releaseOutlivesItsPage() {
         Screen s(BackendJson::array({device(7, "android", ama())}));
         QVERIFY(s.loaded());
-        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).after(300));
+        s.backend.reply("DELETE", "/admin/devices/7", Reply::json({{"released", true}}).hold());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")));
         QVERIFY(s.clickInDialog(QStringLiteral("Release device")));
-        QVERIFY(s.screen().waitForRequest("DELETE", "/admin/devices/7"));
+        QVERIFY(s.backend.waitForHeld(1));
         delete s.page;
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] {
             return s.host()->currentSnackText() == QStringLiteral("Device released \u2014 the account can now be used on a new device.");
         }));

@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/progress_ring.h"
@@ -45,8 +46,8 @@ struct Screen {
         window = std::make_unique<PageWindow>(page, width);
         driver = std::make_unique<ScreenDriver>(&window->window(), &backend);
         backend.waitForRequest("GET", "/admin/integrations");
-        // The answer is applied on the next turns of the loop.
-        QTest::qWait(50);
+        // The answer is applied once its call is done.
+        (void)QTest::qWaitFor([] { return ApiClient::instance().pendingCount() == 0; }, 5000);
     }
     ScreenDriver& screen() { return *driver; }
     ui::OverlayHost* host() { return ui::OverlayHost::of(&window->window()); }
@@ -141,7 +142,7 @@ private Q_SLOTS:
 
         const int before = int(s.backend.requests().size());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Test All")));
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that nothing is sent
         QCOMPARE(int(s.backend.requests().size()), before);
         QVERIFY(!s.host()->topModal());
     }
@@ -297,13 +298,16 @@ private Q_SLOTS:
     void saveRefusedThenRetried() {
         Screen s(Reply::json(statuses({})));
         s.backend.reply("PUT", "/admin/integrations/deepl",
-                        Reply::message(422, QStringLiteral("The auth key looks wrong.")).after(150));
+                        Reply::message(422, QStringLiteral("The auth key looks wrong.")).hold());
         QVERIFY(s.openDialog("DeepL"));
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Auth Key"), QStringLiteral("abc")));
         QVERIFY(s.screen().press(Qt::Key_Return));
         QVERIFY(s.screen().waitFor([&] { return s.dialog()->isSaving(); }));
         QCOMPARE(s.dialog()->saveButton()->label(), QStringLiteral("Saving\u2026"));
         QTest::mouseClick(s.dialog()->saveButton(), Qt::LeftButton);
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.dialog()->isSaving());
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] { return !s.dialog()->isSaving(); }));
         QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/deepl").size(), 1);
         QCOMPARE(s.snack(), QStringLiteral("The auth key looks wrong."));
@@ -325,11 +329,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("snack");
         QTest::addColumn<QColor>("colour");  // invalid: the theme's
         QTest::addColumn<bool>("reloads");
-        QTest::newRow("saved") << Reply::json({{"integration", {{"status", "connected"}}}}).after(300)
+        QTest::newRow("saved") << Reply::json({{"integration", {{"status", "connected"}}}}).hold()
                                << "Twilio saved" << QColor() << true;
-        QTest::newRow("refused") << Reply::message(422, QStringLiteral("The auth key looks wrong.")).after(300)
+        QTest::newRow("refused") << Reply::message(422, QStringLiteral("The auth key looks wrong.")).hold()
                                  << "The auth key looks wrong." << QColor(0xFFF44336) << false;
-        QTest::newRow("unreadable") << Reply::json({{"integration", "done"}}).after(300)
+        QTest::newRow("unreadable") << Reply::json({{"integration", "done"}}).hold()
                                     << IntegrationDialog::unknownResultText(QStringLiteral("Twilio"))
                                     << QColor(0xFFFFB300) << true;
     }
@@ -342,18 +346,19 @@ private Q_SLOTS:
         s.backend.reply("PUT", "/admin/integrations/twilio", reply);
         QVERIFY(s.openDialog("Twilio"));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
-        QVERIFY(s.screen().waitForRequest("PUT", "/admin/integrations/twilio"));
+        QVERIFY(s.backend.waitForHeld(1));
         // What the server holds once the save has gone through.
         s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"twilio", "connected"}})));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
         QVERIFY(!s.dialog());
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] { return s.snack() == snack; }));
         QCOMPARE(s.snackColour().value_or(QColor()), colour);
         if (reloads) {
             QVERIFY(s.screen().waitFor([&] { return s.backend.requestsTo("GET", "/admin/integrations").size() == 2; }));
             QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
         } else {
-            QTest::qWait(200);
+            QTest::qWait(200);  // checks that nothing is read again
             QCOMPARE(s.backend.requestsTo("GET", "/admin/integrations").size(), 1);
             QVERIFY(!s.shownConnected("twilio"));
         }
@@ -363,14 +368,15 @@ private Q_SLOTS:
     // A test sent from a dialog closed meanwhile still reports its verdict.
     void testVerdictAfterTheDialogClosed() {
         Screen s(Reply::json(statuses({})));
-        s.backend.reply("POST", "/admin/integrations/arkesel/test", Reply::json({{"ok", true}}).after(300));
+        s.backend.reply("POST", "/admin/integrations/arkesel/test", Reply::json({{"ok", true}}).hold());
         QVERIFY(s.openDialog("Arkesel"));
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("+233 24 123 4567"),
                                 QStringLiteral("+233201234567")));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
-        QVERIFY(s.screen().waitForRequest("POST", "/admin/integrations/arkesel/test"));
+        QVERIFY(s.backend.waitForHeld(1));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
         QVERIFY(!s.dialog());
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] { return s.snack() == QLatin1String("Test SMS sent."); }));
         QCOMPARE(*s.snackColour(), QColor(0xFF00C853));
         QCOMPARE(s.snackMs(), 6000);
@@ -426,7 +432,7 @@ private Q_SLOTS:
         Screen s(Reply::json(statuses({})));
         const bool sms = provider == QLatin1String("Arkesel");
         const QByteArray path = sms ? "/admin/integrations/arkesel/test" : "/admin/integrations/brevo/test";
-        reply.after(120);
+        reply.hold();
         s.backend.reply("POST", QString::fromLatin1(path), reply);
         QVERIFY(s.openDialog(provider));
         const QString hint = sms ? QStringLiteral("+233 24 123 4567") : QStringLiteral("you@example.com");
@@ -441,6 +447,8 @@ private Q_SLOTS:
         auto req = s.screen().waitForRequest("POST", path);
         QVERIFY(req);
         QCOMPARE(req->json()->dump(), (BackendJson{{"to", to.toStdString()}}).dump());
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] { return !s.snack().isEmpty(); }));
         QCOMPARE(s.snack(), text);
         QCOMPARE(*s.snackColour(), colour);
@@ -457,7 +465,7 @@ private Q_SLOTS:
         QVERIFY(s.openDialog("Arkesel"));
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("+233 24 123 4567"), QStringLiteral("   ")));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(!s.dialog()->isSmsSending());
         QCOMPARE(s.backend.requestsTo("POST", "/admin/integrations/arkesel/test").size(), 0);
         QCOMPARE(s.snack(), QString());

@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_pages.h"
@@ -178,11 +179,15 @@ private Q_SLOTS:
         QVERIFY(!s.page->table());
         QVERIFY(s.value("Total Users") == QLatin1String("(none)"));
 
-        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(threeUsers())).after(200));
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(threeUsers())).hold());
         QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Retry")), s.screen().why());
         QVERIFY(s.page->isLoading());
         QVERIFY(!s.page->table());
         QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.page->isLoading());
+        QVERIFY(s.backend.release());
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(threeUsers())));
         QVERIFY(s.loaded());
         QVERIFY(s.page->table());
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("ama")));
@@ -197,12 +202,15 @@ private Q_SLOTS:
 
     // Two loads at once: the newer answer wins.
     void newerLoadWins() {
-        Screen s(Reply::json(usersReply(threeUsers())).after(400));
-        QVERIFY(s.screen().waitForRequest("GET", "/admin/users"));
+        Screen s(Reply::json(usersReply(threeUsers())).hold());
+        QVERIFY(s.backend.waitForHeld(1));
         s.backend.reply("GET", "/admin/users", Reply::json(usersReply(BackendJson::array({account(1, "Yaw", "parent")}))));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Refresh")));
         QVERIFY(s.loaded());
-        QTest::qWait(500);
+        // The older answer arrives now.
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCOMPARE(s.page->table()->filtered().size(), 1);
     }
 

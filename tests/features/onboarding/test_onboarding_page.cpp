@@ -429,13 +429,15 @@ private Q_SLOTS:
     }
 
     void regionReplyOverwritesTheCountryButNotWhatHangsOnIt() {
-        Flow flow(Reply::json({{"country_name", "Ghana"}}).after(3000));
+        Flow flow(Reply::json({{"country_name", "Ghana"}}).hold());
         QVERIFY(flow.forward());
         QVERIFY(flow.pick("Kenya") && flow.forward());
         QVERIFY(flow.pick("IB") && flow.forward());
         QVERIFY(flow.forward());
         QVERIFY(flow.pick("Grade 9"));
         QVERIFY(flow.regionChecked());
+        QVERIFY(flow.backend.waitForHeld(1));
+        QVERIFY(flow.backend.release());
         // The classes shown are now Ghana's; the Kenyan class picked stays the answer.
         QVERIFY(flow.screen->waitFor(QAccessible::RadioButton, "KG 1", 5000));
         QCOMPARE(flow.checkedNames(QAccessible::RadioButton), QStringList{});
@@ -455,12 +457,14 @@ private Q_SLOTS:
         QVERIFY(flow.screen->click(QAccessible::Button, "Continue"));
         QCOMPARE(flow.page()->index(), 1);
 
-        flow.backend.reply("GET", "/geo", Reply::json({{"blocked", false}}).after(400));
+        flow.backend.reply("GET", "/geo", Reply::json({{"blocked", false}}).hold());
         QVERIFY(flow.screen->click(QAccessible::Button, "Re-check"));
         // Busy: a spinner in the button's place until the reply.
         QVERIFY(!flow.screen->has(QAccessible::Button, "Re-check"));
         QVERIFY(flow.screen->has(QAccessible::ProgressBar, "Loading"));
         QVERIFY(flow.screen->has(QAccessible::AlertMessage, "VPN or proxy detected"));
+        QVERIFY(flow.backend.waitForHeld(1));
+        QVERIFY(flow.backend.release());
         QVERIFY(flow.screen->waitFor([&] { return !flow.screen->has(QAccessible::AlertMessage, "VPN or proxy detected"); }));
         QCOMPARE(flow.backend.requestsTo("GET", "/geo").size(), 2);
         QCOMPARE(flow.checkedNames(QAccessible::RadioButton), QStringList{"Ghana"});
@@ -469,9 +473,11 @@ private Q_SLOTS:
     }
 
     void aLateBlockDoesNotStopAUserPastTheCountryStep() {
-        Flow flow(Reply::json({{"blocked", true}}).after(500));
+        Flow flow(Reply::json({{"blocked", true}}).hold());
         QVERIFY(flow.forward());
         QVERIFY(flow.pick("Ghana") && flow.forward());
+        QVERIFY(flow.backend.waitForHeld(1));
+        QVERIFY(flow.backend.release());
         QVERIFY(flow.screen->waitFor(QAccessible::AlertMessage, "VPN or proxy detected"));
         QVERIFY(flow.pick("IB"));
         QVERIFY(flow.forwardLive());

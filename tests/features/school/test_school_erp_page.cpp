@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "features/school/presentation/pages/school_erp_page.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 #include "school_erp_fixture.h"
@@ -35,12 +36,15 @@ private Q_SLOTS:
         SchoolData data = SchoolData::sample();
         data.dashboard["by_grade"] = {{"B4", 12}, {"B5", 3}};
         ErpHarness h(data);
-        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard).after(400));
+        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard).hold());
         SchoolErpPage* page = h.open();
         QVERIFY(page->isLoading());
         QVERIFY2(h.screen->has(QAccessible::ProgressBar, "Loading"), h.screen->why());
-        QTest::qWait(80);
+        QVERIFY(h.backend.waitForHeld(1));
+        QTest::qWait(80);  // checks that nothing else is asked for meanwhile
         QCOMPARE(h.backend.requests().size(), 1);  // the students wait for the figures
+        QVERIFY(h.backend.release());
+        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard));
         QVERIFY(h.settled());
         QCOMPARE(paths(h.backend), kOneLoad);
         QCOMPARE(h.backend.requests().at(3).queryValue("date"), QStringLiteral("2024-03-09"));
@@ -137,12 +141,14 @@ private Q_SLOTS:
     // The tab row works during a load; the chosen tab shows once it ends.
     void tabChosenDuringALoadStays() {
         ErpHarness h;
-        h.backend.reply("GET", "/school/dashboard", Reply::json(SchoolData::sample().dashboard).after(200));
+        h.backend.reply("GET", "/school/dashboard", Reply::json(SchoolData::sample().dashboard).hold());
         SchoolErpPage* page = h.open();
         QVERIFY(h.openTab("Fees"));
         QCOMPARE(page->tab(), int(SchoolErpPage::Tab::fees));
         QVERIFY(page->isLoading());
         QVERIFY(h.screen->has(QAccessible::ProgressBar, "Loading"));
+        QVERIFY(h.backend.waitForHeld(1));
+        QVERIFY(h.backend.release());
         QVERIFY(h.settled());
         QVERIFY(h.screen->has(QAccessible::StaticText, "1 invoices"));
         QVERIFY(h.screen->has(QAccessible::StaticText, "Term Fees"));
@@ -185,18 +191,24 @@ private Q_SLOTS:
         h.backend.on("GET", "/school/dashboard", [&reads](const RecordedRequest&, const PathArgs&) {
             SchoolData d = SchoolData::sample();
             d.dashboard["students_total"] = ++reads == 1 ? 111 : 222;
-            return reads == 1 ? Reply::json(d.dashboard).after(400) : Reply::json(d.dashboard);
+            Reply reply = Reply::json(d.dashboard);
+            return reads == 1 ? reply.hold() : reply;
         });
         // "Run" answers late, after the payment's reload has begun.
-        h.backend.reply("POST", "/school/payroll/run", Reply::json({{"ok", true}}).after(200));
+        h.backend.reply("POST", "/school/payroll/run", Reply::json({{"ok", true}}).hold());
         h.backend.reply("POST", "/school/payroll/91/pay", Reply::json({{"ok", true}}));
         QVERIFY(h.openTab("HR"));
         QVERIFY(h.screen->click(QAccessible::Button, "Run"));
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Ama Mensah"));
+        QVERIFY(h.backend.waitForHeld(2));  // "Run" and the payment's first read
+        QVERIFY(h.backend.release("POST", "/school/payroll/run"));
         QVERIFY(h.screen->waitFor([&] { return reads == 2; }));
         QVERIFY(h.screen->waitForRequest("GET", "/school/payroll"));
         QVERIFY(h.settled());
-        QTest::qWait(500);  // the older answer arrives now
+        // The older answer arrives now.
+        QVERIFY(h.backend.release("GET", "/school/dashboard"));
+        QVERIFY(h.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(!h.page->isLoading());
         QVERIFY(h.openTab("Overview"));
         QVERIFY(h.screen->has(QAccessible::StaticText, "222"));
@@ -222,7 +234,7 @@ private Q_SLOTS:
         if (how == "Escape") QVERIFY(h.screen->press(Qt::Key_Escape));
         if (how == "outside") QVERIFY(h.screen->clickAt(QPoint(5, 5)));
         QVERIFY(h.screen->waitFor([&] { return !h.screen->has(QAccessible::EditableText, "Full name"); }));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(h.backend.requestsTo("POST", "/school/students").isEmpty());
         QCOMPARE(h.loads(), 1);
         QCOMPARE(h.snack(), QString());
@@ -253,24 +265,28 @@ private Q_SLOTS:
         ErpHarness h;
         SchoolErpPage* page = h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", "/school/students", Reply::raw(status, "application/json", body).after(100));
-        h.backend.reply("GET", "/school/dashboard", Reply::json(SchoolData::sample().dashboard).after(150));
+        h.backend.reply("POST", "/school/students", Reply::raw(status, "application/json", body).hold());
+        h.backend.reply("GET", "/school/dashboard", Reply::json(SchoolData::sample().dashboard).hold());
         QVERIFY(h.openTab("Students"));
         QVERIFY(h.screen->click(QAccessible::Button, "Enroll"));
         QCOMPARE(h.screen->focused(), QStringLiteral("text field \"Full name\""));  // typing starts at once
         QVERIFY(h.screen->type(QAccessible::EditableText, "Full name", "Yaw Darko"));
         QVERIFY(h.screen->press(Qt::Key_Return));  // Enter saves
-        QVERIFY(h.screen->waitForRequest("POST", "/school/students"));
+        QVERIFY(h.backend.waitForHeld(1));
+        QVERIFY(h.backend.release());
         if (reloads) {
             QVERIFY(h.screen->waitFor([&] { return page->isLoading(); }));
             QCOMPARE(h.snack(), snack);
             QVERIFY(h.screen->has(QAccessible::ProgressBar, "Loading"));
+            QVERIFY(h.backend.waitForHeld(1));
+            QVERIFY(page->isLoading());
+            QVERIFY(h.backend.release());
             QVERIFY(h.settled());
             QCOMPARE(page->tab(), int(SchoolErpPage::Tab::students));
             QCOMPARE(h.loads(), 2);
         } else {
             if (!snack.isEmpty()) QVERIFY(h.screen->waitFor([&] { return h.snack() == snack; }));
-            QTest::qWait(250);
+            QTest::qWait(250);  // checks that nothing is read again
             QCOMPARE(h.snack(), snack);
             QVERIFY(!page->isLoading());
             QCOMPARE(h.loads(), 1);
@@ -284,11 +300,11 @@ private Q_SLOTS:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QString>("snack");
         QTest::addColumn<bool>("reloads");
-        QTest::newRow("done") << Reply::json({{"ok", true}}).after(400) << "Payroll generated." << true;
-        QTest::newRow("refused") << Reply::message(422, "Payroll already ran.").after(400) << "Payroll already ran."
+        QTest::newRow("done") << Reply::json({{"ok", true}}).hold() << "Payroll generated." << true;
+        QTest::newRow("refused") << Reply::message(422, "Payroll already ran.").hold() << "Payroll already ran."
                                  << false;
         // No answer: the server may have made it, so the records are read again.
-        QTest::newRow("no answer") << Reply::hangUpAfter().after(400) << "Cannot reach the server. Is the API running?"
+        QTest::newRow("no answer") << Reply::hangUpAfter().hold() << "Cannot reach the server. Is the API running?"
                                    << true;
     }
     void answerAfterThePageClosedStillShows() {
@@ -301,7 +317,7 @@ private Q_SLOTS:
         h.backend.reply("POST", "/school/payroll/run", reply);
         QVERIFY(h.openTab("HR"));
         QVERIFY(h.screen->click(QAccessible::Button, "Run"));
-        QVERIFY(h.screen->waitForRequest("POST", "/school/payroll/run"));
+        QVERIFY(h.backend.waitForHeld(1));
         delete h.page;
         // Back on the page before the answer: "Run" waits for the change.
         h.open();
@@ -311,6 +327,7 @@ private Q_SLOTS:
         auto* run = qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, "Run"));
         QVERIFY(run && run->isBusy());
         QVERIFY(h.screen->click(QAccessible::Button, "Run"));
+        QVERIFY(h.backend.release());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == snack; }, 3000));
         QVERIFY(h.settled());
         QCOMPARE(h.loads(), reloads ? 3 : 2);
@@ -326,12 +343,13 @@ private Q_SLOTS:
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", "/school/fees/7/pay", Reply::json({{"ok", true}}).after(300));
+        h.backend.reply("POST", "/school/fees/7/pay", Reply::json({{"ok", true}}).hold());
         QVERIFY(h.openTab("Fees"));
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Term Fees · Abena Sarpong"));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
-        QVERIFY(h.screen->waitForRequest("POST", "/school/fees/7/pay"));
+        QVERIFY(h.backend.waitForHeld(1));
         delete h.page;
+        QVERIFY(h.backend.release());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == "Payment recorded."; }, 3000));
         QCOMPARE(h.loads(), 1);
     }

@@ -116,7 +116,7 @@ private Q_SLOTS:
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", "/school/payroll/91/pay", Reply::message(409, "Already paid.").after(200));
+        h.backend.reply("POST", "/school/payroll/91/pay", Reply::message(409, "Already paid.").hold());
         QVERIFY(h.openTab("HR"));
         QVERIFY(h.screen->click(QAccessible::Button, "Pay Ama Mensah"));
         const auto pay = [&] { return qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, "Pay Ama Mensah")); };
@@ -125,6 +125,9 @@ private Q_SLOTS:
         const auto sent = h.screen->waitForRequest("POST", "/school/payroll/91/pay");
         QVERIFY(sent);
         QVERIFY(sent->body.isEmpty());
+        QVERIFY(h.backend.waitForHeld(1));
+        QVERIFY(pay()->isBusy());
+        QVERIFY(h.backend.release());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == "Already paid."; }));
         QVERIFY(!pay()->isBusy());
         QCOMPARE(h.backend.requestsTo("POST", "/school/payroll/91/pay").size(), 1);

@@ -153,7 +153,7 @@ private Q_SLOTS:
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", path, Reply::message(422, "Not now.").after(400));
+        h.backend.reply("POST", path, Reply::message(422, "Not now.").hold());
         QVERIFY(h.openTab(tab));
         const auto control = [&] { return qobject_cast<ui::Tappable*>(h.screen->find(QAccessible::Button, button)); };
         QVERIFY(control() && !control()->isBusy());
@@ -163,6 +163,8 @@ private Q_SLOTS:
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         QVERIFY(h.screen->waitForRequest("POST", path));
         QVERIFY(h.screen->waitFor([&] { return control() && control()->isBusy(); }));
+        QVERIFY(h.backend.waitForHeld(1));
+        QVERIFY(h.backend.release());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == "Not now."; }));
         QVERIFY(!control()->isBusy());
         QCOMPARE(h.backend.requestsTo("POST", path).size(), 1);
@@ -281,7 +283,7 @@ private Q_SLOTS:
         ErpHarness h;
         h.open();
         QVERIFY(h.settled());
-        h.backend.reply("POST", "/school/fees", Reply::json({{"invoice_id", 99}}, 201).after(300));
+        h.backend.reply("POST", "/school/fees", Reply::json({{"invoice_id", 99}}, 201).hold());
         QVERIFY(h.openTab("Students"));
         QVERIFY(h.screen->click(QAccessible::Button, "Invoice Kofi Boateng"));
         QVERIFY(retype(*h.screen, "Title", ""));
@@ -291,8 +293,10 @@ private Q_SLOTS:
         QVERIFY(sent);
         QCOMPARE(sent->json()->at("title"), "");
         QVERIFY(h.screen->click(QAccessible::Button, "Invoice Kofi Boateng"));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that no second dialog opens
         QVERIFY(!h.screen->has(QAccessible::EditableText, "Amount (USD)"));
+        QVERIFY(h.backend.waitForHeld(1));
+        QVERIFY(h.backend.release());
         QVERIFY(h.screen->waitFor([&] { return h.snack() == "Invoice issued."; }));
         QVERIFY(h.settled());
         QCOMPARE(h.backend.requestsTo("POST", "/school/fees").size(), 1);

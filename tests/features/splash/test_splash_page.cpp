@@ -164,13 +164,14 @@ private Q_SLOTS:
     void waitStartsAfterTheReads() {
         Start start;
         start.backend.reply("GET", "/auth/me",
-                            Reply::json({{"user", userObject("student")}}).after(300));
+                            Reply::json({{"user", userObject("student")}}).hold());
         start.store(QStringLiteral("tok"), true);
         start.run();
-        QVERIFY(start.backend.waitForRequest("GET", "/auth/me"));
+        QVERIFY(start.backend.waitForHeld(1));
         // However long the server takes, the 1500 ms have not begun.
         start.timers->advance(5000);
         QCOMPARE(start.location(), QStringLiteral("/splash"));
+        QVERIFY(start.backend.release());
         QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
         start.timers->advance(SplashPage::waitMs - 1);
         QCOMPARE(start.location(), QStringLiteral("/splash"));
@@ -299,29 +300,31 @@ private Q_SLOTS:
         QFETCH(bool, duringWait);
         Start start;
         start.backend.reply("GET", "/auth/me",
-                            Reply::json({{"user", userObject("gov_officer")}}).after(duringWait ? 0 : 300));
+                            Reply::json({{"user", userObject("gov_officer")}}).hold());
         start.store(QStringLiteral("tok"), true);
         start.run();
         QPointer<SplashPage> splash = start.splash();
         QVERIFY(splash);
         int published = 0;
         QObject::connect(&SessionCubit::instance(), &CubitBase::changed, [&] { ++published; });
+        QVERIFY(start.backend.waitForHeld(1));
         if (duringWait) {
+            QVERIFY(start.backend.release());
             QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
             Router::instance().go(QStringLiteral("/forgot-password"));
             start.timers->advance(SplashPage::waitMs);
             QCOMPARE(start.location(), QStringLiteral("/forgot-password"));
         } else {
-            QVERIFY(start.backend.waitForRequest("GET", "/auth/me"));
             start.window.reset();
             QVERIFY(!splash);
+            QVERIFY(start.backend.release());
             // The call itself still finishes, and stores the user it got.
             QVERIFY(QTest::qWaitFor([] {
                 return TokenStore::cachedUser().value_or(Json())["role"] == "gov_officer";
             }, 5000));
             start.timers->advance(SplashPage::waitMs);
         }
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that nothing is published
         QCOMPARE(published, 0);
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());
     }
@@ -428,7 +431,7 @@ private Q_SLOTS:
             // Hidden, it draws nothing.
             view->hide();
             const int drawn = view->framesDrawn();
-            QTest::qWait(200);
+            QTest::qWait(200);  // checks that no frame is drawn
             QCOMPARE(view->framesDrawn(), drawn);
         }
         {

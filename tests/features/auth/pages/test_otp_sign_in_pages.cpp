@@ -91,7 +91,7 @@ private Q_SLOTS:
             const QString text = screen == QLatin1String("email") ? QStringLiteral("Please enter a valid email address.")
                                                                   : QStringLiteral("Please enter a valid phone number.");
             QCOMPARE(driver.names(QAccessible::AlertMessage), QStringList{text});
-            QTest::qWait(50);
+            QTest::qWait(50);  // checks that nothing is sent
             QVERIFY(app.backend.requestsTo("POST", s.request).isEmpty());
             QVERIFY(!app.page()->codeSent());
             return;
@@ -137,7 +137,7 @@ private Q_SLOTS:
         } else {
             QVERIFY2(typeCode(driver, "65432"), driver.why());
             QVERIFY2(driver.click(QAccessible::Button, "Verify & Sign In"), driver.why());
-            QTest::qWait(50);
+            QTest::qWait(50);  // checks that nothing is sent
             QVERIFY(app.backend.requestsTo("POST", s.verify).isEmpty());
             QVERIFY2(driver.type(QAccessible::EditableText, "Digit 6 of 6", "1"), driver.why());
         }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         QVERIFY2(pasteInto(driver, "Digit 1 of 6", "123-456"), driver.why());
         QCOMPARE(codeBoxes(driver), QStringLiteral("12345"));
         QVERIFY2(driver.click(QAccessible::Button, "Verify & Sign In"), driver.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(app.backend.requestsTo("POST", kEmail.verify).isEmpty());
     }
 
@@ -270,7 +270,7 @@ private Q_SLOTS:
         auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(); };
         QVERIFY2(driver.waitFor([&] { return focused() == QLatin1String("Digit 1 of 6"); }, 2000), qPrintable(focused()));
         // And it stays there once the step has settled.
-        QTest::qWait(300);
+        QTest::qWait(300);  // checks that nothing takes the focus away
         QCOMPARE(focused(), QStringLiteral("Digit 1 of 6"));
     }
 
@@ -295,19 +295,20 @@ private Q_SLOTS:
     void aSecondCompleteCodeWaitsForTheFirst() {
         CodeApp app;
         app.backend.reply("POST", "/auth/login/email/request", Reply::json({{"message", "sent"}}));
-        app.backend.reply("POST", "/auth/login/email/verify", Reply::message(422, "Wrong.").after(300));
+        app.backend.reply("POST", "/auth/login/email/verify", Reply::message(422, "Wrong.").hold());
         app.go(kEmail.route);
         ScreenDriver driver(&app.window, &app.backend);
         QVERIFY2(toCodeStep(app, driver, kEmail, kEmail.address), driver.why());
         QVERIFY2(typeCode(driver, "123456"), driver.why());
-        QVERIFY(driver.waitForRequest("POST", kEmail.verify));
+        QVERIFY(app.backend.waitForHeld(1));
         // While it runs: another complete code, a click and Enter start nothing.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
         QVERIFY2(driver.type(QAccessible::EditableText, "Digit 6 of 6", "7"), driver.why());
         QVERIFY2(driver.click(QAccessible::Button, "Verify & Sign In"), driver.why());
         QVERIFY(driver.press(Qt::Key_Return));
+        QVERIFY(app.backend.release());
         QVERIFY2(driver.waitFor(QAccessible::AlertMessage, "Wrong."), driver.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that no second code is sent
         QCOMPARE(app.backend.requestsTo("POST", kEmail.verify).size(), 1);
     }
 
@@ -329,7 +330,8 @@ private Q_SLOTS:
         QVERIFY2(driver.click(QAccessible::Link, "Resend Code"), driver.why());
         QVERIFY(driver.has(QAccessible::StaticText, "Code expires in  04:59"));
         QVERIFY(app.backend.waitForRequest("POST", kEmail.request));
-        QTest::qWait(50);
+        QVERIFY(app.backend.waitForIdle());
+        QTest::qWait(50);  // checks that the failure shows nothing
         QCOMPARE(driver.names(QAccessible::AlertMessage), QStringList{});
 
         app.timers->advance(299 * 1000);
@@ -404,15 +406,16 @@ private Q_SLOTS:
     void closedWhileWaitingChangesNothing() {
         CodeApp app;
         app.backend.reply("POST", "/auth/login/email/request", Reply::json({{"message", "sent"}}));
-        app.backend.reply("POST", "/auth/login/email/verify", Reply::json(signedInReply(userJson("teacher"))).after(200));
+        app.backend.reply("POST", "/auth/login/email/verify", Reply::json(signedInReply(userJson("teacher"))).hold());
         app.go(QStringLiteral("/sign-in"));
         app.router().push(kEmail.route);
         ScreenDriver driver(&app.window, &app.backend);
         QVERIFY2(toCodeStep(app, driver, kEmail, kEmail.address), driver.why());
         QVERIFY2(typeCode(driver, "123456"), driver.why());
-        QVERIFY(driver.waitForRequest("POST", kEmail.verify));
+        QVERIFY(app.backend.waitForHeld(1));
         QPointer<QWidget> page = app.page();
         app.router().pop();
+        QVERIFY(app.backend.release());
         // The answer arrives (the service keeps what the server sent) ...
         QTRY_VERIFY_WITH_TIMEOUT(TokenStore::token().has_value(), 3000);
         QTRY_VERIFY(!page);

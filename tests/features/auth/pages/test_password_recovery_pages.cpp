@@ -45,7 +45,7 @@ private Q_SLOTS:
         QVERIFY2(screen.type(QAccessible::EditableText, "Email Address", "   "), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Send Reset Code"), screen.why());
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{"Enter your email address."});
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(app.backend.requestsTo("POST", "/auth/password/forgot").isEmpty());
         // Anything else is sent, trimmed, without a format check; Enter sends.
         QVERIFY2(screen.type(QAccessible::EditableText, "Email Address", " ama at school "), screen.why());
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Checked by the server."), screen.why());
         } else {
             QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{banner});
-            QTest::qWait(50);
+            QTest::qWait(50);  // checks that nothing is sent
             QVERIFY(app.backend.requestsTo("POST", "/auth/password/reset").isEmpty());
         }
         // Whatever happened, the entries stay.
@@ -147,7 +147,7 @@ private Q_SLOTS:
         Reply reply = status == 0     ? Reply::silence()
                       : status == 200 ? Reply::json(signedInReply(userJson("teacher"), "tok-r"))
                                       : Reply::message(status, banner);
-        app.backend.reply("POST", "/auth/password/reset", reply.after(100));
+        app.backend.reply("POST", "/auth/password/reset", reply.hold());
         openReset(app);
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY2(typeCode(screen, "123456", QStringLiteral("Verification code")), screen.why());
@@ -155,6 +155,10 @@ private Q_SLOTS:
         QVERIFY2(screen.type(QAccessible::EditableText, "Confirm Password", "Secret-12!"), screen.why());
         QVERIFY(screen.press(Qt::Key_Return));  // Enter submits
         QVERIFY2(screen.click(QAccessible::Button, "Reset Password"), screen.why());  // taken while loading: nothing
+        if (status != 0) {
+            QVERIFY(app.backend.waitForHeld(1));
+            QVERIFY(app.backend.release());
+        }
         QVERIFY2(screen.waitFor([&] {
             return app.router().location() == lands && (banner.isEmpty() || screen.has(QAccessible::AlertMessage, banner));
         }, 3000), screen.why());
@@ -217,8 +221,8 @@ private Q_SLOTS:
         for (const auto& [keys, shown] : steps) {
             QVERIFY2(screen.type(QAccessible::EditableText, "New Password", keys), screen.why());
             QCOMPARE(label(), shown);
-            for (const QString& word : {"Weak", "Fair", "Strong"})
-                QCOMPARE(screen.has(QAccessible::StaticText, word), word == shown);
+            for (const char* word : {"Weak", "Fair", "Strong"})
+                QCOMPARE(screen.has(QAccessible::StaticText, word), shown == QLatin1String(word));
         }
         // The confirmation does not move it.
         QVERIFY2(screen.type(QAccessible::EditableText, "Confirm Password", "x"), screen.why());

@@ -59,7 +59,7 @@ private Q_SLOTS:
         if (!password.isEmpty()) QVERIFY2(screen.type(QAccessible::EditableText, "Password", password), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
         QVERIFY2(screen.has(QAccessible::AlertMessage, "Enter your email and password."), screen.why());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is sent
         QVERIFY(app.backend.requestsTo("POST", "/auth/login").isEmpty());
     }
 
@@ -207,12 +207,12 @@ private Q_SLOTS:
         QStringList told;
         TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
         if (silent) {
-            QTest::qWait(50);
+            QTest::qWait(50);  // checks that nothing is told before the store's time is up
             QCOMPARE(told, QStringList{});
             app.timers->advance(30000);
         }
         QVERIFY2(screen.waitFor([&] { return !told.isEmpty(); }), screen.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that it is told once
         QCOMPARE(told, QStringList{signInNotKeptMessage()});
         QVERIFY(SessionCubit::instance().state().isAuthenticated());
         QVERIFY(!TokenStore::cachedUser());
@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void aSecondTapSendsNoSecondRequest() {
         AppWindow app;
-        app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).after(300));
+        app.backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).hold());
         app.go(QStringLiteral("/sign-in"));
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
@@ -231,14 +231,16 @@ private Q_SLOTS:
         QTest::mouseDClick(screen.find(QAccessible::Button, "Sign In"), Qt::LeftButton);
         QVERIFY(screen.tabTo(QAccessible::EditableText, "Password"));
         QVERIFY(screen.press(Qt::Key_Return));
+        QVERIFY(app.backend.waitForHeld(1));
+        QVERIFY(app.backend.release());
         QVERIFY2(screen.waitFor([&] { return app.router().location() == "/teacher"; }), screen.why());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that no second request follows
         QCOMPARE(app.backend.requestsTo("POST", "/auth/login").size(), 1);
     }
 
     void resizingKeepsTextErrorAndLoading() {
         AppWindow app(1280);
-        app.backend.reply("POST", "/auth/login", Reply::message(401, "Invalid credentials.").after(400));
+        app.backend.reply("POST", "/auth/login", Reply::message(401, "Invalid credentials.").hold());
         app.go(QStringLiteral("/sign-in"));
         ScreenDriver screen(&app.window, &app.backend);
         auto* page = app.pageAs<SignInPage>();
@@ -267,6 +269,8 @@ private Q_SLOTS:
         QCOMPARE(screen.find(QAccessible::Button, "Sign In"), static_cast<QWidget*>(button));
         QVERIFY(button->loading());
         QVERIFY(screen.has(QAccessible::ProgressBar, "Loading"));
+        QVERIFY(app.backend.waitForHeld(1));
+        QVERIFY(app.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Invalid credentials."), screen.why());
         QVERIFY(!button->loading());
     }
@@ -316,7 +320,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, "Use biometric login"), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Microsoft"), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, "Apple"), screen.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that they go nowhere and send nothing
         QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
         QCOMPARE(app.backend.requests().size(), 1);
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{});
@@ -365,19 +369,21 @@ private Q_SLOTS:
 
     void closedDuringTheRequestAppliesNothing() {
         auto app = std::make_unique<AppWindow>();
-        app->backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).after(200));
+        app->backend.reply("POST", "/auth/login", Reply::json(signedInReply(userJson("teacher"))).hold());
         app->go(QStringLiteral("/sign-in"));
         {
             ScreenDriver screen(&app->window, &app->backend);
             QVERIFY2(signInWith(screen, "ama@school.test", "secret-1"), screen.why());
-            QVERIFY(screen.waitForRequest("POST", "/auth/login"));
+            QVERIFY(app->backend.waitForHeld(1));
         }
         // The window closes with its pages while the answer is on its way.
         QPointer<QWidget> page = app->page();
         app->window.close();
         delete app->router().view();
         QVERIFY(!page);
-        QTest::qWait(400);
+        QVERIFY(app->backend.release());
+        QVERIFY(app->backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());
     }
 };

@@ -189,7 +189,7 @@ private Q_SLOTS:
             QVERIFY2(screen.waitFor(QAccessible::AlertMessage, "Checked by the server."), screen.why());
         } else {
             QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{banner});
-            QTest::qWait(50);
+            QTest::qWait(50);  // checks that nothing is sent
             QVERIFY(app.backend.requestsTo("POST", "/auth/register").isEmpty());
         }
     }
@@ -285,12 +285,16 @@ private Q_SLOTS:
         QFETCH(QString, banner);
         AppWindow app(420, 860, timeoutsFor(status));
         Reply reply = status == 0 ? Reply::silence() : Reply::message(status, banner);
-        app.backend.reply("POST", "/auth/register", reply.after(150));
+        app.backend.reply("POST", "/auth/register", reply.hold());
         app.go(QStringLiteral("/sign-up"));
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY2(fill(screen, {}), screen.why());
         // A second press while the first runs sends nothing more.
         QVERIFY2(screen.click(QAccessible::Button, "Create Account"), screen.why());
+        if (status != 0) {
+            QVERIFY(app.backend.waitForHeld(1));
+            QVERIFY(app.backend.release());
+        }
         QVERIFY2(screen.waitFor(QAccessible::AlertMessage, banner, 3000), screen.why());
         QCOMPARE(app.backend.requestsTo("POST", "/auth/register").size(), 1);
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());

@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, "Code expires in  04:59"));
         app.timers->advance(1000);
         QVERIFY(screen.has(QAccessible::StaticText, "Code expires in  04:58"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing more is sent or shown
         // One request, and its failure shows nothing.
         QCOMPARE(app.backend.requestsTo("POST", "/auth/email/send-otp").size(), 1);
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{});
@@ -91,7 +91,7 @@ private Q_SLOTS:
             const auto phone = screen.waitForRequest("POST", "/auth/phone/send-otp");
             QVERIFY2(phone, screen.why());
             QCOMPARE(phone->body, QByteArray("{}"));
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that no second request follows
             QCOMPARE(app.backend.requestsTo("POST", "/auth/phone/send-otp").size(), 1);
         }
         QCOMPARE(app.backend.requestsTo("POST", "/auth/email/send-otp").size(), 1);
@@ -126,7 +126,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, button), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, button), screen.why());
         QVERIFY(screen.waitFor([&] { return app.backend.requestsTo("POST", verify).size() == 2; }));
-        QTest::qWait(status ? 100 : 500);
+        QTest::qWait(status ? 100 : 500);  // checks that no third request follows
         QCOMPARE(app.backend.requestsTo("POST", verify).size(), 2);
     }
 
@@ -163,16 +163,17 @@ private Q_SLOTS:
         QFETCH(QByteArray, verify);
         AppWindow app;
         app.backend.reply("POST", QString::fromLatin1(verify),
-                          Reply::json(userReply(userJson("teacher", true, true))).after(200));
+                          Reply::json(userReply(userJson("teacher", true, true))).hold());
         app.signIn(userJson("teacher", route == "/verify-phone", false));
         const auto before = SessionCubit::instance().statePtr();
         app.go(route);
         ScreenDriver screen(&app.window, &app.backend);
         QVERIFY2(typeCode(screen, "123456"), screen.why());
-        QVERIFY(screen.waitForRequest("POST", verify));
+        QVERIFY(app.backend.waitForHeld(1));
         QPointer<QWidget> page = app.page();
         QVERIFY2(screen.click(QAccessible::Button, "Back to Login"), screen.why());
         QCOMPARE(app.router().location(), QStringLiteral("/sign-in"));
+        QVERIFY(app.backend.release());
         // Once the answer is in (the service keeps the user it sent), nothing moved.
         QTRY_VERIFY_WITH_TIMEOUT(TokenStore::cachedUser().value_or(Json::object()).value("phone_verified", false), 3000);
         QTRY_VERIFY(!page);
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(page && page->entry());
         QVERIFY(screen.has(QAccessible::EditableText, "Phone Number"));
         QVERIFY(!screen.has(QAccessible::EditableText, "Digit 1 of 6"));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is sent
         QVERIFY(app.backend.requestsTo("POST", "/auth/phone/send-otp").isEmpty());
         QCOMPARE(app.timers->activeCount(), 0);
 
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, "Code expires in  04:59"));
         QVERIFY(screen.names(QAccessible::StaticText).join('|').contains("024 123 456"));
         QCOMPARE(screen.names(QAccessible::AlertMessage), QStringList{});
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that no second request follows
         QCOMPARE(app.backend.requestsTo("POST", "/auth/phone/send-otp").size(), 1);
     }
 

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QString, clientId);
         TestScope scope;
         TestBackend backend;
-        backend.reply("GET", "/auth/social/providers", Reply::raw(status, "application/json", body).after(150));
+        backend.reply("GET", "/auth/social/providers", Reply::raw(status, "application/json", body).hold());
         useBackend(scope, backend);
         Screen s;
         ScreenDriver screen(&s.window, &backend);
@@ -110,6 +110,9 @@ private Q_SLOTS:
         QVERIFY(s.block->showsSpinner());
         QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Google")));
         QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(backend.waitForHeld(1));
+        QVERIFY(s.block->showsSpinner());
+        QVERIFY(backend.release());
         QVERIFY(screen.waitFor([&] { return s.block->ready(); }));
         QCOMPARE(s.block->enabled(), shown);
         QCOMPARE(screen.has(QAccessible::Button, QStringLiteral("Google")), shown);
@@ -250,7 +253,7 @@ private Q_SLOTS:
         s.reset();
         QVERIFY(!block);
         fake->release();
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is exchanged
         QCOMPARE(backend.requestsTo("POST", "/auth/social/google").size(), 0);
     }
 
@@ -261,7 +264,7 @@ private Q_SLOTS:
         TestBackend backend;
         backend.reply("GET", "/auth/social/providers", Reply::raw(200, "application/json", kEnabled));
         backend.reply("POST", "/auth/social/google",
-                      Reply::json({{"token", "late-1"}, {"user", {{"name", "Late"}}}}).after(150));
+                      Reply::json({{"token", "late-1"}, {"user", {{"name", "Late"}}}}).hold());
         useBackend(scope, backend);
         int reports = 0;
         auto* window = new QWidget;
@@ -273,8 +276,9 @@ private Q_SLOTS:
         ScreenDriver screen(window, &backend);
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Google")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Google")), screen.why());
-        QVERIFY(backend.waitForRequest("POST", "/auth/social/google"));
+        QVERIFY(backend.waitForHeld(1));
         delete window;
+        QVERIFY(backend.release());
         // The session the server sent is still stored; the gone screen hears nothing.
         QTRY_COMPARE(TokenStore::token().value_or(QString()), QStringLiteral("late-1"));
         QCOMPARE(reports, 0);
