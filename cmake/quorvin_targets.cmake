@@ -19,7 +19,7 @@ endfunction()
 # One static library per area, its sources found by directory so that adding a
 # file needs no edit here.
 function(quorvin_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_PCH" "PCH" "DIRS;EXCLUDE;LIBS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -38,10 +38,33 @@ function(quorvin_library name)
   quorvin_autogen_follows_sources(${name})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+  if(ARG_PCH AND ARG_OWN_PCH)
+    quorvin_precompiled_headers(${name} ${ARG_PCH} OWN)
+  elseif(ARG_PCH)
+    quorvin_precompiled_headers(${name} ${ARG_PCH})
   endif()
 endfunction()
 
-set(QUORVIN_PCH_CORE <QtCore> <QtGui> <QtNetwork> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
-set(QUORVIN_PCH_WIDGETS <QtCore> <QtGui> <QtWidgets> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
+set(QUORVIN_PCH_HEADERS_CORE <QtCore> <QtGui> <QtNetwork> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
+set(QUORVIN_PCH_HEADERS_WIDGETS <QtCore> <QtGui> <QtWidgets> <nlohmann/json.hpp> <memory> <functional> <optional> <vector>)
+set(QUORVIN_PCH_HEADERS_TESTS ${QUORVIN_PCH_HEADERS_WIDGETS} <QtTest>)
+
+# quorvin_precompiled_headers(<target> CORE|WIDGETS|TESTS [OWN])
+# One precompiled header is built per set, by the first target that asks for
+# it; the others reuse it, which saves a heavy compile per target. A reusing
+# target must be compiled with the same options and definitions as the one
+# that built it (extra definitions of its own are fine), so a set's first
+# target is one the others link (quorvin_ui, quorvin_test_support). OWN: the
+# target builds its own and shares it with none, for a target with options of
+# its own (quorvin_core carries the fuzzers' coverage flags in the test tree).
+function(quorvin_precompiled_headers target set)
+  get_property(owner GLOBAL PROPERTY QUORVIN_PCH_OWNER_${set})
+  if("OWN" IN_LIST ARGN)
+    target_precompile_headers(${target} PRIVATE ${QUORVIN_PCH_HEADERS_${set}})
+  elseif(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE ${QUORVIN_PCH_HEADERS_${set}})
+    set_property(GLOBAL PROPERTY QUORVIN_PCH_OWNER_${set} ${target})
+  endif()
+endfunction()

@@ -1,5 +1,8 @@
 #include "contrast.h"
 
+#include "core/session/accessibility_cubit.h"
+#include "core/theme/theme_cubit.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPaintDevice>
@@ -181,6 +184,36 @@ private:
 double TextSample::required() const {
     const bool large = pixelSize >= 24 - 0.01 || (pixelSize >= 18.66 - 0.01 && weight >= 700);
     return icon || large ? 3.0 : 4.5;
+}
+
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> list{
+        {"light", false, false}, {"dark", true, false}, {"hc-light", false, true}, {"hc-dark", true, true}};
+    return list;
+}
+
+const std::vector<double>& textScales() {
+    static const std::vector<double> list{1.0, 1.4};
+    return list;
+}
+
+QString applyVariant(const Variant& variant, double scale) {
+    if (variant.dark) ThemeCubit::instance().setDarkMode();
+    else ThemeCubit::instance().setLightMode();
+    AccessibilityCubit::instance().setHighContrast(variant.highContrast);
+    AccessibilityCubit::instance().setTextScale(scale);
+    return QStringLiteral("%1-%2").arg(QLatin1String(variant.name)).arg(scale, 0, 'f', 1);
+}
+
+QString describeFault(const QString& where, const TextSample& s) {
+    return QStringLiteral("%1: \"%2\" %3 on %4: %5:1, needs %6:1 (%7 px, weight %8, at %9,%10)")
+        .arg(where, s.text.left(40), s.color.name(), s.background.name())
+        .arg(s.ratio, 0, 'f', 2)
+        .arg(s.required(), 0, 'f', 1)
+        .arg(s.pixelSize, 0, 'f', 1)
+        .arg(s.weight)
+        .arg(int(s.rect.x()))
+        .arg(int(s.rect.y()));
 }
 
 double contrastRatio(const QColor& a, const QColor& b) {

@@ -30,6 +30,20 @@ struct TextSample {
     bool passes() const { return ratio + 0.005 >= required(); }
 };
 
+// The themes the client can show, each measured at text scale 1.0 and 1.4.
+struct Variant {
+    const char* name;  // "light", "dark", "hc-light", "hc-dark"
+    bool dark;
+    bool highContrast;
+};
+const std::vector<Variant>& variants();
+const std::vector<double>& textScales();
+// Puts the live theme in `variant` at `scale` ("light-1.0", ...: the name it returns).
+QString applyVariant(const Variant& variant, double scale);
+
+// One line for a sample below its contrast: where, what, and by how much.
+QString describeFault(const QString& where, const TextSample& sample);
+
 // The WCAG contrast ratio of two opaque colours.
 double contrastRatio(const QColor& a, const QColor& b);
 

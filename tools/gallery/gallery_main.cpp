@@ -1,14 +1,14 @@
 // Renders every registered widget to <outdir>/<name>@<theme>-<scale>.png;
 // with --contrast it measures every text and icon instead and fails on any
-// that reads below 4.5:1 (3:1 for large text and icons).
+// that reads below 4.5:1 (3:1 for large text and icons); with --quick it
+// renders each widget once, in the light theme at text scale 1.0 (a check
+// that every widget still builds and paints, for a second build tree).
 #include "contrast.h"
 #include "gallery.h"
 
 #include "core/app/quorvin_app.h"
-#include "core/session/accessibility_cubit.h"
 #include "core/theme/system_appearance.h"
 #include "core/theme/theme_controller.h"
-#include "core/theme/theme_cubit.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 
 #include <QApplication>
@@ -67,12 +67,6 @@ private:
     bool signInPage_;
 };
 
-struct Variant {
-    const char* name;
-    bool dark;
-    bool highContrast;
-};
-
 void settle(int ms = 0) {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     if (ms <= 0) return;
@@ -86,9 +80,11 @@ void settle(int ms = 0) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const bool contrast = argc == 3 && QByteArray(argv[1]) == "--contrast";
-    if (argc != 2 && !contrast) {
-        std::fprintf(stderr, "usage: quorvin-gallery [--contrast] <outdir>\n");
+    const QByteArray mode = argc == 3 ? QByteArray(argv[1]) : QByteArray();
+    const bool contrast = mode == "--contrast";
+    const bool quick = mode == "--quick";
+    if (argc != 2 && !contrast && !quick) {
+        std::fprintf(stderr, "usage: quorvin-gallery [--contrast|--quick] <outdir>\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[argc - 1]);
@@ -102,17 +98,14 @@ int main(int argc, char** argv) {
     scope.provide(std::make_shared<ThemeAnimation>(ThemeAnimation{0}));
     scope.provide(std::make_shared<SystemAppearance>(false));
 
-    const Variant variants[] = {{"light", false, false}, {"dark", true, false}, {"hc-light", false, true},
-                                {"hc-dark", true, true}};
-    const double scales[] = {1.0, 1.4};
     int written = 0, failed = 0, measured = 0;
     QStringList faults;
-    for (const Variant& v : variants) {
+    const std::vector<gallery::Variant> variants =
+        quick ? std::vector<gallery::Variant>{gallery::variants().front()} : gallery::variants();
+    const std::vector<double> scales = quick ? std::vector<double>{1.0} : gallery::textScales();
+    for (const gallery::Variant& v : variants) {
         for (double scale : scales) {
-            if (v.dark) ThemeCubit::instance().setDarkMode();
-            else ThemeCubit::instance().setLightMode();
-            AccessibilityCubit::instance().setHighContrast(v.highContrast);
-            AccessibilityCubit::instance().setTextScale(scale);
+            const QString variant = gallery::applyVariant(v, scale);
             for (const gallery::Entry& e : gallery::entries()) {
                 auto* frame = new Backdrop(e.name.startsWith(QLatin1String("auth/")));
                 auto* box = new QVBoxLayout(frame);
@@ -134,7 +127,6 @@ int main(int argc, char** argv) {
                 }
                 QString stem = e.name;
                 stem.replace(QLatin1Char('/'), QLatin1Char('_'));
-                const QString variant = QStringLiteral("%1-%2").arg(QLatin1String(v.name)).arg(scale, 0, 'f', 1);
                 // A popup the widget opened (a drop-down list, a menu) is a window of
                 // its own; it is shown and measured on its own too.
                 QWidget* popup = QApplication::activePopupWidget();
@@ -145,14 +137,7 @@ int main(int argc, char** argv) {
                         for (const gallery::TextSample& s : gallery::measureText(shown)) {
                             ++measured;
                             if (s.passes()) continue;
-                            faults << QStringLiteral("%1@%2: \"%3\" %4 on %5: %6:1, needs %7:1 (%8 px, weight %9, at %10,%11)")
-                                          .arg(name, variant, s.text.left(40), s.color.name(), s.background.name())
-                                          .arg(s.ratio, 0, 'f', 2)
-                                          .arg(s.required(), 0, 'f', 1)
-                                          .arg(s.pixelSize, 0, 'f', 1)
-                                          .arg(s.weight)
-                                          .arg(int(s.rect.x()))
-                                          .arg(int(s.rect.y()));
+                            faults << gallery::describeFault(name + QLatin1Char('@') + variant, s);
                         }
                     } else {
                         const QString file = QStringLiteral("%1/%2@%3.png").arg(out, name, variant);
@@ -174,6 +159,6 @@ int main(int argc, char** argv) {
         std::printf("quorvin-gallery: %d texts measured, %d below their contrast\n", measured, int(faults.size()));
         return measured > 0 && faults.isEmpty() ? 0 : 1;
     }
-    std::printf("quorvin-gallery: %d images in %s\n", written, argv[1]);
+    std::printf("quorvin-gallery: %d images in %s\n", written, argv[argc - 1]);
     return failed == 0 ? 0 : 1;
 }
