@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QVBoxLayout>
@@ -154,6 +155,12 @@ protected:
                 const QRegion r = static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window_, QPoint(0, 0)));
                 frame_ += r;
                 areas += area(r) / (double(window_->width()) * window_->height());
+                if (trace_) {
+                    const QRect b = r.boundingRect();
+                    std::fprintf(stderr, "  frame %d paint %s%s%s %dx%d+%d+%d\n", frames + 1, w->metaObject()->className(),
+                                 w->objectName().isEmpty() ? "" : " ", qPrintable(w->objectName()), b.width(), b.height(),
+                                 b.x(), b.y());
+                }
                 if (!open_) open_ = true;  // a paint outside an update request (an expose)
                 lastPaintCpu = bench::threadCpuMs();
                 lastPaintAt = clock.isValid() ? clock.elapsed() : 0;
@@ -171,6 +178,8 @@ private:
     QWidget* window_;
     QRegion frame_;
     bool open_ = false;
+    // Each paint of a frame, named: where a full-window frame comes from.
+    const bool trace_ = qEnvironmentVariableIsSet("BENCH_PAINTS");
 };
 
 // Runs the event loop until nothing has painted for `quietMs` (at most `capMs`).
@@ -181,8 +190,13 @@ void settle(PaintLog& log, int quietMs, int capMs) {
     int paintsSeen = -1;
     QElapsedTimer quiet;
     quiet.start();
+    // The loop sleeps until an event comes, and a timer's tick lets it look
+    // at the time: a loop that polls would spend the UI thread's CPU time it
+    // measures.
+    QTimer tick;
+    tick.start(5);
     while (t.elapsed() < capMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const int paints = log.frames;
         if (paints != paintsSeen || log.lastPaintAt != lastSeen) {
             paintsSeen = paints;

@@ -169,7 +169,12 @@ DashScaffold::DashScaffold(QList<QWidget*> children, QWidget* action, QWidget* p
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll_);
     column_->setContentsMargins(paddingFor(width()));
-    new WidthWatcher(this, WidthOf::self, [this](int w) { column_->setContentsMargins(paddingFor(w)); });
+    // The page's own width decides its padding, not the window's. It is read
+    // on the scroll area, which fills the page: the area is resized before it
+    // resizes the content, so the content is laid out once, with the new
+    // padding (the page's own resize reaches a watcher only after its layout
+    // has laid out the content with the old one).
+    new WidthWatcher(scroll_, WidthOf::self, [this](int w) { column_->setContentsMargins(paddingFor(w)); });
     dash::followTheme(this);
 }
 
