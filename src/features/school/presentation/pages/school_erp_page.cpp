@@ -7,7 +7,6 @@
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 
 #include <QHBoxLayout>
@@ -52,10 +51,10 @@ struct SchoolErpPage::Loaded {
     SchoolDashboard dash;
     QList<StudentRec> students;
     QList<InvoiceRec> invoices;
-    QList<Json> attendance;
-    QList<Json> exams;
-    QList<Json> staff;
-    Json payroll;
+    QList<AttendanceEntry> attendance;
+    QList<ExamResult> exams;
+    QList<StaffMember> staff;
+    SchoolPayroll payroll;
 };
 
 SchoolErpPage::SchoolErpPage(QWidget* parent) : QWidget(parent) {
@@ -126,15 +125,11 @@ void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loa
     s_.attendance = std::move(loaded->attendance);
     s_.exams = std::move(loaded->exams);
     s_.staff = std::move(loaded->staff);
-    s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
+    s_.payroll = std::move(loaded->payroll);
     s_.marks.clear();
     s_.markOf.clear();
-    for (const Json& entry : s_.attendance) {
-        const auto id = school_erp::idAt(entry);
-        const auto status = entry.is_object() ? entry.find("status") : entry.end();
-        if (id && status != entry.end() && status->is_string())
-            s_.marks.append({*id, qstr(status->get<std::string>())});
-    }
+    for (const AttendanceEntry& entry : s_.attendance)
+        if (entry.id && entry.status) s_.marks.append({*entry.id, *entry.status});
     for (const auto& [id, status] : s_.marks) s_.markOf.insert(id, status);
     ++dataVersion_;
     apply();
@@ -224,6 +219,11 @@ ui::Tappable* SchoolErpPage::guarded(ui::Tappable* control, const QString& busyK
     control->setProperty(kBusyKey, busyKey);
     control->setBusy(isBusy(busyKey));
     return control;
+}
+
+std::optional<QString> SchoolErpPage::given(const QString& typed) {
+    const QString t = typed.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 QString SchoolErpPage::processKey(const QString& busyKey) { return QStringLiteral("school:") + busyKey; }

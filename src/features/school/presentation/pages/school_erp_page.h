@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json/json.h"
 #include "core/network/list_load.h"
 #include "core/services/school_service.h"
 
@@ -53,12 +52,12 @@ private:
         SchoolDashboard dash;
         QList<StudentRec> students;
         QList<InvoiceRec> invoices;
-        QList<Json> attendance;
+        QList<AttendanceEntry> attendance;
         QList<std::pair<qint64, QString>> marks;
         QHash<qint64, QString> markOf;  // the same marks by student
-        QList<Json> exams;
-        QList<Json> staff;
-        Json payroll = Json::object();
+        QList<ExamResult> exams;
+        QList<StaffMember> staff;
+        SchoolPayroll payroll;
         QString today;
     };
     struct Loaded;
@@ -82,10 +81,12 @@ private:
     QWidget* hrTab();
     QWidget* studentRow(const StudentRec& student);
     QWidget* invoiceRow(const InvoiceRec& invoice);
-    QWidget* attendanceRow(const Json& entry);
-    QWidget* examRow(const Json& result);
-    QWidget* staffRow(const Json& member);
-    QWidget* payslipRow(const Json& payslip);
+    QWidget* attendanceRow(const AttendanceEntry& entry);
+    QWidget* examRow(const ExamResult& result);
+    QWidget* staffRow(const StaffMember& member);
+    QWidget* payslipRow(const Payslip& payslip);
+    // A typed value that is sent only when something is left after trimming.
+    static std::optional<QString> given(const QString& typed);
 
     void enrollDialog();
     void invoiceDialog(const StudentRec& student);
