@@ -23,7 +23,7 @@ class Tappable;
 
 // The school administrator's one screen for the school's records at
 // "/school-erp": six tabs (Overview, Students, Fees, Attendance, Exams, HR)
-// over data loaded in one pass when the page opens and again after every
+// over seven lists read at once when the page opens and again after every
 // change it makes. It checks no role: the server decides. Laid out by its own
 // width (the page frame's padding and the figure grid).
 class SchoolErpPage : public QWidget {
@@ -63,7 +63,6 @@ private:
     struct Loaded;
 
     void loadAll();
-    void loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step);
     void loadEnded(int generation, const std::shared_ptr<Loaded>& loaded);
     void loadFailed(int generation, const ApiException* error);
     // Rebuilds the tab content when the tab, the loading state or the data
