@@ -127,6 +127,23 @@ qint64 JsonReader::wholeNumber(const char* key, qint64 def) const {
     return truncated(*v);
 }
 
+std::optional<QString> JsonReader::textForm(const char* key) const {
+    const Json* v = member(key);
+    if (!v) return std::nullopt;
+    return textOf(*v);
+}
+
+std::optional<qint64> JsonReader::wholeOrNone(const char* key) const {
+    const Json* v = member(key);
+    if (!v || !v->is_number_integer()) return std::nullopt;
+    return truncated(*v);
+}
+
+qint64 JsonReader::numberOr(const char* key, qint64 def) const {
+    const Json* v = member(key);
+    return v && v->is_number() ? truncated(*v) : def;
+}
+
 double JsonReader::real(const char* key, double def) const {
     const Json* v = member(key);
     if (!v) return def;

@@ -45,6 +45,13 @@ public:
     qint64 wholeNumber(const char* key, qint64 def) const;
     // Real with a default: a number; absent/null gives `def`; another type fails.
     double real(const char* key, double def) const;
+    // Lenient reads, for lists shown as the server sent them; these never fail.
+    // The text form of any value; absent or null gives nullopt.
+    std::optional<QString> textForm(const char* key) const;
+    // A JSON integer (held within the 64-bit range); anything else gives nullopt.
+    std::optional<qint64> wholeOrNone(const char* key) const;
+    // A number truncated toward zero (held within the 64-bit range); anything else gives `def`.
+    qint64 numberOr(const char* key, qint64 def) const;
     // Boolean: true exactly when the value is the literal true.
     bool flag(const char* key) const;
     // List of texts: an array (items in text form), absent/null is empty; another type fails.

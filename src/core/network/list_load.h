@@ -19,6 +19,8 @@ public:
 
     // Loading again, no error; the number of this load.
     int begin();
+    // Whether load `number` is still the newest (a load in steps goes on only then).
+    bool isNewest(int number) const { return number == generation_; }
     // The answer of load `number`: false when a newer load has begun (drop
     // it), else the state follows the answer and true.
     template <class T>

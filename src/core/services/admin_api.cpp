@@ -8,10 +8,11 @@ namespace {
 
 // Copies of the items of `key` when it is a list (each must be an object),
 // else an empty list.
-QList<Json> objectsIfList(const JsonReader& r, const char* key) {
+template <class Rec>
+QList<Rec> listIfList(const JsonReader& r, const char* key) {
     const Json* v = r.find(key);
     if (!v || !v->is_array()) return {};
-    return r.list(key, [](const JsonReader& item) -> Json { return item.json(); });
+    return r.list(key, &Rec::read);
 }
 
 // Whole-number figures of `key` when it is an object, else none.
@@ -27,13 +28,24 @@ OrderedMap<qint64> counters(const JsonReader& r, const char* key, std::initializ
 
 }  // namespace
 
+AdminUser AdminUser::read(const JsonReader& r) {
+    return {r.wholeOrNone("id"), r.textForm("name"),       r.textForm("email"),  r.textForm("role"),
+            r.textForm("status"), r.textForm("created_at"), r.textForm("country")};
+}
+
+AdminDevice AdminDevice::read(const JsonReader& r) {
+    const JsonReader user = r.objectOrEmpty("user");
+    return {r.wholeOrNone("id"),    r.textForm("platform"),      user.textForm("name"),
+            user.textForm("email"), r.textForm("last_location"), r.textForm("last_seen_at")};
+}
+
 AdminOverview AdminOverview::read(const JsonReader& r) {
     OrderedMap<qint64> stats = counters(r, "stats", {{"total_users", 0}, {"schools", 0}, {"active_subscriptions", 0}});
-    return AdminOverview(objectsIfList(r, "newest_users"), std::move(stats));
+    return AdminOverview(listIfList<AdminUser>(r, "newest_users"), std::move(stats));
 }
 
 AdminUsers AdminUsers::read(const JsonReader& r) {
-    QList<Json> users = objectsIfList(r, "users");
+    QList<AdminUser> users = listIfList<AdminUser>(r, "users");
     OrderedMap<qint64> counts =
         counters(r, "counts", {{"total", users.size()}, {"active", 0}, {"suspended", 0}, {"banned", 0}});
     return AdminUsers(std::move(counts), std::move(users));
@@ -60,9 +72,9 @@ void AdminApi::deleteUser(qint64 userId, QObject* context, Callback<Json> done) 
     api_->del(ApiPath("/admin/users").id(userId), std::nullopt, context, std::move(done));
 }
 
-void AdminApi::listDevices(QObject* context, Callback<QList<Json>> done) const {
+void AdminApi::listDevices(QObject* context, Callback<QList<AdminDevice>> done) const {
     api_->get("/admin/devices", context,
-              readingReply(std::move(done), [](const JsonReader& r) { return objectsIfList(r, "devices"); }));
+              readingReply(std::move(done), [](const JsonReader& r) { return listIfList<AdminDevice>(r, "devices"); }));
 }
 
 void AdminApi::releaseDevice(qint64 deviceId, QObject* context, Callback<Json> done) const {

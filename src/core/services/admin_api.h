@@ -8,27 +8,54 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class ApiClient;
 class JsonReader;
+
+// One account as the console shows it, an item of "users" or "newest_users".
+// Texts are in their text form, none when absent or null.
+struct AdminUser {
+    std::optional<qint64> id;          // "id", when a JSON integer: only then can it be edited or deleted
+    std::optional<QString> name;       // "name"
+    std::optional<QString> email;      // "email"
+    std::optional<QString> role;       // "role"
+    std::optional<QString> status;     // "status"
+    std::optional<QString> createdAt;  // "created_at"
+    std::optional<QString> country;    // "country"
+
+    static AdminUser read(const JsonReader& r);
+};
+
+// One bound device, an item of "devices". Texts as for AdminUser.
+struct AdminDevice {
+    std::optional<qint64> id;             // "id", when a JSON integer: only then can it be released
+    std::optional<QString> platform;      // "platform"
+    std::optional<QString> userName;      // "user"."name" ("user" counts only when an object)
+    std::optional<QString> userEmail;     // "user"."email"
+    std::optional<QString> lastLocation;  // "last_location"
+    std::optional<QString> lastSeenAt;    // "last_seen_at"
+
+    static AdminDevice read(const JsonReader& r);
+};
 
 // The platform overview.
 class AdminOverview {
 public:
     AdminOverview() = default;
-    AdminOverview(QList<Json> newest, OrderedMap<qint64> stats)
+    AdminOverview(QList<AdminUser> newest, OrderedMap<qint64> stats)
         : newest_(std::move(newest)), stats_(std::move(stats)) {}
     static AdminOverview read(const JsonReader& r);
 
-    // "newest_users": copies of its items when it is a list (each must be an
-    // object), else empty. Members read: "name", "role", "country".
-    const QList<Json>& newest() const { return newest_; }
+    // "newest_users" when it is a list (each item must be an object), else empty.
+    const QList<AdminUser>& newest() const { return newest_; }
     // "total_users", "schools", "active_subscriptions", in this order, from
     // "stats": whole numbers only (a real or a text fails the reading); 0 when
     // absent or when "stats" is not an object.
     const OrderedMap<qint64>& stats() const { return stats_; }
 
 private:
-    QList<Json> newest_;
+    QList<AdminUser> newest_;
     OrderedMap<qint64> stats_;
 };
 
@@ -36,20 +63,20 @@ private:
 class AdminUsers {
 public:
     AdminUsers() = default;
-    AdminUsers(OrderedMap<qint64> counts, QList<Json> users) : counts_(std::move(counts)), users_(std::move(users)) {}
+    AdminUsers(OrderedMap<qint64> counts, QList<AdminUser> users)
+        : counts_(std::move(counts)), users_(std::move(users)) {}
     static AdminUsers read(const JsonReader& r);
 
     // "total", "active", "suspended", "banned", in this order, from "counts"
     // (whole numbers only); "total" defaults to the number of users, the
     // others to 0.
     const OrderedMap<qint64>& counts() const { return counts_; }
-    // "users": copies of its items when it is a list (each must be an object),
-    // else empty. Members read: "id", "name", "email", "role", "status", "created_at".
-    const QList<Json>& users() const { return users_; }
+    // "users" when it is a list (each item must be an object), else empty.
+    const QList<AdminUser>& users() const { return users_; }
 
 private:
     OrderedMap<qint64> counts_;
-    QList<Json> users_;
+    QList<AdminUser> users_;
 };
 
 // What a saved integration sends besides its key.
@@ -79,10 +106,9 @@ public:
                     Callback<Json> done) const;
     // DELETE "/admin/users/<id>", no body; the reply object.
     void deleteUser(qint64 userId, QObject* context, Callback<Json> done) const;
-    // GET "/admin/devices"; copies of the items of "devices" when it is a list
-    // (each must be an object), else empty. Members read: "id", "platform",
-    // "user" ("name", "email"), "last_location", "last_seen_at".
-    void listDevices(QObject* context, Callback<QList<Json>> done) const;
+    // GET "/admin/devices"; "devices" when it is a list (each item must be an
+    // object), else empty.
+    void listDevices(QObject* context, Callback<QList<AdminDevice>> done) const;
     // DELETE "/admin/devices/<id>", no body; the reply object.
     void releaseDevice(qint64 deviceId, QObject* context, Callback<Json> done) const;
     // GET "/admin/integrations": each item's "key" (text form) to its "status"

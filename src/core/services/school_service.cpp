@@ -46,9 +46,37 @@ InvoiceRec InvoiceRec::read(const JsonReader& r) {
     return InvoiceRec(std::move(f));
 }
 
+AttendanceEntry AttendanceEntry::read(const JsonReader& r) {
+    const Json* status = r.find("status");
+    return {r.wholeOrNone("id"), r.textForm("name").value_or(QString()), r.textForm("grade").value_or(QString()),
+            status && status->is_string() ? std::optional<QString>(qstr(status->get<std::string>())) : std::nullopt};
+}
+
+ExamResult ExamResult::read(const JsonReader& r) {
+    const auto text = [&r](const char* key) { return r.textForm(key).value_or(QString()); };
+    return {text("student"), text("subject"), text("term"), text("grade"), text("score"), r.textForm("grade_letter")};
+}
+
+StaffMember StaffMember::read(const JsonReader& r) {
+    const auto text = [&r](const char* key) { return r.textForm(key).value_or(QString()); };
+    return {text("name"), text("position"), text("department"), r.numberOr("salary_cents", 0)};
+}
+
+Payslip Payslip::read(const JsonReader& r) {
+    return {r.wholeOrNone("id"), r.textForm("staff").value_or(QString()), r.numberOr("gross_cents", 0),
+            r.numberOr("net_cents", 0), r.textForm("status").value_or(QString())};
+}
+
+SchoolPayroll SchoolPayroll::read(const JsonReader& r) {
+    const Json* payslips = r.find("payslips");
+    return {payslips && payslips->is_array() ? r.list("payslips", &Payslip::read) : QList<Payslip>{},
+            r.numberOr("total_net_cents", 0)};
+}
+
 namespace {
-Callback<Json> listOf(const char* key, Callback<QList<Json>> done) {
-    return readingReply(std::move(done), [key](const JsonReader& r) { return r.values(key); });
+template <class Rec>
+Callback<Json> listOf(const char* key, Callback<QList<Rec>> done) {
+    return readingReply(std::move(done), [key](const JsonReader& r) { return r.list(key, &Rec::read); });
 }
 }  // namespace
 
@@ -71,20 +99,21 @@ void SchoolService::fees(QObject* context, Callback<QList<InvoiceRec>> done) con
               }));
 }
 
-void SchoolService::attendance(const QString& date, QObject* context, Callback<QList<Json>> done) const {
+void SchoolService::attendance(const QString& date, QObject* context, Callback<QList<AttendanceEntry>> done) const {
     api_->get("/school/attendance", {{QStringLiteral("date"), date}}, context, listOf("students", std::move(done)));
 }
 
-void SchoolService::exams(QObject* context, Callback<QList<Json>> done) const {
+void SchoolService::exams(QObject* context, Callback<QList<ExamResult>> done) const {
     api_->get("/school/exams", context, listOf("results", std::move(done)));
 }
 
-void SchoolService::staff(QObject* context, Callback<QList<Json>> done) const {
+void SchoolService::staff(QObject* context, Callback<QList<StaffMember>> done) const {
     api_->get("/school/staff", context, listOf("staff", std::move(done)));
 }
 
-void SchoolService::payroll(const QString& period, QObject* context, Callback<Json> done) const {
-    api_->get("/school/payroll", {{QStringLiteral("period"), period}}, context, std::move(done));
+void SchoolService::payroll(const QString& period, QObject* context, Callback<SchoolPayroll> done) const {
+    api_->get("/school/payroll", {{QStringLiteral("period"), period}}, context,
+              readingReply(std::move(done), &SchoolPayroll::read));
 }
 
 void SchoolService::createStudent(const QString& name, const std::optional<QString>& grade,

@@ -101,6 +101,62 @@ private:
     Fields f_;
 };
 
+// The school's lists below are shown as the server sent them: a text member
+// is shown in its text form ("" when absent or null), an amount that is not
+// a number counts as 0, and only a JSON integer is an id. Each item must be
+// an object.
+
+// One student on the day's attendance sheet, an item of "students".
+struct AttendanceEntry {
+    std::optional<qint64> id;      // "id": an entry without one cannot be marked
+    QString name;                   // "name"
+    QString grade;                  // "grade"
+    std::optional<QString> status;  // "status", when a text: the mark already made
+
+    static AttendanceEntry read(const JsonReader& r);
+};
+
+// One exam result, an item of "results".
+struct ExamResult {
+    QString student;                     // "student"
+    QString subject;                     // "subject"
+    QString term;                        // "term"
+    QString grade;                       // "grade", the student's class
+    QString score;                       // "score"
+    std::optional<QString> gradeLetter;  // "grade_letter"
+
+    static ExamResult read(const JsonReader& r);
+};
+
+// One member of staff, an item of "staff".
+struct StaffMember {
+    QString name;             // "name"
+    QString position;         // "position"
+    QString department;       // "department"
+    qint64 salaryCents = 0;   // "salary_cents", a month's salary
+
+    static StaffMember read(const JsonReader& r);
+};
+
+// One payslip, an item of "payslips".
+struct Payslip {
+    std::optional<qint64> id;  // "id": a payslip without one cannot be paid
+    QString staff;             // "staff", the member's name
+    qint64 grossCents = 0;     // "gross_cents"
+    qint64 netCents = 0;       // "net_cents"
+    QString status;            // "status": "paid", else still to pay
+
+    static Payslip read(const JsonReader& r);
+};
+
+// A month's payroll: the whole reply of GET "/school/payroll".
+struct SchoolPayroll {
+    QList<Payslip> payslips;   // "payslips"; empty when it is not a list
+    qint64 totalNetCents = 0;  // "total_net_cents"
+
+    static SchoolPayroll read(const JsonReader& r);
+};
+
 // One attendance mark as sent: the student's id and "present", "absent" or "late".
 struct AttendanceMark {
     qint64 studentId = 0;
@@ -123,18 +179,15 @@ public:
     // GET "/school/fees"; "invoices" (empty when absent).
     void fees(QObject* context, Callback<QList<InvoiceRec>> done) const;
 
-    // The next three hand over the reply's list as it is (empty when absent;
-    // not a list: a ReadError). Items are not checked here: the screen
-    // checks each for being an object when it reads it.
-    // GET "/school/attendance?date=<date>"; "students": "id", "name", "grade", "status".
-    void attendance(const QString& date, QObject* context, Callback<QList<Json>> done) const;
-    // GET "/school/exams"; "results": "student", "subject", "term", "grade", "score", "grade_letter".
-    void exams(QObject* context, Callback<QList<Json>> done) const;
-    // GET "/school/staff"; "staff": "name", "position", "department", "salary_cents".
-    void staff(QObject* context, Callback<QList<Json>> done) const;
-    // GET "/school/payroll?period=<period>"; the whole reply: "payslips"
-    // ("id", "staff", "gross_cents", "net_cents", "status") and "total_net_cents".
-    void payroll(const QString& period, QObject* context, Callback<Json> done) const;
+    // The next three read the reply's list (empty when absent; not a list: a ReadError).
+    // GET "/school/attendance?date=<date>"; "students".
+    void attendance(const QString& date, QObject* context, Callback<QList<AttendanceEntry>> done) const;
+    // GET "/school/exams"; "results".
+    void exams(QObject* context, Callback<QList<ExamResult>> done) const;
+    // GET "/school/staff"; "staff".
+    void staff(QObject* context, Callback<QList<StaffMember>> done) const;
+    // GET "/school/payroll?period=<period>"; the whole reply.
+    void payroll(const QString& period, QObject* context, Callback<SchoolPayroll> done) const;
 
     // POST "/school/students" {"name", then "grade", "guardian_name",
     // "guardian_phone" each only when given (an empty text is sent)}; the

@@ -1,14 +1,13 @@
 // Every reader of an amount in cents, with values at and past the ends of
 // the 64-bit range and texts where a number belongs: a number saturates at
 // the range's end and is shown from there; a text fails the record read
-// (the school lists' own reader takes it as 0).
+// (the school's staff and payroll lists, shown as sent, take it as 0).
 
 #include "core/json/json_read.h"
 #include "core/services/billing_service.h"
 #include "core/services/marketplace_service.h"
 #include "core/services/school_service.h"
 #include "core/services/usd_cents.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -58,11 +57,13 @@ QList<CentsReader> readers() {
          record<SellerEarnings>([](const SellerEarnings& e) { return e.earnedCents(); }), false},
         {"seller available", "available_cents", Json::object(),
          record<SellerEarnings>([](const SellerEarnings& e) { return e.availableCents(); }), false},
-        {"school list entry", "salary_cents", Json::object(),
-         [](const Json& entry) -> std::optional<QString> {
-             return formatUsdCents(school_erp::centsAt(entry, "salary_cents"));
-         },
+        {"staff salary", "salary_cents", Json::object(),
+         record<StaffMember>([](const StaffMember& m) { return m.salaryCents; }), true},
+        {"payslip gross", "gross_cents", Json::object(), record<Payslip>([](const Payslip& p) { return p.grossCents; }),
          true},
+        {"payslip net", "net_cents", Json::object(), record<Payslip>([](const Payslip& p) { return p.netCents; }), true},
+        {"payroll net total", "total_net_cents", Json::object(),
+         record<SchoolPayroll>([](const SchoolPayroll& p) { return p.totalNetCents; }), true},
     };
 }
 

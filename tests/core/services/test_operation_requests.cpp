@@ -94,10 +94,10 @@ const std::map<QString, Start>& operations() {
         {"school dashboard", [](QObject* c) { SchoolService().dashboard(c, ignore<SchoolDashboard>()); }},
         {"school students", [](QObject* c) { SchoolService().students(c, ignore<QList<StudentRec>>()); }},
         {"school fees", [](QObject* c) { SchoolService().fees(c, ignore<QList<InvoiceRec>>()); }},
-        {"school attendance", [](QObject* c) { SchoolService().attendance("2024-03-09", c, ignore<QList<Json>>()); }},
-        {"school exams", [](QObject* c) { SchoolService().exams(c, ignore<QList<Json>>()); }},
-        {"school staff", [](QObject* c) { SchoolService().staff(c, ignore<QList<Json>>()); }},
-        {"school payroll", [](QObject* c) { SchoolService().payroll("2024-03", c, ignore<Json>()); }},
+        {"school attendance", [](QObject* c) { SchoolService().attendance("2024-03-09", c, ignore<QList<AttendanceEntry>>()); }},
+        {"school exams", [](QObject* c) { SchoolService().exams(c, ignore<QList<ExamResult>>()); }},
+        {"school staff", [](QObject* c) { SchoolService().staff(c, ignore<QList<StaffMember>>()); }},
+        {"school payroll", [](QObject* c) { SchoolService().payroll("2024-03", c, ignore<SchoolPayroll>()); }},
         {"school createStudent with a name only", [](QObject* c) {
              SchoolService().createStudent("Ama Owusu", std::nullopt, std::nullopt, std::nullopt, c, ignore<StudentRec>());
          }},
@@ -126,7 +126,7 @@ const std::map<QString, Start>& operations() {
         {"admin listUsers", [](QObject* c) { AdminApi().listUsers(c, ignore<AdminUsers>()); }},
         {"admin updateUser", [](QObject* c) { AdminApi().updateUser(5, "Ann Lee", "suspended", c, ignore<Json>()); }},
         {"admin deleteUser", [](QObject* c) { AdminApi().deleteUser(5, c, ignore<Json>()); }},
-        {"admin listDevices", [](QObject* c) { AdminApi().listDevices(c, ignore<QList<Json>>()); }},
+        {"admin listDevices", [](QObject* c) { AdminApi().listDevices(c, ignore<QList<AdminDevice>>()); }},
         {"admin releaseDevice", [](QObject* c) { AdminApi().releaseDevice(31, c, ignore<Json>()); }},
         {"admin integrationStatuses", [](QObject* c) { AdminApi().integrationStatuses(c, ignore<OrderedMap<QString>>()); }},
         {"admin saveIntegration with secrets and config", [](QObject* c) {

@@ -86,14 +86,38 @@ QString describe(const InvoiceRec& i) {
     return line({n(i.id()), i.title(), opt(i.student()), opt(i.grade()), n(i.amountCents()), n(i.paidCents()),
                  n(i.balanceCents()), i.status()});
 }
+QString describe(const AttendanceEntry& a) {
+    return line({a.id ? n(*a.id) : QStringLiteral("-"), a.name, a.grade, opt(a.status)});
+}
+QString describe(const ExamResult& e) {
+    return line({e.student, e.subject, e.term, e.grade, e.score, opt(e.gradeLetter)});
+}
+QString describe(const StaffMember& m) { return line({m.name, m.position, m.department, n(m.salaryCents)}); }
+QString describe(const Payslip& p) {
+    return line({p.id ? n(*p.id) : QStringLiteral("-"), p.staff, n(p.grossCents), n(p.netCents), p.status});
+}
+QString describe(const SchoolPayroll& p) {
+    return n(p.totalNetCents) + QStringLiteral("|[") + each(p.payslips, [](const Payslip& s) { return describe(s); }) +
+           QLatin1Char(']');
+}
+QString describe(const AdminUser& u) {
+    return line({u.id ? n(*u.id) : QStringLiteral("-"), opt(u.name), opt(u.email), opt(u.role), opt(u.status),
+                 opt(u.createdAt), opt(u.country)});
+}
+QString describe(const AdminDevice& d) {
+    return line({d.id ? n(*d.id) : QStringLiteral("-"), opt(d.platform), opt(d.userName), opt(d.userEmail),
+                 opt(d.lastLocation), opt(d.lastSeenAt)});
+}
 QString describe(const Json& j) { return textOf(j); }
 QString describe(const QString& s) { return s; }
 QString describe(qint64 v) { return n(v); }
 QString describe(const AdminOverview& o) {
-    return line({entries(o.stats(), n), each(o.newest(), [](const Json& j) { return textOf(j); })});
+    return line({entries(o.stats(), n), QLatin1Char('[') + each(o.newest(), [](const AdminUser& u) { return describe(u); }) +
+                                            QLatin1Char(']')});
 }
 QString describe(const AdminUsers& u) {
-    return line({entries(u.counts(), n), each(u.users(), [](const Json& j) { return textOf(j); })});
+    return line({entries(u.counts(), n), QLatin1Char('[') + each(u.users(), [](const AdminUser& a) { return describe(a); }) +
+                                             QLatin1Char(']')});
 }
 QString describe(const OrderedMap<QString>& m) { return entries(m, [](const QString& s) { return s; }); }
 template <class T>
@@ -152,10 +176,10 @@ const std::map<QString, Op>& operations() {
         {"school dashboard", {"GET", "/school/dashboard", [](QObject* c, Done d) { SchoolService().dashboard(c, outcome<SchoolDashboard>(d)); }}},
         {"school students", {"GET", "/school/students", [](QObject* c, Done d) { SchoolService().students(c, outcome<QList<StudentRec>>(d)); }}},
         {"school fees", {"GET", "/school/fees", [](QObject* c, Done d) { SchoolService().fees(c, outcome<QList<InvoiceRec>>(d)); }}},
-        {"school attendance", {"GET", "/school/attendance", [](QObject* c, Done d) { SchoolService().attendance("2024-03-09", c, outcome<QList<Json>>(d)); }}},
-        {"school exams", {"GET", "/school/exams", [](QObject* c, Done d) { SchoolService().exams(c, outcome<QList<Json>>(d)); }}},
-        {"school staff", {"GET", "/school/staff", [](QObject* c, Done d) { SchoolService().staff(c, outcome<QList<Json>>(d)); }}},
-        {"school payroll", {"GET", "/school/payroll", [](QObject* c, Done d) { SchoolService().payroll("2024-03", c, outcome<Json>(d)); }}},
+        {"school attendance", {"GET", "/school/attendance", [](QObject* c, Done d) { SchoolService().attendance("2024-03-09", c, outcome<QList<AttendanceEntry>>(d)); }}},
+        {"school exams", {"GET", "/school/exams", [](QObject* c, Done d) { SchoolService().exams(c, outcome<QList<ExamResult>>(d)); }}},
+        {"school staff", {"GET", "/school/staff", [](QObject* c, Done d) { SchoolService().staff(c, outcome<QList<StaffMember>>(d)); }}},
+        {"school payroll", {"GET", "/school/payroll", [](QObject* c, Done d) { SchoolService().payroll("2024-03", c, outcome<SchoolPayroll>(d)); }}},
         {"school createStudent", {"POST", "/school/students", [](QObject* c, Done d) {
              SchoolService().createStudent("A", std::nullopt, std::nullopt, std::nullopt, c, outcome<StudentRec>(d));
          }}},
@@ -163,7 +187,7 @@ const std::map<QString, Op>& operations() {
         {"school payPayslip", {"POST", "/school/payroll/{id}/pay", [](QObject* c, Done d) { SchoolService().payPayslip(1, c, outcome<Json>(d)); }}},
         {"admin overview", {"GET", "/admin/overview", [](QObject* c, Done d) { AdminApi().overview(c, outcome<AdminOverview>(d)); }}},
         {"admin listUsers", {"GET", "/admin/users", [](QObject* c, Done d) { AdminApi().listUsers(c, outcome<AdminUsers>(d)); }}},
-        {"admin listDevices", {"GET", "/admin/devices", [](QObject* c, Done d) { AdminApi().listDevices(c, outcome<QList<Json>>(d)); }}},
+        {"admin listDevices", {"GET", "/admin/devices", [](QObject* c, Done d) { AdminApi().listDevices(c, outcome<QList<AdminDevice>>(d)); }}},
         {"admin integrationStatuses", {"GET", "/admin/integrations", [](QObject* c, Done d) {
              AdminApi().integrationStatuses(c, outcome<OrderedMap<QString>>(d));
          }}},
@@ -328,14 +352,29 @@ private Q_SLOTS:
              "3|Term Fees|Ama|B4|45000|20000|25000|partial"},
             {"invoice due date as number", "school fees", 200, R"({"invoices":[{"id":3,"due_date":20240401}]})", readError},
             {"invoice id as text", "school fees", 200, R"({"invoices":[{"id":"3"}]})", readError},
-            {"attendance items as they came", "school attendance", 200, R"({"students":[{"id":1,"status":"late"},5,"x"]})",
-             R"({"id":1,"status":"late"} ; 5 ; x)"},
+            {"attendance as shown", "school attendance", 200,
+             R"({"students":[{"id":1,"name":"Ama","grade":"B4","status":"late"},{"id":2.0,"name":7,"status":3},{"id":"3","grade":null}]})",
+             "1|Ama|B4|late ; -|7||- ; -|||-"},
             {"attendance absent", "school attendance", 200, "{}", ""},
             {"attendance not a list", "school attendance", 200, R"({"students":{"id":1}})", readError},
-            {"exams", "school exams", 200, R"({"results":[{"student":"Ama","score":85}]})", R"({"student":"Ama","score":85})"},
+            {"attendance item not an object", "school attendance", 200, R"({"students":[{"id":1},5]})", readError},
+            {"exam in full", "school exams", 200,
+             R"({"results":[{"student":"Ama","subject":"Maths","term":"Term 2","grade":"B4","score":85,"grade_letter":"A"}]})",
+             "Ama|Maths|Term 2|B4|85|A"},
+            {"exam with defaults", "school exams", 200, R"({"results":[{"score":85.5,"grade_letter":null}]})", "||||85.5|-"},
             {"exams not a list", "school exams", 200, R"({"results":"none"})", readError},
-            {"staff", "school staff", 200, R"({"staff":[{"name":"Kofi","salary_cents":150050}]})", R"({"name":"Kofi","salary_cents":150050})"},
-            {"payroll as it came", "school payroll", 200, R"({"payslips":[],"total_net_cents":0})", R"({"payslips":[],"total_net_cents":0})"},
+            {"staff", "school staff", 200, R"({"staff":[{"name":"Kofi","position":"Head","salary_cents":150050.9}]})",
+             "Kofi|Head||150050"},
+            {"staff salary as text is 0", "school staff", 200, R"({"staff":[{"name":"Kofi","salary_cents":"150050"}]})",
+             "Kofi|||0"},
+            {"staff item not an object", "school staff", 200, R"({"staff":["Kofi"]})", readError},
+            {"payroll of {}", "school payroll", 200, "{}", "0|[]"},
+            {"payroll in full", "school payroll", 200,
+             R"({"payslips":[{"id":91,"staff":"Ama","gross_cents":150000,"net_cents":135000,"status":"paid"},{"id":9.5,"net_cents":"x"}],)"
+             R"("total_net_cents":135000})",
+             "135000|[91|Ama|150000|135000|paid ; -||0|0|]"},
+            {"payroll payslips not a list", "school payroll", 200, R"({"payslips":"none","total_net_cents":5})", "5|[]"},
+            {"payroll payslip not an object", "school payroll", 200, R"({"payslips":[1]})", readError},
             {"createStudent", "school createStudent", 201, R"({"student":{"id":9,"name":"A","grade":"B6"}})", "9|A|-|B6|enrolled"},
             {"createStudent without student", "school createStudent", 201, R"({"id":9})", readError},
             {"createStudent student without id", "school createStudent", 201, R"({"student":{"name":"A"}})", readError},
@@ -344,23 +383,33 @@ private Q_SLOTS:
             {"createInvoice id as text", "school createInvoice", 201, R"({"invoice_id":"17"})", readError},
             {"payPayslip refused", "school payPayslip", 422, R"({"message":"Already paid."})", "API 422 Already paid."},
             // Administration.
-            {"overview of {}", "admin overview", 200, "{}", "total_users=0,schools=0,active_subscriptions=0|"},
+            {"overview of {}", "admin overview", 200, "{}", "total_users=0,schools=0,active_subscriptions=0|[]"},
             {"overview in full", "admin overview", 200,
              R"({"stats":{"schools":2,"total_users":5,"extra":1.5},"newest_users":[{"name":"A","role":"teacher"}]})",
-             R"(total_users=5,schools=2,active_subscriptions=0|{"name":"A","role":"teacher"})"},
+             "total_users=5,schools=2,active_subscriptions=0|[-|A|-|teacher|-|-|-]"},
             {"overview stats not an object", "admin overview", 200, R"({"stats":[5],"newest_users":"x"})",
-             "total_users=0,schools=0,active_subscriptions=0|"},
+             "total_users=0,schools=0,active_subscriptions=0|[]"},
             {"overview figure as real", "admin overview", 200, R"({"stats":{"total_users":5.0}})", readError},
             {"overview figure as text", "admin overview", 200, R"({"stats":{"schools":"2"}})", readError},
-            {"overview figure null", "admin overview", 200, R"({"stats":{"schools":null}})", "total_users=0,schools=0,active_subscriptions=0|"},
+            {"overview figure null", "admin overview", 200, R"({"stats":{"schools":null}})", "total_users=0,schools=0,active_subscriptions=0|[]"},
             {"overview newest item not an object", "admin overview", 200, R"({"newest_users":[{"name":"A"},1]})", readError},
             {"users without counts", "admin listUsers", 200, R"({"users":[{"id":1},{"id":2},{"id":3}]})",
-             R"(total=3,active=0,suspended=0,banned=0|{"id":1} ; {"id":2} ; {"id":3})"},
+             "total=3,active=0,suspended=0,banned=0|[1|-|-|-|-|-|- ; 2|-|-|-|-|-|- ; 3|-|-|-|-|-|-]"},
+            {"user in full", "admin listUsers", 200,
+             R"({"users":[{"id":4,"name":"Ama","email":"a@q.test","role":"teacher","status":"active","created_at":"2026-03-05","country":"GH"}]})",
+             "total=1,active=0,suspended=0,banned=0|[4|Ama|a@q.test|teacher|active|2026-03-05|GH]"},
+            {"user texts in text form, id only as an integer", "admin listUsers", 200,
+             R"({"users":[{"id":"4","name":5,"status":null},{"id":4.0}]})",
+             "total=2,active=0,suspended=0,banned=0|[-|5|-|-|-|-|- ; -|-|-|-|-|-|-]"},
             {"users with counts", "admin listUsers", 200, R"({"users":[],"counts":{"banned":1,"total":10,"active":9}})",
-             "total=10,active=9,suspended=0,banned=1|"},
+             "total=10,active=9,suspended=0,banned=1|[]"},
             {"users count as real", "admin listUsers", 200, R"({"counts":{"active":2.5}})", readError},
-            {"users not a list", "admin listUsers", 200, R"({"users":{"id":1}})", "total=0,active=0,suspended=0,banned=0|"},
-            {"devices", "admin listDevices", 200, R"({"devices":[{"id":1,"user":{"name":"A"}}]})", R"({"id":1,"user":{"name":"A"}})"},
+            {"users not a list", "admin listUsers", 200, R"({"users":{"id":1}})", "total=0,active=0,suspended=0,banned=0|[]"},
+            {"devices", "admin listDevices", 200,
+             R"({"devices":[{"id":1,"platform":"ios","user":{"name":"A","email":"a@q.test"},"last_location":"Accra","last_seen_at":"2026-03-05T22:05:00Z"}]})",
+             "1|ios|A|a@q.test|Accra|2026-03-05T22:05:00Z"},
+            {"device user not an object", "admin listDevices", 200, R"({"devices":[{"id":"1","user":"A","platform":3}]})",
+             "-|3|-|-|-|-"},
             {"devices not a list", "admin listDevices", 200, R"({"devices":"none"})", ""},
             {"device item not an object", "admin listDevices", 200, R"({"devices":[{"id":1},2]})", readError},
             {"integrations absent", "admin integrationStatuses", 200, "{}", ""},

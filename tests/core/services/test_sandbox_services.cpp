@@ -315,38 +315,43 @@ private Q_SLOTS:
         OK(run<Json>([&](QObject* c, Callback<Json> cb) {
             school.markAttendance(today, {{nana, "late"}, {students.value().first().id(), "absent"}}, c, cb);
         }));
-        auto attendance = run<QList<Json>>([&](QObject* c, Callback<QList<Json>> cb) { school.attendance(today, c, cb); });
+        auto attendance = run<QList<AttendanceEntry>>(
+            [&](QObject* c, Callback<QList<AttendanceEntry>> cb) { school.attendance(today, c, cb); });
         OK(attendance);
         QString nanaStatus, firstStatus;
-        for (const Json& row : attendance.value()) {
-            if (row["id"] == nana) nanaStatus = qstr(row.value("status", ""));
-            if (row["id"] == students.value().first().id()) firstStatus = qstr(row.value("status", ""));
+        for (const AttendanceEntry& row : attendance.value()) {
+            if (row.id == nana) nanaStatus = row.status.value_or(QString());
+            if (row.id == students.value().first().id()) firstStatus = row.status.value_or(QString());
         }
         QCOMPARE(nanaStatus, QStringLiteral("late"));
         QCOMPARE(firstStatus, QStringLiteral("absent"));
 
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { school.addExamResult(nana, "Term 3", "Mathematics", 84, c, cb); }));
-        auto exams = run<QList<Json>>([&](QObject* c, Callback<QList<Json>> cb) { school.exams(c, cb); });
+        auto exams = run<QList<ExamResult>>([&](QObject* c, Callback<QList<ExamResult>> cb) { school.exams(c, cb); });
         OK(exams);
-        QCOMPARE(exams.value().first()["student"], Json("Nana Ama"));
-        QCOMPARE(exams.value().first()["grade_letter"], Json("A"));
+        QCOMPARE(exams.value().first().student, QStringLiteral("Nana Ama"));
+        QCOMPARE(exams.value().first().gradeLetter.value_or(QString()), QStringLiteral("A"));
 
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { school.addStaff("Kojo Antwi", QString("Driver"), std::nullopt, 1200.5, c, cb); }));
-        auto staff = run<QList<Json>>([&](QObject* c, Callback<QList<Json>> cb) { school.staff(c, cb); });
+        auto staff = run<QList<StaffMember>>([&](QObject* c, Callback<QList<StaffMember>> cb) { school.staff(c, cb); });
         OK(staff);
-        QCOMPARE(staff.value().last()["salary_cents"], Json(120050));
+        QCOMPARE(staff.value().last().salaryCents, 120050);
 
-        auto before = run<Json>([&](QObject* c, Callback<Json> cb) { school.payroll(period, c, cb); });
+        const auto payrollOf = [&] {
+            return run<SchoolPayroll>([&](QObject* c, Callback<SchoolPayroll> cb) { school.payroll(period, c, cb); });
+        };
+        auto before = payrollOf();
         OK(before);
-        QVERIFY(before.value()["payslips"].empty());
+        QVERIFY(before.value().payslips.isEmpty());
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { school.runPayroll(period, c, cb); }));
-        auto payroll = run<Json>([&](QObject* c, Callback<Json> cb) { school.payroll(period, c, cb); });
-        QCOMPARE(payroll.value()["payslips"].size(), staff.value().size());
-        QVERIFY(payroll.value()["total_net_cents"].get<qint64>() > 0);
-        const qint64 slip = payroll.value()["payslips"][0]["id"].get<qint64>();
+        auto payroll = payrollOf();
+        QCOMPARE(payroll.value().payslips.size(), staff.value().size());
+        QVERIFY(payroll.value().totalNetCents > 0);
+        QVERIFY(payroll.value().payslips.first().id);
+        const qint64 slip = *payroll.value().payslips.first().id;
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { school.payPayslip(slip, c, cb); }));
-        payroll = run<Json>([&](QObject* c, Callback<Json> cb) { school.payroll(period, c, cb); });
-        QCOMPARE(payroll.value()["payslips"][0]["status"], Json("paid"));
+        payroll = payrollOf();
+        QCOMPARE(payroll.value().payslips.first().status, QStringLiteral("paid"));
 
         dash = run<SchoolDashboard>([&](QObject* c, Callback<SchoolDashboard> cb) { school.dashboard(c, cb); });
         QVERIFY(dash.value().byGrade().contains("B6"));
@@ -373,12 +378,16 @@ private Q_SLOTS:
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { admin.deleteUser(student, c, cb); }));
         QVERIFY(!s.sb.data().byId(student));
 
-        auto devices = run<QList<Json>>([&](QObject* c, Callback<QList<Json>> cb) { admin.listDevices(c, cb); });
+        const auto devicesOf = [&] {
+            return run<QList<AdminDevice>>([&](QObject* c, Callback<QList<AdminDevice>> cb) { admin.listDevices(c, cb); });
+        };
+        auto devices = devicesOf();
         OK(devices);
         QVERIFY(!devices.value().isEmpty());
-        const qint64 device = devices.value().first()["id"].get<qint64>();
+        QVERIFY(devices.value().first().id);
+        const qint64 device = *devices.value().first().id;
         OK(run<Json>([&](QObject* c, Callback<Json> cb) { admin.releaseDevice(device, c, cb); }));
-        auto remaining = run<QList<Json>>([&](QObject* c, Callback<QList<Json>> cb) { admin.listDevices(c, cb); });
+        auto remaining = devicesOf();
         QVERIFY(remaining.value().size() < devices.value().size());
 
         auto statuses = run<OrderedMap<QString>>([&](QObject* c, Callback<OrderedMap<QString>> cb) { admin.integrationStatuses(c, cb); });

@@ -1,3 +1,5 @@
+#include "core/json/json_read.h"
+#include "core/services/admin_api.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_dashboard_page.h"
@@ -81,7 +83,7 @@ private Q_SLOTS:
     void roleAndLine() {
         QFETCH(BackendJson, user);
         QFETCH(QString, line);
-        QCOMPARE(AdminDashboardPage::newestUserLine(user), line);
+        QCOMPARE(AdminDashboardPage::newestUserLine(readRecord(user, &AdminUser::read).value()), line);
     }
 
     // Until an answer arrives, and for good after a failed or unreadable one:

@@ -1,3 +1,5 @@
+#include "core/json/json_read.h"
+#include "core/services/admin_api.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_devices_page.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
@@ -153,10 +155,11 @@ private Q_SLOTS:
     }
 
     void releaseQuestion() {
-        QCOMPARE(AdminDevicesPage::releaseQuestion(device(1, "ios", ama())),
+        const auto read = [](const BackendJson& d) { return readRecord(d, &AdminDevice::read).value(); };
+        QCOMPARE(AdminDevicesPage::releaseQuestion(read(device(1, "ios", ama()))),
                  QStringLiteral("Release this ios from Ama Mensah? They will be able to sign in / register on a new "
                                 "device. This cannot be undone."));
-        QCOMPARE(AdminDevicesPage::releaseQuestion(device(1, std::nullopt, std::nullopt)),
+        QCOMPARE(AdminDevicesPage::releaseQuestion(read(device(1, std::nullopt, std::nullopt))),
                  QStringLiteral("Release this device from this account? They will be able to sign in / register on a "
                                 "new device. This cannot be undone."));
     }

@@ -23,7 +23,7 @@ const QStringList kFilters{QStringLiteral("All roles"), QStringLiteral("Teacher"
 AdminRow person(int i, const QString& name, const QString& role, const QString& status = QStringLiteral("Active")) {
     return adminRow({AdminCell::identifier(QStringLiteral("P-%1").arg(i, 2, 10, QLatin1Char('0'))), AdminCell::name(name),
                      AdminCell::plain(role), AdminCell::pill(status, QColor(0xFF00C853))},
-                    Json{{"id", i}});
+                    i);
 }
 
 QList<AdminRow> people(int n) {

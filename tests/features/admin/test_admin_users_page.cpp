@@ -1,4 +1,6 @@
+#include "core/json/json_read.h"
 #include "core/network/api_client.h"
+#include "core/services/admin_api.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/pages/admin_pages.h"
@@ -120,9 +122,10 @@ private Q_SLOTS:
     // The cells of one account: position id, dashes for what is missing,
     // the status raised at its first letter in its colour.
     void rowCells() {
-        QList<Json> users{Json{{"id", 1}},
-                          Json{{"id", 2}, {"name", "Ama"}, {"status", "pending"}, {"role", "gov_officer"}},
-                          Json{{"id", 3}, {"status", "ACTIVE"}}};
+        QList<AdminUser> users;
+        for (const Json& u : {Json{{"id", 1}}, Json{{"id", 2}, {"name", "Ama"}, {"status", "pending"}, {"role", "gov_officer"}},
+                              Json{{"id", 3}, {"status", "ACTIVE"}}})
+            users << readRecord(u, &AdminUser::read).value();
         const QList<AdminRow> rows = AdminUsersPage::rowsFor(users);
         auto texts = [&](int i) {
             QStringList out;
@@ -136,7 +139,11 @@ private Q_SLOTS:
         QCOMPARE(texts(2).at(4), QStringLiteral("ACTIVE"));
         QCOMPARE(*rows.at(2)->cells().at(4).pillColor, QColor(0xFF2D4FFF));
         QVERIFY(rows.at(1)->cells().at(1).primary && rows.at(1)->cells().at(0).mono);
-        QCOMPARE(rows.at(1)->raw(), users.at(1));
+        // Each row carries the account it shows, for its edit and delete.
+        const AdminUser* second = std::any_cast<AdminUser>(&rows.at(1)->raw());
+        QVERIFY(second);
+        QCOMPARE(second->id.value_or(-1), 2);
+        QCOMPARE(second->name.value_or(QString()), QStringLiteral("Ama"));
     }
 
     // Counters and rows; the role filters match the labels.

@@ -251,7 +251,8 @@ private Q_SLOTS:
         for (const QString& c : MyClassesPage::catalogue()) QVERIFY(!d.has(QAccessible::Button, c));
     }
 
-    // Any failed load ends in the same state, for good: no retry, no reload.
+    // Any failed load ends in the same state, and reads nothing more by
+    // itself; "Retry" loads again.
     void aFailedLoadSaysSo_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
@@ -273,6 +274,13 @@ private Q_SLOTS:
         QVERIFY(snackText(s.window.get()).isEmpty());
         QTest::qWait(100);
         QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 1);
+
+        s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4"}, 3, true)));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Your classes")), d.why());
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Couldn\u2019t load")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 2);
     }
 
     // Leaving the page while a class is added: the answer still says so in

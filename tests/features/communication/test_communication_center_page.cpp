@@ -80,22 +80,11 @@ private Q_SLOTS:
         QCOMPARE(s.backend.requests().size(), 2);
     }
 
-    // Empty lists, or a load whose second half fails, show the empty states.
-    void emptyOrFailedShowsTheEmptyStates_data() {
-        QTest::addColumn<int>("threadsStatus");
-        QTest::addColumn<int>("announcementsStatus");
-        QTest::newRow("empty") << 200 << 200;
-        QTest::newRow("announcements fail") << 200 << 500;
-        QTest::newRow("threads fail") << 500 << 200;
-    }
-    void emptyOrFailedShowsTheEmptyStates() {
-        QFETCH(int, threadsStatus);
-        QFETCH(int, announcementsStatus);
+    // Empty lists show the empty states.
+    void emptyListsShowTheEmptyStates() {
         CentreScreen s;
-        const bool empty = threadsStatus == 200 && announcementsStatus == 200;
-        s.backend.reply("GET", "/messages/threads", Reply::json(empty ? BackendJson::object() : kThreads, threadsStatus));
-        s.backend.reply("GET", "/announcements",
-                        Reply::json(empty ? BackendJson::object() : kAnnouncements, announcementsStatus));
+        s.backend.reply("GET", "/messages/threads", Reply::json(BackendJson::object()));
+        s.backend.reply("GET", "/announcements", Reply::json(BackendJson::object()));
         s.open();
         ScreenDriver d = s.driver();
         QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No conversations")), d.why());
@@ -104,8 +93,48 @@ private Q_SLOTS:
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("No announcements")));
         QVERIFY(d.has(QAccessible::StaticText,
                       QStringLiteral("Tap \u201CPost\u201D to share an update with your organization.")));
-        QCOMPARE(s.backend.requestsTo("GET", "/announcements").size(), threadsStatus == 200 ? 1 : 0);
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
         QVERIFY(s.snack().isEmpty());
+    }
+
+    // A load that fails in either half says so with the server's message and
+    // "Retry" on both tabs, and shows no empty state the server never sent;
+    // "Retry" loads both lists again.
+    void aFailedLoadSaysSoWithRetry_data() {
+        QTest::addColumn<int>("threadsStatus");
+        QTest::addColumn<int>("announcementsStatus");
+        QTest::newRow("announcements fail") << 200 << 500;
+        QTest::newRow("threads fail") << 500 << 200;
+    }
+    void aFailedLoadSaysSoWithRetry() {
+        QFETCH(int, threadsStatus);
+        QFETCH(int, announcementsStatus);
+        CentreScreen s;
+        const auto reply = [](const BackendJson& body, int status) {
+            return status == 200 ? Reply::json(body) : Reply::message(status, "Down for a moment");
+        };
+        s.backend.reply("GET", "/messages/threads", reply(kThreads, threadsStatus));
+        s.backend.reply("GET", "/announcements", reply(kAnnouncements, announcementsStatus));
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Down for a moment")), d.why());
+        QCOMPARE(s.backend.requestsTo("GET", "/announcements").size(), threadsStatus == 200 ? 1 : 0);
+        for (const char* tab : {"Announcements", "Messages"}) {
+            QVERIFY(d.click(QAccessible::PageTab, QString::fromLatin1(tab)));
+            QVERIFY2(d.has(QAccessible::StaticText, QStringLiteral("Down for a moment")), tab);
+            QVERIFY(d.has(QAccessible::Button, QStringLiteral("Retry")));
+            for (const char* notSent : {"No conversations", "No announcements", "Kwame Boateng", "Library hours"})
+                QVERIFY2(!d.has(QAccessible::StaticText, QString::fromUtf8(notSent)), notSent);
+        }
+        QVERIFY(s.snack().isEmpty());
+
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads));
+        s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Kwame Boateng")), d.why());
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Down for a moment")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QCOMPARE(s.backend.requestsTo("GET", "/messages/threads").size(), 2);
     }
 
     // Posting: the dialog's texts trimmed, the audience "all", a message and

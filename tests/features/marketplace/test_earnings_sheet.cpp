@@ -50,41 +50,77 @@ private Q_SLOTS:
         QCOMPARE(listings.size(), 1);
     }
 
-    // Either read failing shows the zero view; the listings wait for the earnings.
-    void aFailureShowsTheZeroView_data() {
-        QTest::addColumn<int>("earningsStatus");
-        QTest::addColumn<QByteArray>("earnings");
-        QTest::addColumn<int>("mineStatus");
-        QTest::addColumn<QByteArray>("mine");
-        QTest::addColumn<int>("mineRequests");
-        const QByteArray figures = R"({"available_cents":900,"commission_rate":0.5})";
-        const QByteArray one = R"({"resources":[{"slug":"x","title":"X"}]})";
-        QTest::newRow("earnings fail") << 500 << figures << 200 << one << 0;
-        QTest::newRow("listings fail") << 200 << figures << 500 << one << 1;
-        QTest::newRow("listings malformed") << 200 << figures << 200 << QByteArray(R"({"resources":[1]})") << 1;
-        QTest::newRow("both empty") << 200 << QByteArray("{}") << 200 << QByteArray("{}") << 1;
-    }
-    void aFailureShowsTheZeroView() {
-        QFETCH(int, earningsStatus);
-        QFETCH(QByteArray, earnings);
-        QFETCH(int, mineStatus);
-        QFETCH(QByteArray, mine);
-        QFETCH(int, mineRequests);
+    // Replies with nothing in them show the zero view.
+    void emptyRepliesShowTheZeroView() {
         MarketplaceScreen s;
         s.backend.reply("GET", "/marketplace", Reply::json({{"resources", BackendJson::array()}}));
-        s.backend.reply("GET", "/marketplace/earnings", Reply::raw(earningsStatus, "application/json", earnings));
-        s.backend.reply("GET", "/marketplace/mine", Reply::raw(mineStatus, "application/json", mine));
+        s.backend.reply("GET", "/marketplace/earnings", Reply::json(BackendJson::object()));
+        s.backend.reply("GET", "/marketplace/mine", Reply::json(BackendJson::object()));
         s.open();
         QVERIFY(openEarnings(s));
         ScreenDriver d = s.driver();
+        QVERIFY(d.waitFor(QAccessible::StaticText, QStringLiteral("You haven\u2019t published any resources yet.")));
         const QStringList texts = d.names(QAccessible::StaticText);
         const qsizetype at = texts.indexOf(QStringLiteral("Creator Earnings"));
         QCOMPARE(texts.mid(at, 6),
                  (QStringList{"Creator Earnings", "Available balance", "$0.00",
                               "Total earned $0.00 \u00B7 0 sales \u00B7 you keep 80%", "Your listings (0)",
                               "You haven\u2019t published any resources yet."}));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(s.snack().isEmpty());
+    }
+
+    // Either read failing says so with "Retry" and shows no figures; the
+    // listings wait for the earnings. "Retry" reads both again.
+    void aFailureSaysSoWithRetry_data() {
+        QTest::addColumn<int>("earningsStatus");
+        QTest::addColumn<int>("mineStatus");
+        QTest::addColumn<QByteArray>("mine");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("mineRequests");
+        const QByteArray one = R"({"resources":[{"slug":"x","title":"X"}]})";
+        const QString down = QStringLiteral("Down");
+        QTest::newRow("earnings fail") << 500 << 200 << one << down << 0;
+        QTest::newRow("listings fail") << 200 << 500 << one << down << 1;
+        QTest::newRow("listings malformed") << 200 << 200 << QByteArray(R"({"resources":[1]})")
+                                            << QStringLiteral("Something went wrong on our end. Please try again shortly.") << 1;
+    }
+    void aFailureSaysSoWithRetry() {
+        QFETCH(int, earningsStatus);
+        QFETCH(int, mineStatus);
+        QFETCH(QByteArray, mine);
+        QFETCH(QString, message);
+        QFETCH(int, mineRequests);
+        const QByteArray figures = R"({"available_cents":900,"commission_rate":0.5})";
+        const QByteArray one = R"({"resources":[{"slug":"x","title":"X"}]})";
+        const auto reply = [](int status, const QByteArray& body) {
+            return status == 200 ? Reply::raw(200, "application/json", body) : Reply::message(status, "Down");
+        };
+        MarketplaceScreen s;
+        s.backend.reply("GET", "/marketplace", Reply::json({{"resources", BackendJson::array()}}));
+        s.backend.reply("GET", "/marketplace/earnings", reply(earningsStatus, figures));
+        s.backend.reply("GET", "/marketplace/mine", reply(mineStatus, mine));
+        s.open();
+        QVERIFY(openEarnings(s));
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::StaticText, message), d.why());
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Retry")));
+        const QStringList texts = d.names(QAccessible::StaticText);
+        const QStringList sheet = texts.mid(texts.indexOf(QStringLiteral("Creator Earnings")));
+        for (const char* notSent : {"Available balance", "$0.00", "$9.00", "Your listings (0)",
+                                    "You haven\u2019t published any resources yet."})
+            QVERIFY2(!sheet.contains(QString::fromUtf8(notSent)), notSent);
         QCOMPARE(s.backend.requestsTo("GET", "/marketplace/mine").size(), mineRequests);
         QVERIFY(s.snack().isEmpty());
+
+        s.backend.reply("GET", "/marketplace/earnings", Reply::raw(200, "application/json", figures));
+        s.backend.reply("GET", "/marketplace/mine", Reply::raw(200, "application/json", one));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Your listings (1)")), d.why());
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("$9.00")));
+        QVERIFY(!d.has(QAccessible::StaticText, message));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QCOMPARE(s.backend.requestsTo("GET", "/marketplace/earnings").size(), 2);
     }
 
     void keptShareRoundsHalvesAway_data() {

@@ -30,9 +30,9 @@ const QStringList kOneLoad = {"GET /school/dashboard", "GET /school/students", "
 class TestSchoolErpPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // One pass of seven reads, each after the one before has answered, for
-    // the day and month the page was opened; then the Overview's figures.
-    void loadsEverythingInOnePassForTheDayItOpened() {
+    // Seven reads at once, for the day and month the page was opened; the
+    // page shows the Overview's figures once the last has answered.
+    void loadsEverythingAtOnceForTheDayItOpened() {
         SchoolData data = SchoolData::sample();
         data.dashboard["by_grade"] = {{"B4", 12}, {"B5", 3}};
         ErpHarness h(data);
@@ -40,15 +40,19 @@ private Q_SLOTS:
         SchoolErpPage* page = h.open();
         QVERIFY(page->isLoading());
         QVERIFY2(h.screen->has(QAccessible::ProgressBar, "Loading"), h.screen->why());
-        QVERIFY(h.backend.waitForHeld(1));
-        QTest::qWait(80);  // checks that nothing else is asked for meanwhile
-        QCOMPARE(h.backend.requests().size(), 1);  // the students wait for the figures
+        // The other six do not wait for the figures.
+        QVERIFY(h.screen->waitFor([&] { return h.backend.requests().size() == kOneLoad.size(); }));
+        QVERIFY(page->isLoading());
+        QVERIFY(h.screen->has(QAccessible::ProgressBar, "Loading"));
         QVERIFY(h.backend.release());
-        h.backend.reply("GET", "/school/dashboard", Reply::json(data.dashboard));
         QVERIFY(h.settled());
-        QCOMPARE(paths(h.backend), kOneLoad);
-        QCOMPARE(h.backend.requests().at(3).queryValue("date"), QStringLiteral("2024-03-09"));
-        QCOMPARE(h.backend.requests().at(6).queryValue("period"), QStringLiteral("2024-03"));
+        QStringList sent = paths(h.backend);
+        QStringList expected = kOneLoad;
+        sent.sort();
+        expected.sort();
+        QCOMPARE(sent, expected);
+        QCOMPARE(h.backend.requestsTo("GET", "/school/attendance").at(0).queryValue("date"), QStringLiteral("2024-03-09"));
+        QCOMPARE(h.backend.requestsTo("GET", "/school/payroll").at(0).queryValue("period"), QStringLiteral("2024-03"));
 
         QCOMPARE(page->tab(), int(SchoolErpPage::Tab::overview));
         QVERIFY(!h.screen->has(QAccessible::ProgressBar, "Loading"));
@@ -73,15 +77,17 @@ private Q_SLOTS:
     }
 
     // A first load that fails says so, with its message and "Retry", on
-    // every tab: no zero figures or empty states the server never sent, and
-    // no further read. "Retry" loads again.
+    // every tab: no zero figures or empty states the server never sent (the
+    // other answers are dropped), and no further read. "Retry" loads again.
     void failedFirstLoadSaysSoWithRetry() {
         ErpHarness h;
         h.backend.reply("GET", "/school/dashboard", Reply::message(500, "boom"));
         h.open();
         QVERIFY(h.settled());
         QVERIFY(h.page->hasFailed());
-        QCOMPARE(h.backend.requests().size(), 1);
+        QVERIFY(h.screen->waitFor([&] { return h.backend.requests().size() == kOneLoad.size(); }));
+        QTest::qWait(50);
+        QCOMPARE(h.backend.requests().size(), kOneLoad.size());
         QCOMPARE(h.snack(), QString());
         const QStringList notSent = {"0", "$0.00", "No students yet.", "0 students", "No students", "0 invoices",
                                      "No invoices", "0 results", "No results", "Staff (0)", "No staff", "No payslips"};
@@ -106,9 +112,9 @@ private Q_SLOTS:
         QVERIFY(!h.screen->has(QAccessible::StaticText, "boom"));
     }
 
-    // A read that fails mid-way drops the whole load: the reads after it are
-    // not made, and the page says the load failed instead of showing the
-    // records of before as if they were current. "Retry" shows the new ones.
+    // A read that fails drops the whole load, the other six answers too: the
+    // page says the load failed instead of showing the records of before as
+    // if they were current. "Retry" shows the new ones.
     void failedReloadSaysSo() {
         ErpHarness h;
         h.open();
@@ -124,8 +130,9 @@ private Q_SLOTS:
         QVERIFY(h.screen->click(QAccessible::Button, "Run"));
         QVERIFY(h.screen->waitForRequest("GET", "/school/staff"));
         QVERIFY(h.settled());
+        QVERIFY(h.screen->waitFor([&] { return h.backend.requestsTo("GET", "/school/payroll").size() == 1; }));
         QTest::qWait(50);
-        QVERIFY(h.backend.requestsTo("GET", "/school/payroll").isEmpty());
+        QVERIFY(h.page->hasFailed());
         QCOMPARE(h.snack(), QStringLiteral("Payroll generated."));  // the load itself says nothing
         QVERIFY(h.screen->has(QAccessible::StaticText, "down"));
         QVERIFY(h.openTab("Students"));

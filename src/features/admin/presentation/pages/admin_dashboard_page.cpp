@@ -259,8 +259,8 @@ AdminDashboardPage::AdminDashboardPage(QWidget* parent) : QWidget(parent) {
     load();
 }
 
-QString AdminDashboardPage::roleLabel(const Json& user) {
-    const std::optional<QString> role = admin::text(user, "role");
+QString AdminDashboardPage::roleLabel(const AdminUser& user) {
+    const std::optional<QString>& role = user.role;
     if (!role) return QStringLiteral("User");
     if (*role == QLatin1String("teacher")) return QStringLiteral("Teacher");
     if (*role == QLatin1String("student")) return QStringLiteral("Student");
@@ -269,9 +269,9 @@ QString AdminDashboardPage::roleLabel(const Json& user) {
     return QString(*role).replace(QLatin1Char('_'), QLatin1Char(' '));
 }
 
-QString AdminDashboardPage::newestUserLine(const Json& user) {
+QString AdminDashboardPage::newestUserLine(const AdminUser& user) {
     QStringList parts;
-    for (const QString& part : {roleLabel(user), admin::text(user, "country").value_or(QString())})
+    for (const QString& part : {roleLabel(user), user.country.value_or(QString())})
         if (!part.trimmed().isEmpty()) parts << part;
     return parts.join(QStringLiteral(" \u00b7 "));
 }
@@ -341,8 +341,8 @@ void AdminDashboardPage::apply() {
         col->addSpacing(24);
     }
     for (int i = 0; i < state_.newest.size(); ++i) {
-        const Json& user = state_.newest.at(i);
-        const QString name = admin::text(user, "name").value_or(QStringLiteral("User"));
+        const AdminUser& user = state_.newest.at(i);
+        const QString name = user.name.value_or(QStringLiteral("User"));
         auto* row = new QWidget(newestRows_);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/services/admin_api.h"
 
 #include <QList>
 #include <QString>
@@ -21,10 +21,10 @@ public:
 
     // The line under a newest user's name: the role label and the country,
     // those present and not blank, joined with " · ".
-    static QString newestUserLine(const Json& user);
+    static QString newestUserLine(const AdminUser& user);
     // The user's "role": "teacher" Teacher, "student" Student, "parent"
     // Parent, "school_admin" School, absent User, any other text with blanks for "_".
-    static QString roleLabel(const Json& user);
+    static QString roleLabel(const AdminUser& user);
     // The avatar colour of the row at `position`: five colours in turn.
     static QColor avatarColor(int position);
 
@@ -37,7 +37,7 @@ private:
         qint64 totalUsers = 0;
         qint64 schools = 0;
         qint64 activeSubscriptions = 0;
-        QList<Json> newest;
+        QList<AdminUser> newest;
     };
 
     void load();

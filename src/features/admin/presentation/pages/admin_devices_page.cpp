@@ -22,25 +22,17 @@ namespace {
 
 const QString kReleased = QStringLiteral("Device released \u2014 the account can now be used on a new device.");
 
-Json userOf(const Json& device) {
-    auto it = device.find("user");
-    return it != device.end() && it->is_object() ? *it : Json::object();
-}
-
-QString platformOf(const Json& device) { return admin::text(device, "platform").value_or(QStringLiteral("Unknown")); }
+QString platformOf(const AdminDevice& device) { return device.platform.value_or(QStringLiteral("Unknown")); }
 
 // The account's name, else its e-mail, else `fallback`.
-QString accountName(const Json& device, const QString& fallback) {
-    const Json user = userOf(device);
-    if (auto name = admin::text(user, "name")) return *name;
-    if (auto email = admin::text(user, "email")) return *email;
-    return fallback;
+QString accountName(const AdminDevice& device, const QString& fallback) {
+    return device.userName.value_or(device.userEmail.value_or(fallback));
 }
 
 // One bound device: the platform's icon, the account, the line of e-mail,
 // platform and place, the last activity and "Release" (busy while its
 // release runs).
-QWidget* deviceTile(const Json& device, bool releasing, std::function<void()> onRelease) {
+QWidget* deviceTile(const AdminDevice& device, bool releasing, std::function<void()> onRelease) {
     auto* tile = new QWidget;
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 10, 0, 10);
@@ -53,12 +45,11 @@ QWidget* deviceTile(const Json& device, bool releasing, std::function<void()> on
     const QString title = accountName(device, QStringLiteral("Unknown account"));
     texts->addWidget(dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis, tile));
     QStringList parts;
-    for (const QString& part : {admin::text(userOf(device), "email").value_or(QString()), platform,
-                                admin::text(device, "last_location").value_or(QString())})
+    for (const QString& part : {device.userEmail.value_or(QString()), platform, device.lastLocation.value_or(QString())})
         if (!part.isEmpty()) parts << part;
     texts->addWidget(dashLabel(parts.join(QStringLiteral(" \u00b7 ")), dash::text(12.5, 500, dash::mutedColor()),
                                Label::Overflow::Ellipsis, tile));
-    const QString seen = AdminDevicesPage::lastSeen(admin::text(device, "last_seen_at"));
+    const QString seen = AdminDevicesPage::lastSeen(device.lastSeenAt);
     if (!seen.isEmpty())
         texts->addWidget(dashLabel(QStringLiteral("Last active ") + seen, dash::text(11.5, 500, dash::mutedColor()),
                                    Label::Overflow::Ellipsis, tile));
@@ -114,14 +105,14 @@ QString AdminDevicesPage::lastSeen(const std::optional<QString>& stamp) {
            (t.hour() < 12 ? QStringLiteral(" AM") : QStringLiteral(" PM"));
 }
 
-int AdminDevicesPage::platformCount(const QList<Json>& devices) {
+int AdminDevicesPage::platformCount(const QList<AdminDevice>& devices) {
     QSet<QString> seen;
-    for (const Json& d : devices) seen.insert(platformOf(d));
+    for (const AdminDevice& d : devices) seen.insert(platformOf(d));
     return int(seen.size());
 }
 
-QString AdminDevicesPage::releaseQuestion(const Json& device) {
-    return QStringLiteral("Release this ") + admin::text(device, "platform").value_or(QStringLiteral("device")) +
+QString AdminDevicesPage::releaseQuestion(const AdminDevice& device) {
+    return QStringLiteral("Release this ") + device.platform.value_or(QStringLiteral("device")) +
            QStringLiteral(" from ") + accountName(device, QStringLiteral("this account")) +
            QStringLiteral("? They will be able to sign in / register on a new device. This cannot be undone.");
 }
@@ -129,23 +120,16 @@ QString AdminDevicesPage::releaseQuestion(const Json& device) {
 void AdminDevicesPage::load() {
     const int number = state_.load.begin();
     apply();
-    AdminApi().listDevices(this, [this, number](Result<QList<Json>> r) {
+    AdminApi().listDevices(this, [this, number](Result<QList<AdminDevice>> r) {
         if (!state_.load.finish(number, r)) return;
         if (r.ok()) state_.devices = r.value();
         apply();
     });
 }
 
-// The device's id, when it is a whole number (nothing else can be named in the request).
-std::optional<qint64> AdminDevicesPage::idOf(const Json& device) {
-    auto id = device.find("id");
-    if (id == device.end() || !id->is_number_integer()) return std::nullopt;
-    return id->get<qint64>();
-}
-
-void AdminDevicesPage::release(const Json& device) {
+void AdminDevicesPage::release(const AdminDevice& device) {
     // One DELETE per device while it runs, whatever is tapped meanwhile.
-    if (const auto id = idOf(device); id && isReleasing(*id)) return;
+    if (device.id && isReleasing(*device.id)) return;
     auto* body = new AdminDialogBody(400);
     QVBoxLayout* col = body->column();
     col->setContentsMargins(24, 22, 20, 16);
@@ -175,7 +159,7 @@ void AdminDevicesPage::release(const Json& device) {
     QPointer<AdminDevicesPage> self(this);
     showAdminDialog(this, body, o, [self, device](const QVariant& answer) {
         if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool()) return;
-        const std::optional<qint64> id = idOf(device);
+        const std::optional<qint64> id = device.id;
         if (!id || self->isReleasing(*id)) return;
         // The release belongs to the process: after the page has gone its
         // outcome still shows in the window, and an open list is read again.
@@ -239,9 +223,8 @@ void AdminDevicesPage::apply() {
             // A tile is made when it comes into view.
             auto* tiles = new ui::LazyColumn(list);
             tiles->setRows(int(state_.devices.size()), [this, devices = state_.devices](int i) {
-                const Json& device = devices.at(i);
-                const std::optional<qint64> id = idOf(device);
-                return deviceTile(device, id && isReleasing(*id), [this, device] { release(device); });
+                const AdminDevice& device = devices.at(i);
+                return deviceTile(device, device.id && isReleasing(*device.id), [this, device] { release(device); });
             });
             col->addWidget(tiles);
             body = new DashCard(list);

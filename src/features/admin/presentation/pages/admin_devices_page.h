@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/services/admin_api.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 
 #include <QList>
@@ -27,9 +27,9 @@ public:
     // unreadable stamp.
     static QString lastSeen(const std::optional<QString>& stamp);
     // The number of distinct platform texts ("Unknown" when absent), case included.
-    static int platformCount(const QList<Json>& devices);
+    static int platformCount(const QList<AdminDevice>& devices);
     // The confirmation's text for a device.
-    static QString releaseQuestion(const Json& device);
+    static QString releaseQuestion(const AdminDevice& device);
 
     bool isLoading() const { return state_.load.isLoading(); }
     std::optional<QString> error() const { return state_.load.error(); }
@@ -38,15 +38,13 @@ public:
 private:
     struct State {
         admin::ListLoad load;
-        QList<Json> devices;
+        QList<AdminDevice> devices;
     };
-
-    static std::optional<qint64> idOf(const Json& device);
 
     void load();
     static QString releaseKey(qint64 deviceId);
     static bool isReleasing(qint64 deviceId);
-    void release(const Json& device);
+    void release(const AdminDevice& device);
     void apply();
 
     State state_;

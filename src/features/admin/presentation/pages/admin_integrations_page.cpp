@@ -272,19 +272,13 @@ QStringList AdminIntegrationsPage::shownSections() const {
 }
 
 void AdminIntegrationsPage::loadStatuses() {
-    state_.loadFailed = false;
-    state_.loadError.clear();
+    const int number = state_.load.begin();
     apply();
-    AdminApi().integrationStatuses(this, [this](Result<OrderedMap<QString>> r) {
-        if (!r.ok()) {
-            // Unknown statuses are not shown as the defaults: that would claim
-            // a connection nobody confirmed.
-            state_.loadFailed = true;
-            state_.loadError = r.apiError() ? r.apiError()->message
-                                            : QStringLiteral("Something went wrong on our end. Please try again shortly.");
-            apply();
-            return;
-        }
+    AdminApi().integrationStatuses(this, [this, number](Result<OrderedMap<QString>> r) {
+        if (!state_.load.finish(number, r)) return;
+        // Unknown statuses are not shown as the defaults: that would claim a
+        // connection nobody confirmed.
+        if (!r.ok()) return apply();
         state_.statuses.clear();
         for (const auto& [key, status] : r.value()) state_.statuses.insert(key, status);
         apply();
@@ -315,8 +309,9 @@ QWidget* AdminIntegrationsPage::makeTiles() {
 }
 
 void AdminIntegrationsPage::apply() {
-    error_->setMessage(state_.loadError);
-    error_->setVisible(state_.loadFailed);
+    const bool failed = state_.load.hasFailed();
+    error_->setMessage(loadError());
+    error_->setVisible(failed);
     const int connected = connectedCount();
     if (connected != tilesFor_) {
         tilesFor_ = connected;
@@ -327,7 +322,7 @@ void AdminIntegrationsPage::apply() {
         tiles_ = makeTiles();
         tilesBox_->addWidget(tiles_);
     }
-    tiles_->setVisible(!state_.loadFailed);
+    tiles_->setVisible(!failed);
     for (QWidget* w : chips_) {
         auto* chip = static_cast<CategoryChip*>(w);
         chip->setChipSelected(chip->accessibleName() == state_.filter);
@@ -338,6 +333,6 @@ void AdminIntegrationsPage::apply() {
         IntegrationStatusPill* pill = cards_.value(row.key())->pill();
         pill->setConnected(isConnected(row, state_.statuses));
         // After a failed load only a row saved since has a known status.
-        pill->setVisible(!state_.loadFailed || state_.statuses.contains(row.key()));
+        pill->setVisible(!failed || state_.statuses.contains(row.key()));
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/list_load.h"
 #include "core/services/ordered_map.h"
 #include "features/admin/presentation/pages/admin_integrations_catalogue.h"
 
@@ -30,7 +31,7 @@ public:
 
     QString filter() const { return state_.filter; }
     // The message of a failed status load, empty otherwise.
-    QString loadError() const { return state_.loadError; }
+    QString loadError() const { return state_.load.error().value_or(QString()); }
     int connectedCount() const;
     AdminScaffold* scaffold() const { return scaffold_; }
     // The card of a row (hidden when the filter leaves it out).
@@ -43,8 +44,7 @@ private:
     struct State {
         QString filter = QStringLiteral("All");
         QHash<QString, QString> statuses;
-        bool loadFailed = false;
-        QString loadError;
+        ListLoad load;  // of the statuses; the newest load wins
     };
 
     void loadStatuses();

@@ -32,9 +32,9 @@ const QStringList kStatusLabels{QStringLiteral("Active"), QStringLiteral("Suspen
 // in the window and the user list is read again.
 class EditUserDialog : public AdminDialogBody {
 public:
-    EditUserDialog(qint64 id, const Json& user, std::function<void()> onSaved)
+    EditUserDialog(qint64 id, const AdminUser& user, std::function<void()> onSaved)
         : AdminDialogBody(420), id_(id), onSaved_(std::move(onSaved)) {
-        status_ = admin::text(user, "status").value_or(QStringLiteral("active"));
+        status_ = user.status.value_or(QStringLiteral("active"));
         QVBoxLayout* col = column();
         col->setContentsMargins(24, 20, 20, 22);
         auto* head = new QHBoxLayout;
@@ -50,13 +50,13 @@ public:
         head->addWidget(close_, 0, Qt::AlignVCenter);
         col->addLayout(head);
         col->addSpacing(2);
-        col->addWidget(dashLabel(admin::text(user, "email").value_or(QString()), dash::text(13, 500, dash::mutedColor()),
+        col->addWidget(dashLabel(user.email.value_or(QString()), dash::text(13, 500, dash::mutedColor()),
                                  Label::Overflow::Ellipsis, this));
         col->addSpacing(18);
         col->addWidget(caption(QStringLiteral("Full name")));
         col->addSpacing(6);
         name_ = new AdminTextField(QString(), QStringLiteral("Full name"), this);
-        name_->setText(admin::text(user, "name").value_or(QString()));
+        name_->setText(user.name.value_or(QString()));
         connect(name_->input(), &QLineEdit::returnPressed, this, [this] { save(); });
         col->addWidget(name_);
         col->addSpacing(14);
@@ -151,11 +151,8 @@ private:
     AdminButton* save_;
 };
 
-std::optional<qint64> integerId(const Json& raw) {
-    auto it = raw.find("id");
-    if (it == raw.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<qint64>();
-}
+// The account a row was made from.
+const AdminUser* userOf(const AdminRow& row) { return std::any_cast<AdminUser>(&row->raw()); }
 
 QString statusText(const std::optional<QString>& status) {
     const QString s = status.value_or(QStringLiteral("active"));
@@ -178,17 +175,16 @@ QString AdminUsersPage::positionId(int position) {
     return QStringLiteral("U-") + QString::number(position).rightJustified(2, QLatin1Char('0'));
 }
 
-QList<AdminRow> AdminUsersPage::rowsFor(const QList<Json>& users) {
+QList<AdminRow> AdminUsersPage::rowsFor(const QList<AdminUser>& users) {
     QList<AdminRow> rows;
     for (int i = 0; i < users.size(); ++i) {
-        const Json& u = users.at(i);
-        const std::optional<QString> status = admin::text(u, "status");
+        const AdminUser& u = users.at(i);
         rows << adminRow({AdminCell::identifier(positionId(i + 1)),
-                          AdminCell::name(admin::text(u, "name").value_or(QStringLiteral("\u2014"))),
-                          AdminCell::plain(admin::text(u, "email").value_or(QStringLiteral("\u2014"))),
-                          AdminCell::plain(admin::roleLabel(admin::text(u, "role"))),
-                          AdminCell::pill(statusText(status), admin::statusColor(status)),
-                          AdminCell::plain(admin::joinedDate(admin::text(u, "created_at")))},
+                          AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
+                          AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
+                          AdminCell::plain(admin::roleLabel(u.role)),
+                          AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
+                          AdminCell::plain(admin::joinedDate(u.createdAt))},
                          u);
     }
     return rows;
@@ -208,10 +204,10 @@ void AdminUsersPage::load() {
 }
 
 void AdminUsersPage::editUser(const AdminRow& row) {
-    const std::optional<qint64> id = integerId(row->raw());
-    if (!id) return;
+    const AdminUser* user = userOf(row);
+    if (!user || !user->id) return;
     QPointer<AdminUsersPage> self(this);
-    auto* dialog = new EditUserDialog(*id, row->raw(), [self] {
+    auto* dialog = new EditUserDialog(*user->id, *user, [self] {
         if (self) self->load();
     });
     AdminDialogOptions o;
@@ -222,7 +218,8 @@ void AdminUsersPage::editUser(const AdminRow& row) {
 }
 
 void AdminUsersPage::deleteUser(const AdminRow& row, Callback<bool> done) {
-    const std::optional<qint64> id = integerId(row->raw());
+    const AdminUser* user = userOf(row);
+    const std::optional<qint64> id = user ? user->id : std::nullopt;
     if (!id) {
         done(false);
         return;

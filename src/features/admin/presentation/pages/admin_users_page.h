@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/services/admin_api.h"
 #include "core/services/ordered_map.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 #include "features/admin/presentation/widgets/admin_table.h"
@@ -25,7 +25,7 @@ public:
     explicit AdminUsersPage(QWidget* parent = nullptr);
 
     // The table rows for the accounts, in their order.
-    static QList<AdminRow> rowsFor(const QList<Json>& users);
+    static QList<AdminRow> rowsFor(const QList<AdminUser>& users);
     // "U-01" for the first account, "U-100" for the hundredth.
     static QString positionId(int position);
 
@@ -38,7 +38,7 @@ public:
 private:
     struct State {
         admin::ListLoad load;
-        QList<Json> users;
+        QList<AdminUser> users;
         OrderedMap<qint64> counts{{QStringLiteral("total"), 0}, {QStringLiteral("active"), 0},
                                   {QStringLiteral("suspended"), 0}, {QStringLiteral("banned"), 0}};
     };

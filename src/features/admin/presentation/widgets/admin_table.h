@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json/json.h"
 #include "core/network/api_result.h"
 
 #include <QColor>
@@ -10,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,16 +46,16 @@ struct AdminCell {
 // by the record itself, not by equal contents.
 class AdminRowData {
 public:
-    AdminRowData(QList<AdminCell> cells, Json raw = Json::object()) : cells_(std::move(cells)), raw_(std::move(raw)) {}
+    AdminRowData(QList<AdminCell> cells, std::any raw = {}) : cells_(std::move(cells)), raw_(std::move(raw)) {}
     const QList<AdminCell>& cells() const { return cells_; }
-    const Json& raw() const { return raw_; }
+    const std::any& raw() const { return raw_; }
 
 private:
     QList<AdminCell> cells_;
-    Json raw_;
+    std::any raw_;
 };
 using AdminRow = std::shared_ptr<const AdminRowData>;
-inline AdminRow adminRow(QList<AdminCell> cells, Json raw = Json::object()) {
+inline AdminRow adminRow(QList<AdminCell> cells, std::any raw = {}) {
     return std::make_shared<const AdminRowData>(std::move(cells), std::move(raw));
 }
 

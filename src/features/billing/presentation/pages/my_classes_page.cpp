@@ -6,6 +6,7 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -127,8 +128,12 @@ const QStringList& MyClassesPage::catalogue() {
 
 MyClassesPage::MyClassesPage(QWidget* parent) : QWidget(parent) {
     progress_ = account::progressBlock(60, 60);
-    failed_ = new DashEmptyState(QStringLiteral("cloud_off_rounded"), QStringLiteral("Couldn\u2019t load"),
-                                 QStringLiteral("Check your connection and try again."));
+    auto* retry = new AdminButton(QStringLiteral("Retry"), QString(), AdminButton::filled(dash::accent), [this] { load(); });
+    failed_ = dashColumn({new DashEmptyState(QStringLiteral("cloud_off_rounded"), QStringLiteral("Couldn\u2019t load"),
+                                             QStringLiteral("Check your connection and try again.")),
+                          retry},
+                         12);
+    failed_->layout()->setAlignment(retry, Qt::AlignHCenter);
     cards_ = dashColumn({planCard(), classesCard(), addCard()}, 20);
     auto* scaffold = new DashScaffold({progress_, failed_, cards_});
     auto* box = new QVBoxLayout(this);
@@ -175,9 +180,11 @@ QWidget* MyClassesPage::addCard() {
 
 void MyClassesPage::apply() {
     const State& s = state_;
-    progress_->setVisible(s.loading);
-    failed_->setVisible(!s.loading && !s.entitlements);
-    cards_->setVisible(!s.loading && s.entitlements);
+    // A reload keeps the cards until it ends; a failed load shows no figures,
+    // not even those of an earlier one.
+    progress_->setVisible(s.load.isLoading() && !s.entitlements);
+    failed_->setVisible(s.load.hasFailed());
+    cards_->setVisible(!s.load.hasFailed() && s.entitlements);
     if (!s.entitlements) return;
     const Entitlements& e = *s.entitlements;
     // Hiding the old chips lets Qt move the focus on along the chain (to the
@@ -235,8 +242,10 @@ void MyClassesPage::chainTabOrder() {
 }
 
 void MyClassesPage::load() {
-    service_.me(this, [this](Result<Entitlements> r) {
-        state_.loading = false;
+    const int number = state_.load.begin();
+    apply();
+    service_.me(this, [this, number](Result<Entitlements> r) {
+        if (!state_.load.finish(number, r)) return;
         if (r.ok()) state_.entitlements = r.value();
         apply();
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/list_load.h"
 #include "core/services/billing_service.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class DashStatusChip;
-class DashEmptyState;
 class QVBoxLayout;
 
 namespace account {
@@ -36,7 +36,7 @@ public:
 
 private:
     struct State {
-        bool loading = true;
+        ListLoad load;  // the newest load wins
         std::optional<Entitlements> entitlements;
     };
 
@@ -58,7 +58,7 @@ private:
     State state_;
 
     QWidget* progress_;
-    DashEmptyState* failed_;
+    QWidget* failed_;  // "Couldn't load" with "Retry"
     QWidget* cards_;
     ui::Label* planName_ = nullptr;
     ui::Label* allowance_ = nullptr;

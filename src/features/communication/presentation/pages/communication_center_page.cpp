@@ -8,6 +8,7 @@
 #include "core/ui/lazy_column.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/communication/presentation/pages/chat_screen.h"
 #include "features/communication/presentation/widgets/announcement_dialog.h"
@@ -214,6 +215,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget* parent) : QWidget(pare
 
     tabs_ = new SegmentedTabs([this](int i) { setTab(i); });
     progress_ = account::progressBlock(60, 60);
+    failed_ = new AdminErrorCard([this] { load(); });
     noThreads_ = new DashEmptyState(QStringLiteral("forum_rounded"), QStringLiteral("No conversations"),
                                     QStringLiteral("Tap \u201CNew\u201D to message someone in your organization."));
     noAnnouncements_ = new DashEmptyState(QStringLiteral("campaign_rounded"), QStringLiteral("No announcements"),
@@ -226,7 +228,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget* parent) : QWidget(pare
     announcementBox_ = new ui::LazyColumn;
     announcementBox_->setGap(12);
     auto* scaffold = new DashScaffold(
-        {tabs_, dashGap(18), progress_, noThreads_, threadCard_, noAnnouncements_, announcementBox_}, actions);
+        {tabs_, dashGap(18), progress_, failed_, noThreads_, threadCard_, noAnnouncements_, announcementBox_}, actions);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(scaffold);
@@ -240,19 +242,17 @@ void CommunicationCenterPage::setTab(int tab) {
 }
 
 void CommunicationCenterPage::load() {
-    state_.loading = true;
-    const int generation = ++state_.generation;
+    const int number = state_.load.begin();
     apply();
     // Conversations first, then announcements; both or neither are stored.
-    service_.threads(this, [this, generation](Result<QList<ChatThread>> t) {
-        if (generation != state_.generation) return;
+    service_.threads(this, [this, number](Result<QList<ChatThread>> t) {
         if (!t.ok()) {
-            state_.loading = false;
-            return apply();
+            if (state_.load.finish(number, t)) apply();
+            return;
         }
-        service_.announcements(this, [this, generation, threads = t.value()](Result<QList<Announcement>> a) {
-            if (generation != state_.generation) return;
-            state_.loading = false;
+        if (!state_.load.isNewest(number)) return;
+        service_.announcements(this, [this, number, threads = t.value()](Result<QList<Announcement>> a) {
+            if (!state_.load.finish(number, a)) return;
             if (a.ok()) {
                 state_.threads = threads;
                 state_.announcements = a.value();
@@ -273,9 +273,12 @@ void CommunicationCenterPage::apply() {
         fillThreads();
         fillAnnouncements();
     }
-    progress_->setVisible(s.loading);
-    const bool messages = !s.loading && s.tab == 0;
-    const bool announcements = !s.loading && s.tab == 1;
+    progress_->setVisible(s.load.isLoading());
+    // A failed load is no empty list: it says so, with "Retry", on both tabs.
+    failed_->setVisible(s.load.hasFailed());
+    if (s.load.hasFailed()) failed_->setMessage(*s.load.error());
+    const bool messages = s.load.isLoaded() && s.tab == 0;
+    const bool announcements = s.load.isLoaded() && s.tab == 1;
     noThreads_->setVisible(messages && s.threads.isEmpty());
     threadCard_->setVisible(messages && !s.threads.isEmpty());
     noAnnouncements_->setVisible(announcements && s.announcements.isEmpty());

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/network/list_load.h"
 #include "core/services/communication_service.h"
 
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+class AdminErrorCard;
 class DashEmptyState;
 class QVBoxLayout;
 namespace ui {
@@ -27,11 +29,10 @@ public:
 private:
     struct State {
         int tab = 0;  // 0: Messages, 1: Announcements
-        bool loading = true;
+        ListLoad load;  // both lists; the newest load wins
         QList<ChatThread> threads;
         QList<Announcement> announcements;
-        int version = 0;     // counts the lists stored, so the rows are made once per load
-        int generation = 0;  // the newest load; older answers are dropped
+        int version = 0;  // counts the lists stored, so the rows are made once per load
     };
 
     void load();
@@ -50,6 +51,7 @@ private:
     QWidget* postButton_;
     QWidget* tabs_;  // the two segments
     QWidget* progress_;
+    AdminErrorCard* failed_;
     DashEmptyState* noThreads_;
     DashEmptyState* noAnnouncements_;
     QWidget* threadCard_;

@@ -1,7 +1,9 @@
 #include "features/marketplace/presentation/widgets/earnings_sheet.h"
 
+#include "core/network/list_load.h"
 #include "core/ui/label.h"
 #include "core/ui/ui_helpers.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/billing/presentation/widgets/account_parts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
@@ -79,17 +81,25 @@ public:
         b->addSpacing(18);
         b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(20, 800)));
         b->addSpacing(16);
+        // A failed read shows no figures: zeros would read as the server's.
+        failed_ = new AdminErrorCard([this] { load(); }, body_);
+        b->addWidget(failed_);
+        figures_ = new QWidget(body_);
+        auto* f = new QVBoxLayout(figures_);
+        f->setContentsMargins(0, 0, 0, 0);
+        f->setSpacing(0);
         balance_ = new BalanceCard;
-        b->addWidget(balance_);
-        b->addSpacing(22);
+        f->addWidget(balance_);
+        f->addSpacing(22);
         heading_ = dashLabel(QString(), dash::text(16, 800));
-        b->addWidget(heading_);
-        b->addSpacing(8);
+        f->addWidget(heading_);
+        f->addSpacing(8);
         none_ = dashLabel(QStringLiteral("You haven\u2019t published any resources yet."),
                           dash::text(13.5, 400, dash::mutedColor()));
-        b->addWidget(none_);
+        f->addWidget(none_);
         listings_ = dashColumn({});
-        b->addWidget(listings_);
+        f->addWidget(listings_);
+        b->addWidget(figures_);
         col->addWidget(body_);
         apply();
         load();
@@ -98,9 +108,16 @@ public:
 private:
     // Earnings first; the listings only after they arrived; both or nothing.
     void load() {
-        service_.earnings(this, [this](Result<SellerEarnings> e) {
-            if (!e.ok()) return done();
-            service_.mine(this, [this, earnings = e.value()](Result<QList<MarketResource>> m) {
+        const int number = load_.begin();
+        apply();
+        service_.earnings(this, [this, number](Result<SellerEarnings> e) {
+            if (!e.ok()) {
+                if (load_.finish(number, e)) apply();
+                return;
+            }
+            if (!load_.isNewest(number)) return;
+            service_.mine(this, [this, number, earnings = e.value()](Result<QList<MarketResource>> m) {
+                if (!load_.finish(number, m)) return;
                 if (m.ok()) {
                     earnings_ = earnings;
                     listingList_ = m.value();
@@ -110,7 +127,8 @@ private:
         });
     }
     void done() {
-        loading_ = false;
+        // "Retry" after a failed listings read fills the list afresh.
+        qDeleteAll(listings_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
         for (int i = 0; i < std::min<qsizetype>(kListingsShown, listingList_.size()); ++i)
             listings_->layout()->addWidget(listingRow(listingList_[i]));
         for (QWidget* w : listings_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->show();
@@ -118,8 +136,11 @@ private:
     }
 
     void apply() {
-        progress_->setVisible(loading_);
-        body_->setVisible(!loading_);
+        progress_->setVisible(load_.isLoading());
+        body_->setVisible(!load_.isLoading());
+        failed_->setVisible(load_.hasFailed());
+        if (load_.hasFailed()) failed_->setMessage(*load_.error());
+        figures_->setVisible(load_.isLoaded());
         balance_->display(earnings_.value_or(SellerEarnings()));
         heading_->setText(QStringLiteral("Your listings (") + QString::number(listingList_.size()) + QLatin1Char(')'));
         none_->setVisible(listingList_.isEmpty());
@@ -129,10 +150,12 @@ private:
     MarketplaceService service_;
     std::optional<SellerEarnings> earnings_;
     QList<MarketResource> listingList_;
-    bool loading_ = true;
+    ListLoad load_;
 
     QWidget* progress_;
     QWidget* body_;
+    AdminErrorCard* failed_;
+    QWidget* figures_;
     BalanceCard* balance_;
     ui::Label* heading_;
     ui::Label* none_;

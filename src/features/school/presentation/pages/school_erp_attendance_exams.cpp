@@ -1,7 +1,6 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 
 #include "features/admin/presentation/widgets/admin_controls.h"
@@ -10,9 +9,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QVBoxLayout>
-
-using school_erp::textAt;
-using school_erp::textOr;
 
 namespace {
 
@@ -72,7 +68,7 @@ QWidget* SchoolErpPage::attendanceTab() {
     // An entry without an integer id cannot be marked or sent: it has no row.
     QList<qsizetype> markable;
     for (qsizetype i = 0; i < s_.attendance.size(); ++i)
-        if (school_erp::idAt(s_.attendance.at(i))) markable.append(i);
+        if (s_.attendance.at(i).id) markable.append(i);
     return erpRecordSection(
         QStringLiteral("Today · ") + s_.today,
         new DashActionButton(QStringLiteral("save_rounded"), QStringLiteral("Save"), [this] { saveAttendance(); }),
@@ -84,14 +80,14 @@ QWidget* SchoolErpPage::attendanceTab() {
         });
 }
 
-QWidget* SchoolErpPage::attendanceRow(const Json& entry) {
-    const qint64 id = school_erp::idAt(entry).value_or(0);
-    const QString name = textOr(entry, "name");
+QWidget* SchoolErpPage::attendanceRow(const AttendanceEntry& entry) {
+    const qint64 id = entry.id.value_or(0);
+    const QString name = entry.name;
     auto* row = new QWidget;
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 10, 0, 10);
     box->setSpacing(0);
-    box->addWidget(dashLabel(name + kDot + textOr(entry, "grade"), dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
+    box->addWidget(dashLabel(name + kDot + entry.grade, dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
                    1);
     QList<QPointer<ErpMarkChip>> chips;
     for (const MarkKind& kind : kMarks) {
@@ -154,12 +150,11 @@ QWidget* SchoolErpPage::examsTab() {
         });
 }
 
-QWidget* SchoolErpPage::examRow(const Json& result) {
+QWidget* SchoolErpPage::examRow(const ExamResult& result) {
     return erpRow(nullptr,
-                  erpTwoLines(textOr(result, "student") + kDot + textOr(result, "subject"),
-                              textOr(result, "term") + kDot + textOr(result, "grade")),
-                  {dashLabel(textOr(result, "score"), dash::text(15, 800), ui::Label::Overflow::Clip),
-                   new ErpDisc(textAt(result, "grade_letter").value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13)});
+                  erpTwoLines(result.student + kDot + result.subject, result.term + kDot + result.grade),
+                  {dashLabel(result.score, dash::text(15, 800), ui::Label::Overflow::Clip),
+                   new ErpDisc(result.gradeLetter.value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13)});
 }
 
 void SchoolErpPage::addExamDialog() {

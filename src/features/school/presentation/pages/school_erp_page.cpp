@@ -7,7 +7,6 @@
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 
 #include <QHBoxLayout>
@@ -49,13 +48,16 @@ QWidget* statTile(const QString& icon, const QColor& accent, const QString& labe
 
 // The seven answers of one load, applied together or not at all.
 struct SchoolErpPage::Loaded {
+    static constexpr int reads = 7;
+    int answered = 0;
+    bool failed = false;
     SchoolDashboard dash;
     QList<StudentRec> students;
     QList<InvoiceRec> invoices;
-    QList<Json> attendance;
-    QList<Json> exams;
-    QList<Json> staff;
-    Json payroll;
+    QList<AttendanceEntry> attendance;
+    QList<ExamResult> exams;
+    QList<StaffMember> staff;
+    SchoolPayroll payroll;
 };
 
 SchoolErpPage::SchoolErpPage(QWidget* parent) : QWidget(parent) {
@@ -89,32 +91,30 @@ void SchoolErpPage::selectTab(int index) {
     apply();
 }
 
+// The seven reads go out at once. The load ends when all have answered; the
+// first failure ends it at once, and nothing of it is applied.
 void SchoolErpPage::loadAll() {
     const int generation = s_.load.begin();
     apply();
-    loadStep(generation, std::make_shared<Loaded>(), 0);
-}
-
-// Each call starts when the one before it has answered; the first failure
-// ends the load and nothing of it is applied.
-void SchoolErpPage::loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step) {
-    auto into = [this, generation, loaded, step](auto& slot) {
-        return [this, generation, loaded, step, &slot](auto r) {
-            if (!r.ok()) return loadFailed(generation, r.apiError());
+    auto loaded = std::make_shared<Loaded>();
+    auto into = [this, generation, loaded](auto& slot) {
+        return [this, generation, loaded, &slot](auto r) {
+            if (loaded->failed) return;
+            if (!r.ok()) {
+                loaded->failed = true;
+                return loadFailed(generation, r.apiError());
+            }
             slot = std::move(r.value());
-            loadStep(generation, loaded, step + 1);
+            if (++loaded->answered == Loaded::reads) loadEnded(generation, loaded);
         };
     };
-    switch (step) {
-    case 0: return service_.dashboard(this, into(loaded->dash));
-    case 1: return service_.students(this, into(loaded->students));
-    case 2: return service_.fees(this, into(loaded->invoices));
-    case 3: return service_.attendance(s_.today, this, into(loaded->attendance));
-    case 4: return service_.exams(this, into(loaded->exams));
-    case 5: return service_.staff(this, into(loaded->staff));
-    case 6: return service_.payroll(period(), this, into(loaded->payroll));
-    default: return loadEnded(generation, loaded);
-    }
+    service_.dashboard(this, into(loaded->dash));
+    service_.students(this, into(loaded->students));
+    service_.fees(this, into(loaded->invoices));
+    service_.attendance(s_.today, this, into(loaded->attendance));
+    service_.exams(this, into(loaded->exams));
+    service_.staff(this, into(loaded->staff));
+    service_.payroll(period(), this, into(loaded->payroll));
 }
 
 void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loaded) {
@@ -126,15 +126,11 @@ void SchoolErpPage::loadEnded(int generation, const std::shared_ptr<Loaded>& loa
     s_.attendance = std::move(loaded->attendance);
     s_.exams = std::move(loaded->exams);
     s_.staff = std::move(loaded->staff);
-    s_.payroll = loaded->payroll.is_object() ? std::move(loaded->payroll) : Json::object();
+    s_.payroll = std::move(loaded->payroll);
     s_.marks.clear();
     s_.markOf.clear();
-    for (const Json& entry : s_.attendance) {
-        const auto id = school_erp::idAt(entry);
-        const auto status = entry.is_object() ? entry.find("status") : entry.end();
-        if (id && status != entry.end() && status->is_string())
-            s_.marks.append({*id, qstr(status->get<std::string>())});
-    }
+    for (const AttendanceEntry& entry : s_.attendance)
+        if (entry.id && entry.status) s_.marks.append({*entry.id, *entry.status});
     for (const auto& [id, status] : s_.marks) s_.markOf.insert(id, status);
     ++dataVersion_;
     apply();
@@ -224,6 +220,11 @@ ui::Tappable* SchoolErpPage::guarded(ui::Tappable* control, const QString& busyK
     control->setProperty(kBusyKey, busyKey);
     control->setBusy(isBusy(busyKey));
     return control;
+}
+
+std::optional<QString> SchoolErpPage::given(const QString& typed) {
+    const QString t = typed.trimmed();
+    return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
 QString SchoolErpPage::processKey(const QString& busyKey) { return QStringLiteral("school:") + busyKey; }

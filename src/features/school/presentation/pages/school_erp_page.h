@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/json/json.h"
 #include "core/network/list_load.h"
 #include "core/services/school_service.h"
 
@@ -24,7 +23,7 @@ class Tappable;
 
 // The school administrator's one screen for the school's records at
 // "/school-erp": six tabs (Overview, Students, Fees, Attendance, Exams, HR)
-// over data loaded in one pass when the page opens and again after every
+// over seven lists read at once when the page opens and again after every
 // change it makes. It checks no role: the server decides. Laid out by its own
 // width (the page frame's padding and the figure grid).
 class SchoolErpPage : public QWidget {
@@ -53,18 +52,17 @@ private:
         SchoolDashboard dash;
         QList<StudentRec> students;
         QList<InvoiceRec> invoices;
-        QList<Json> attendance;
+        QList<AttendanceEntry> attendance;
         QList<std::pair<qint64, QString>> marks;
         QHash<qint64, QString> markOf;  // the same marks by student
-        QList<Json> exams;
-        QList<Json> staff;
-        Json payroll = Json::object();
+        QList<ExamResult> exams;
+        QList<StaffMember> staff;
+        SchoolPayroll payroll;
         QString today;
     };
     struct Loaded;
 
     void loadAll();
-    void loadStep(int generation, const std::shared_ptr<Loaded>& loaded, int step);
     void loadEnded(int generation, const std::shared_ptr<Loaded>& loaded);
     void loadFailed(int generation, const ApiException* error);
     // Rebuilds the tab content when the tab, the loading state or the data
@@ -82,10 +80,12 @@ private:
     QWidget* hrTab();
     QWidget* studentRow(const StudentRec& student);
     QWidget* invoiceRow(const InvoiceRec& invoice);
-    QWidget* attendanceRow(const Json& entry);
-    QWidget* examRow(const Json& result);
-    QWidget* staffRow(const Json& member);
-    QWidget* payslipRow(const Json& payslip);
+    QWidget* attendanceRow(const AttendanceEntry& entry);
+    QWidget* examRow(const ExamResult& result);
+    QWidget* staffRow(const StaffMember& member);
+    QWidget* payslipRow(const Payslip& payslip);
+    // A typed value that is sent only when something is left after trimming.
+    static std::optional<QString> given(const QString& typed);
 
     void enrollDialog();
     void invoiceDialog(const StudentRec& student);

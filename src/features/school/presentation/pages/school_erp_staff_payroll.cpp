@@ -3,15 +3,10 @@
 #include "core/ui/icons.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-
-using school_erp::centsAt;
-using school_erp::given;
-using school_erp::textOr;
 
 namespace {
 
@@ -23,14 +18,6 @@ QString wholeDollars(qint64 cents) {
     const quint64 magnitude = cents < 0 ? quint64(0) - quint64(cents) : quint64(cents);
     const quint64 dollars = (magnitude + 50) / 100;
     return (cents < 0 && dollars > 0 ? QStringLiteral("-") : QString()) + QString::number(dollars);
-}
-
-QList<Json> payslipsOf(const Json& payroll) {
-    QList<Json> out;
-    const auto it = payroll.find("payslips");
-    if (it != payroll.end() && it->is_array())
-        for (const Json& p : *it) out.append(p);
-    return out;
 }
 
 }  // namespace
@@ -46,13 +33,13 @@ QWidget* SchoolErpPage::hrTab() {
                                       QStringLiteral("Add staff to run payroll."));
         });
 
-    const QList<Json> payslips = payslipsOf(s_.payroll);
+    const QList<Payslip> payslips = s_.payroll.payslips;
     auto* right = new QWidget;
     auto* box = new QHBoxLayout(right);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
     if (!payslips.isEmpty())
-        box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(centsAt(s_.payroll, "total_net_cents")),
+        box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(s_.payroll.totalNetCents),
                                  dash::text(14, 700), ui::Label::Overflow::Clip));
     box->addWidget(
         guarded(new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }),
@@ -65,21 +52,19 @@ QWidget* SchoolErpPage::hrTab() {
     return dashColumn({staff, dashGap(18), payroll});
 }
 
-QWidget* SchoolErpPage::staffRow(const Json& member) {
-    const QString salary =
-        QStringLiteral("$") + wholeDollars(centsAt(member, "salary_cents")) + QStringLiteral("/mo");
-    return erpRow(nullptr,
-                  erpTwoLines(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department")),
+QWidget* SchoolErpPage::staffRow(const StaffMember& member) {
+    const QString salary = QStringLiteral("$") + wholeDollars(member.salaryCents) + QStringLiteral("/mo");
+    return erpRow(nullptr, erpTwoLines(member.name, member.position + kDot + member.department),
                   {dashLabel(salary, dash::text(14, 700), ui::Label::Overflow::Clip)});
 }
 
-QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
-    const QString staff = textOr(payslip, "staff");
-    const QString sub = QStringLiteral("gross ") + formatUsdCents(centsAt(payslip, "gross_cents")) +
-                        QStringLiteral(" · net ") + formatUsdCents(centsAt(payslip, "net_cents"));
+QWidget* SchoolErpPage::payslipRow(const Payslip& payslip) {
+    const QString staff = payslip.staff;
+    const QString sub = QStringLiteral("gross ") + formatUsdCents(payslip.grossCents) + QStringLiteral(" · net ") +
+                        formatUsdCents(payslip.netCents);
     QWidget* right = nullptr;
-    const auto id = school_erp::idAt(payslip);
-    if (textOr(payslip, "status") == QLatin1String("paid")) {
+    const std::optional<qint64> id = payslip.id;
+    if (payslip.status == QLatin1String("paid")) {
         auto* check = new ui::Icon(QStringLiteral("check_circle_rounded"), 22, dash::green);
         check->setAccessibleName(QStringLiteral("Paid"));
         right = check;

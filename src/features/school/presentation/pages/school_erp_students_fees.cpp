@@ -2,11 +2,7 @@
 
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
-#include "features/school/presentation/pages/school_erp_values.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
-
-using school_erp::given;
-
 
 namespace {
 
