@@ -6,8 +6,8 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
-#include "features/billing/presentation/widgets/account_parts.h"
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QApplication>
@@ -126,7 +126,7 @@ const QStringList& MyClassesPage::catalogue() {
 }
 
 MyClassesPage::MyClassesPage(QWidget* parent) : QWidget(parent) {
-    progress_ = account::progressBlock(60, 60);
+    progress_ = dash::progressBlock(60, 60);
     failed_ = new DashEmptyState(QStringLiteral("cloud_off_rounded"), QStringLiteral("Couldn\u2019t load"),
                                  QStringLiteral("Check your connection and try again."));
     cards_ = dashColumn({planCard(), classesCard(), addCard()}, 20);
@@ -150,7 +150,7 @@ QWidget* MyClassesPage::planCard() {
     planName_ = dashLabel(QString(), dash::text(17, 800));
     allowance_ = dashLabel(QString(), dash::text(13.5, 400, dash::mutedColor()));
     row->addWidget(dashColumn({planName_, allowance_}, 4), 1);
-    upgrade_ = new account::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
+    upgrade_ = new dash::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
     row->addWidget(upgrade_);
     return new DashCard(content);
 }
