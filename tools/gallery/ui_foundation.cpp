@@ -138,7 +138,7 @@ protected:
         const QRectF card(420, 0, 120, 80);
         ui::paintCard(p, card, t);
         const QRectF pill(0, 70, 90, 26);
-        QColor tint = ui::brand::success;
+        QColor tint = palette::green;
         tint.setAlphaF(0.13f);
         ui::paintPill(p, pill, tint);
         // The green reads on its tint over the card or the page.
@@ -147,7 +147,7 @@ protected:
                                     float(ground.greenF() * 0.87 + tint.greenF() * 0.13),
                                     float(ground.blueF() * 0.87 + tint.blueF() * 0.13));
         };
-        p.setPen(ui::readableOn(ui::readableOn(ui::brand::success, tinted(t.card.color), 4.6),
+        p.setPen(ui::readableOn(ui::readableOn(palette::green, tinted(t.card.color), 4.6),
                                 tinted(t.scaffoldBackground), 4.6));
         p.setFont(t.text.labelMedium.font(currentTextScale()));
         p.drawText(pill, Qt::AlignCenter, QStringLiteral("paid"));
@@ -227,7 +227,7 @@ QUORVIN_GALLERY("ui/tappable", 0, controls, showControlStates);
 QUORVIN_GALLERY("ui/painters", 0, [] { return new PainterSheet; });
 QUORVIN_GALLERY("ui/snack_bar", 480, page, [](QWidget* w) { ui::OverlayHost::of(w)->showSnack(QStringLiteral("Saved <b>&</b> done — shown as typed")); }, 200);
 QUORVIN_GALLERY("ui/snack_bar_danger", 480, page, [](QWidget* w) {
-    ui::OverlayHost::of(w)->showSnack(QStringLiteral("Cannot reach the server. Is the API running?"), {ui::brand::danger, 4000});
+    ui::OverlayHost::of(w)->showSnack(QStringLiteral("Cannot reach the server. Is the API running?"), {palette::red, 4000});
 }, 200);
 QUORVIN_GALLERY("ui/dialog", 560, page, [](QWidget* w) {
     ui::DialogOptions o;

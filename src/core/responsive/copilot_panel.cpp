@@ -56,7 +56,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        auto* i = new ui::Icon(icon, 20, ui::ThemeColor(ui::brand::primary), this);
+        auto* i = new ui::Icon(icon, 20, ui::ThemeColor(palette::accent), this);
         inert(i);
         row->addWidget(i, 0, Qt::AlignTop);
         auto* l = new ui::Label(text, ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(500), this);
@@ -97,7 +97,7 @@ public:
 
 protected:
     void paintContent(QPainter& p) override {
-        QColor fill = ui::brand::primary;
+        QColor fill = palette::accent;
         if (!isEnabled()) fill.setAlphaF(0.45f);
         ui::paintRoundedRect(p, QRectF(rect()), 10, fill);
         ui::paintIcon(p, QRectF(rect()), QStringLiteral("send_rounded"), 18, Qt::white);

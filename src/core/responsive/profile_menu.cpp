@@ -51,7 +51,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         row->setSpacing(12);
-        const ui::ThemeColor colour = entry.danger ? ui::ThemeColor(ui::brand::danger) : ui::ThemeColor::onSurface();
+        const ui::ThemeColor colour = entry.danger ? ui::ThemeColor(palette::red) : ui::ThemeColor::onSurface();
         auto* icon = new ui::Icon(entry.icon, 20, entry.danger ? colour : muted, this);
         inert(icon);
         row->addWidget(icon);
@@ -301,7 +301,7 @@ public:
 protected:
     void paintContent(QPainter& p) override {
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (filled_) ui::paintRoundedRect(p, r, 12, danger_ ? ui::brand::danger : ui::brand::primary);
+        if (filled_) ui::paintRoundedRect(p, r, 12, danger_ ? palette::red : palette::accent);
         else ui::paintRoundedRect(p, r, 12, Qt::NoBrush, currentTheme().colors.outline, 1);
     }
 
@@ -317,11 +317,11 @@ public:
         setFixedHeight(36);
         setCornerRadius(10);
         setAccessibleName(text);
-        setFeedbackColor(ui::brand::primary);
+        setFeedbackColor(palette::accent);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(8, 0, 8, 0);
         auto* l = label(text, ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(700)
-                                  .withColor(ui::ThemeColor(ui::brand::primary)), this);
+                                  .withColor(ui::ThemeColor(palette::accent)), this);
         l->setAlignment(Qt::AlignCenter);
         row->addWidget(l);
         setOnTap(std::move(onTap));
@@ -368,12 +368,12 @@ protected:
         if (o == badge_ && e->type() == QEvent::Paint) {
             QPainter p(badge_);
             p.setRenderHint(QPainter::Antialiasing);
-            QColor pale = ui::brand::danger;
+            QColor pale = palette::red;
             pale.setAlphaF(0.12f);
             p.setPen(Qt::NoPen);
             p.setBrush(pale);
             p.drawEllipse(QRectF(badge_->rect()));
-            ui::paintIcon(p, QRectF(badge_->rect()), QStringLiteral("logout_rounded"), 30, ui::brand::danger);
+            ui::paintIcon(p, QRectF(badge_->rect()), QStringLiteral("logout_rounded"), 30, palette::red);
         }
         return false;
     }
@@ -418,7 +418,7 @@ UpgradeCard::UpgradeCard(QWidget* parent) : QWidget(parent) {
     col->setSpacing(6);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
-    auto* crown = new ui::Icon(QStringLiteral("workspace_premium_rounded"), 20, ui::ThemeColor(QColor(0xFFFFC107)), this);
+    auto* crown = new ui::Icon(QStringLiteral("workspace_premium_rounded"), 20, ui::ThemeColor(palette::crown), this);
     row->addWidget(crown, 0, Qt::AlignTop);
     auto* title = new ui::Label(QStringLiteral("Upgrade to Premium"),
                                 ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(800).withColor(Qt::white), this);
@@ -436,7 +436,7 @@ void UpgradeCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(rect());
-    ui::paintRoundedRect(p, r, 16, ui::linearGradient(r, QColor(0xFF4B36E6), QColor(0xFF6D3DF5), ui::topLeft, ui::bottomRight));
+    ui::paintRoundedRect(p, r, 16, ui::linearGradient(r, palette::heroStart, palette::violet, ui::topLeft, ui::bottomRight));
 }
 
 }  // namespace shell

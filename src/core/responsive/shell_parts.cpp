@@ -36,13 +36,13 @@ QColor withAlpha(QColor c, double a) {
 // on the dark theme.
 ui::ThemeColor selectedColor(double tint, double ratio = 4.5) {
     return ui::ThemeColor::from([tint, ratio](const ThemeData& t) {
-        const QColor under = withAlpha(ui::brand::primary, tint);
+        const QColor under = withAlpha(palette::accent, tint);
         const QColor s = t.colors.surface;
         const double a = under.alphaF();
         const QColor bg = QColor::fromRgbF(float(under.redF() * a + s.redF() * (1 - a)),
                                            float(under.greenF() * a + s.greenF() * (1 - a)),
                                            float(under.blueF() * a + s.blueF() * (1 - a)));
-        return ui::readableOn(ui::brand::primary, bg, ratio + 0.15);
+        return ui::readableOn(palette::accent, bg, ratio + 0.15);
     });
 }
 
@@ -125,7 +125,7 @@ void Pill::paintEvent(QPaintEvent*) {
         fg = Qt::white;
         bg = withAlpha(Qt::white, 0.22);
     } else {
-        fg = danger_ ? ui::brand::danger : ui::brand::primary;
+        fg = danger_ ? palette::red : palette::accent;
         bg = withAlpha(fg, 0.12);
     }
     ui::paintPill(p, QRectF(rect()), bg);
@@ -185,7 +185,7 @@ void HeaderIcon::paintContent(QPainter& p) {
     const double h = std::min(double(height()) / 2, std::max(16.0, std::ceil(fm.height() + 2)));
     const double w = std::min(width() - 1.0, std::max(h, fm.horizontalAdvance(*badge_) + 8));
     const QRectF dot(width() - w - 1, 2, w, h);
-    ui::paintPill(p, dot, ui::brand::danger);
+    ui::paintPill(p, dot, palette::red);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(dot, Qt::AlignCenter, *badge_);
@@ -424,20 +424,20 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setCornerRadius(12);
         setAccessibleName(QStringLiteral("AI Assistant"));
-        setFeedbackColor(ui::brand::primary);
+        setFeedbackColor(palette::accent);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 16, 0);
         row->setSpacing(8);
-        row->addWidget(icon(QStringLiteral("auto_awesome_rounded"), 18, ui::ThemeColor(ui::brand::primary), this));
+        row->addWidget(icon(QStringLiteral("auto_awesome_rounded"), 18, ui::ThemeColor(palette::accent), this));
         row->addWidget(label(QStringLiteral("AI Assistant"),
-                             ui::ThemeTextStyle(&TextTheme::labelLarge).withColor(ui::ThemeColor(ui::brand::primary)),
+                             ui::ThemeTextStyle(&TextTheme::labelLarge).withColor(ui::ThemeColor(palette::accent)),
                              this));
         setOnTap(std::move(onTap));
     }
 
 protected:
     void paintContent(QPainter& p) override {
-        ui::paintRoundedRect(p, QRectF(rect()), 12, withAlpha(ui::brand::primary, 0.10));
+        ui::paintRoundedRect(p, QRectF(rect()), 12, withAlpha(palette::accent, 0.10));
     }
 };
 
@@ -578,7 +578,7 @@ void BottomItem::restyle() {
 
 void BottomItem::paintContent(QPainter& p) {
     if (amount_ <= 0) return;
-    ui::paintRoundedRect(p, QRectF(rect()).adjusted(4, 4, -4, -4), 14, withAlpha(ui::brand::primary, 0.10 * amount_));
+    ui::paintRoundedRect(p, QRectF(rect()).adjusted(4, 4, -4, -4), 14, withAlpha(palette::accent, 0.10 * amount_));
 }
 
 namespace {
@@ -668,7 +668,7 @@ DrawerItem::DrawerItem(const Nav& nav, bool selected, std::function<void()> onTa
 std::optional<QString> DrawerItem::pillText() const { return pill_; }
 
 void DrawerItem::paintContent(QPainter& p) {
-    if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 10, withAlpha(ui::brand::primary, 0.10));
+    if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 10, withAlpha(palette::accent, 0.10));
 }
 
 AppDrawer::AppDrawer(const std::vector<Nav>& navs, const AppUser& user, const QString& location, NavTap onTap,

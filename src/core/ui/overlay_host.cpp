@@ -60,7 +60,7 @@ SnackColours snackColours(const SnackOptions& options) {
     const QColor text = themed.isValid() ? themed : QColor(Qt::white);
     if (!options.background) {
         const QColor c = currentTheme().snackBar.background;
-        return {c.isValid() ? c : QColor(0xFF1A1A2E), text};
+        return {c.isValid() ? c : palette::snackInk, text};
     }
     const QColor own = *options.background;
     if (contrastRatio(text, own) >= 4.5) return {own, text};
@@ -69,7 +69,7 @@ SnackColours snackColours(const SnackOptions& options) {
         const QColor darker = QColor::fromRgbF(float(own.redF() * k), float(own.greenF() * k), float(own.blueF() * k));
         if (contrastRatio(text, darker) >= 4.5) return {darker, text};
     }
-    const QColor ink(0xFF1A1A2E);
+    const QColor ink = palette::snackInk;
     return {own, contrastRatio(ink, own) >= contrastRatio(text, own) ? ink : text};
 }
 

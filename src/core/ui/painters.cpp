@@ -25,8 +25,14 @@ QLinearGradient linearGradient(const QRectF& rect, const QColor& from, const QCo
     return g;
 }
 
+QColor mix(const QColor& a, const QColor& b, double t) {
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
 QLinearGradient brandGradient(const QRectF& rect, QPointF begin, QPointF end) {
-    return linearGradient(rect, brand::gradientStart, brand::gradientEnd, begin, end);
+    return linearGradient(rect, palette::gradientStart, palette::violet, begin, end);
 }
 
 QPainterPath roundedPath(const QRectF& rect, double radius) {
@@ -214,7 +220,7 @@ void paintPill(QPainter& p, const QRectF& rect, const QBrush& fill, const QColor
 }
 
 QColor focusRingColor(const ThemeData& theme) {
-    return theme.colors.primary.isValid() ? theme.colors.primary : brand::primary;
+    return theme.colors.primary.isValid() ? theme.colors.primary : palette::accent;
 }
 
 void paintFocusRing(QPainter& p, const QRectF& rect, double radius, const QColor& color) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/theme/theme_data.h"
+#include "core/ui/palette.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,15 +24,8 @@ class QVariantAnimation;
 // the same everywhere and shadows are blurred once per shape, not per frame.
 namespace ui {
 
-// Brand colours that carry meaning across screens.
-namespace brand {
-inline const QColor primary{0xFF2D4FFF};
-inline const QColor gradientStart{0xFF3B49F0};
-inline const QColor gradientEnd{0xFF6D3DF5};
-inline const QColor success{0xFF00C853};
-inline const QColor warning{0xFFFFB300};
-inline const QColor danger{0xFFF44336};
-}  // namespace brand
+// `a` blended toward `b` by `t` (0..1), alpha included.
+QColor mix(const QColor& a, const QColor& b, double t);
 
 // A point of a rectangle given like a layout alignment: (-1, -1) is the top
 // left corner, (0, 0) the centre, (1, 1) the bottom right corner.

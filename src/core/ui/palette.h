@@ -54,6 +54,16 @@ inline constexpr QColor heroEnd = argb(0xFF8A4FFF);
 // The chart tooltip's fill (at 93 %), and the colour its texts read on.
 inline constexpr QColor tooltip = argb(0xEE37474F);
 inline constexpr QColor tooltipBase = argb(0xFF37474F);
+// The snack bar's fill when the theme gives none, and the dark text on a
+// custom light fill (the light theme's text colour).
+inline constexpr QColor snackInk = argb(0xFF1A1A2E);
+// The crown on the shell's "Upgrade to Premium" card.
+inline constexpr QColor crown = argb(0xFFFFC107);
+// The gold of the logo's mark.
+inline constexpr QColor logoGold = argb(0xFFFFC44D);
+// The update banner's gradient end: the second blue darkened to the nearest
+// blue where white text reads at 4.5:1 (3.9:1 on the second blue).
+inline constexpr QColor updateBlue = argb(0xFF3066D4);
 
 // --- Skeleton rows (loading placeholders), by the theme's brightness -------
 

@@ -9,19 +9,44 @@
 
 namespace ui {
 
-ShadowCaster::ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, double radius)
-    : QWidget(target->parentWidget()), target_(target), shadows_(std::move(shadows)), radius_(radius) {
+namespace {
+
+const char* const kShadowHost = "quorvinShadowHost";
+
+// A scroll area's viewport clips what scrolls in it.
+bool isViewport(const QWidget* w) {
+    auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+    return area && area->viewport() == w;
+}
+
+// Lives as a child of the target, so the shadow goes in the same moment as
+// the target, whichever parent the shadow is painted on.
+class ShadowGuard : public QObject {
+public:
+    ShadowGuard(QWidget* target, ShadowCaster* caster) : QObject(target), caster_(caster) {}
+    ~ShadowGuard() override { delete caster_.data(); }
+    void release() { caster_ = nullptr; }
+
+private:
+    QPointer<ShadowCaster> caster_;
+};
+
+}  // namespace
+
+ShadowCaster::ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, double radius, Surface surface)
+    : QWidget(target->parentWidget()), target_(target), shadows_(std::move(shadows)), radius_(radius),
+      surface_(surface) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     target->installEventFilter(this);
-    // The shadow goes with the widget that casts it.
-    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    guard_ = new ShadowGuard(target, this);
     follow();
 }
 
 ShadowCaster::~ShadowCaster() {
     if (target_) target_->removeEventFilter(this);
+    if (guard_) static_cast<ShadowGuard*>(guard_.data())->release();
     unwatchChain();
 }
 
@@ -51,25 +76,29 @@ QRectF ShadowCaster::castingRect() const {
     return local.translated(target_->mapTo(parentWidget(), QPoint(0, 0)));
 }
 
-namespace {
-
-// A scroll area's viewport clips what scrolls in it: a shadow never leaves it.
-bool isViewport(const QWidget* w) {
-    auto* area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea*>(w->parentWidget()) : nullptr;
-    return area && area->viewport() == w;
-}
-
-}  // namespace
-
 void ShadowCaster::unwatchChain() {
     for (const QPointer<QWidget>& w : watched_)
         if (w) w->removeEventFilter(this);
     watched_.clear();
 }
 
+QWidget* ShadowCaster::markedHost() const {
+    for (QWidget* w = target_->parentWidget(); w; w = w->parentWidget())
+        if (w->property(kShadowHost).toBool()) return w;
+    return nullptr;
+}
+
 void ShadowCaster::follow() {
     if (!target_) return;
-    if (!target_->parentWidget() || target_->isHidden()) {
+    if (!target_->parentWidget()) {
+        // Taken out of its parent: the shadow leaves the old one too, so it
+        // is not deleted with it while the target lives on.
+        unwatchChain();
+        if (parentWidget()) setParent(nullptr);
+        hide();
+        return;
+    }
+    if (target_->isHidden()) {
         hide();
         return;
     }
@@ -81,27 +110,41 @@ void ShadowCaster::follow() {
     }
     const QRectF local = (shape_ ? shape_() : QRectF(target_->rect())).marginsAdded(reach);
 
-    // Lives in the nearest ancestor with room for the whole shadow, so a
-    // parent as tight as the caster does not crop it; stacked just under the
-    // ancestor's child that holds the caster.
-    QWidget* host = target_->parentWidget();
+    QWidget* host = surface_ == Surface::marked ? markedHost() : nullptr;
     QWidget* below = target_;
-    while (!host->isWindow() && !isViewport(host) && host->parentWidget()) {
-        const QRectF inHost = local.translated(target_->mapTo(host, QPoint(0, 0)));
-        if (QRectF(host->rect()).contains(inHost)) break;
-        below = host;
-        host = host->parentWidget();
+    if (host) {
+        while (below->parentWidget() != host) below = below->parentWidget();
+    } else {
+        // The nearest ancestor with room for the whole shadow.
+        host = target_->parentWidget();
+        while (!host->isWindow() && !isViewport(host) && host->parentWidget()) {
+            const QRectF inHost = local.translated(target_->mapTo(host, QPoint(0, 0)));
+            if (QRectF(host->rect()).contains(inHost)) break;
+            below = host;
+            host = host->parentWidget();
+        }
     }
     if (parentWidget() != host) setParent(host);
 
-    // Moving any widget between the caster and its host moves the shadow.
+    // Moving any widget between the caster and its host moves the shadow; a
+    // scroll view among them clips it where it clips the target.
     unwatchChain();
+    const QRect area = local.translated(target_->mapTo(host, QPoint(0, 0))).toAlignedRect();
+    QRect clip;
+    bool clipped = false;
     for (QWidget* w = target_->parentWidget(); w && w != host; w = w->parentWidget()) {
         w->installEventFilter(this);
         watched_.push_back(w);
+        if (isViewport(w)) {
+            const QRect view(w->mapTo(host, QPoint(0, 0)), w->size());
+            clip = clipped ? clip & view : view;
+            clipped = true;
+        }
     }
+    clipped_ = clipped;
+    clip_ = clip.translated(-area.topLeft());
 
-    setGeometry(local.translated(target_->mapTo(host, QPoint(0, 0))).toAlignedRect());
+    setGeometry(area);
     stackUnder(below);
     show();
     update();
@@ -133,7 +176,14 @@ bool ShadowCaster::eventFilter(QObject* watched, QEvent* e) {
 void ShadowCaster::paintEvent(QPaintEvent*) {
     if (suppressed_ || !target_ || !target_->isVisible()) return;
     QPainter p(this);
+    if (clipped_) p.setClipRect(clip_);
     paintShadows(p, castingRect().translated(-pos()), radius_, shadows_);
 }
+
+ShadowCaster* castShadow(QWidget* target, std::vector<BoxShadow> shadows, double radius) {
+    return new ShadowCaster(target, std::move(shadows), radius, ShadowCaster::Surface::marked);
+}
+
+void markShadowHost(QWidget* surface) { surface->setProperty(kShadowHost, true); }
 
 }  // namespace ui

@@ -12,13 +12,25 @@ namespace ui {
 
 // Paints a widget's shadow outside the widget's own rectangle, as layout
 // toolkits do (a shadow takes no room in the layout): a sibling stacked just
-// under the target (or under the ancestor holding it, where the parent is
-// too tight for the shadow) that follows its geometry and visibility. Made by the
-// widget that casts the shadow; deleted with it.
+// under the branch that holds the target, following its geometry and
+// visibility, clipped only where a scroll view clips the target itself. It is
+// deleted with the target, and goes along when the target moves to another
+// parent.
 class ShadowCaster : public QWidget {
     Q_OBJECT
 public:
-    ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, double radius);
+    // Where the shadow is painted.
+    enum class Surface {
+        // The nearest ancestor with room for the whole shadow (not past a
+        // scroll view or the window), so a parent as tight as the target does
+        // not crop it.
+        withRoom,
+        // The nearest ancestor marked by markShadowHost() (a page's column, a
+        // card), as the kits paint; the nearest with room when there is none.
+        marked,
+    };
+
+    ShadowCaster(QWidget* target, std::vector<BoxShadow> shadows, double radius, Surface surface = Surface::withRoom);
     ~ShadowCaster() override;
 
     void setShadows(std::vector<BoxShadow> shadows);
@@ -36,13 +48,23 @@ protected:
 private:
     void follow();
     void unwatchChain();
+    QWidget* markedHost() const;
 
     QPointer<QWidget> target_;
     std::vector<BoxShadow> shadows_;
     double radius_;
+    Surface surface_;
     std::function<QRectF()> shape_;
     bool suppressed_ = false;
+    bool clipped_ = false;
+    QRect clip_;  // in the caster's coordinates, when clipped_
+    QPointer<QObject> guard_;
     std::vector<QPointer<QWidget>> watched_;  // widgets between the target and the caster's parent
 };
+
+// The kits' shadow: painted on the nearest marked surface above `target`.
+ShadowCaster* castShadow(QWidget* target, std::vector<BoxShadow> shadows, double radius);
+// Shadows of the widgets inside `surface` are painted on it (pages, cards).
+void markShadowHost(QWidget* surface);
 
 }  // namespace ui

@@ -8,20 +8,10 @@
 
 namespace ui {
 
-namespace {
-
-QColor blend(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
-}  // namespace
-
 Switch::Switch(bool value, ChangeHandler onChanged, QWidget* parent)
     : Tappable(parent, QAccessible::CheckBox), value_(value), position_(value ? 1 : 0) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFeedbackColor(brand::primary);
+    setFeedbackColor(palette::accent);
     setHoverTint(false);
     setChecked(value_);
     anim_ = new QVariantAnimation(this);
@@ -66,8 +56,8 @@ void Switch::paintContent(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const ThemeData& t = currentTheme();
     const QRectF track = trackRect();
-    const QColor offTrack = t.colors.outline.isValid() ? t.colors.outline : QColor(0xFF9E9E9E);
-    paintPill(p, track, blend(offTrack, brand::primary, position_));
+    const QColor offTrack = t.colors.outline.isValid() ? t.colors.outline : palette::grey;
+    paintPill(p, track, mix(offTrack, palette::accent, position_));
     const double d = track.height() - 6;
     const double x = track.left() + 3 + (track.width() - 6 - d) * position_;
     paintShadow(p, QRectF(x, track.top() + 3, d, d), d / 2, {QColor(0, 0, 0, 40), {0, 1}, 2, 0});

@@ -9,7 +9,7 @@ class QVariantAnimation;
 namespace ui {
 
 // An on/off switch: a pill track with a round thumb. On: the thumb is white
-// at the right end of a track in 0xFF2D4FFF; off: at the left end of a track
+// at the right end of a track in the accent; off: at the left end of a track
 // in the theme's outline colour. It keeps no value of its own: a tap (or
 // Space/Enter) calls onChanged with the opposite of value(), and the owner
 // sets the new value with setValue, which slides the thumb over 150 ms.

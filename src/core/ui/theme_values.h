@@ -20,7 +20,7 @@ QColor readableOn(const QColor& color, const QColor& background, double ratio = 
 // A colour that is either fixed or read from the live theme when painting, so
 // a widget built once follows every theme change without being rebuilt.
 //
-//   ThemeColor(QColor(0xFFF44336))             fixed red in both themes
+//   ThemeColor(palette::red)                    fixed red in both themes
 //   ThemeColor::role(&ColorScheme::primary)     the theme's primary
 //   ThemeColor::secondaryText()                 onSurfaceVariant, else onSurface
 class ThemeColor {

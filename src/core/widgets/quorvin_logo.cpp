@@ -20,10 +20,8 @@ const QString QuorvinLogo::brandHeroTag = QStringLiteral("brand-hero");
 
 namespace {
 
-const QColor kGold(0xFFFFC44D);
-
 ui::BoxShadow markShadow(double size) {
-    QColor c = ui::brand::gradientEnd;
+    QColor c = palette::violet;
     c.setAlphaF(0.35f);
     return {c, QPointF(0, 0.18 * size), 0.4 * size, 0};
 }
@@ -163,7 +161,7 @@ void paintMarkBody(QPainter& p, const QRectF& r) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kGold);
+    p.setBrush(palette::logoGold);
     p.drawEllipse(dot);
     p.restore();
 }

@@ -20,10 +20,8 @@
 
 namespace {
 
-const QColor kGradientFrom{0xFF2D4FFF};
-// The light end darkened from 0xFF3A7BFF, where white text reads at 3.9:1,
-// to the nearest blue where it reads at 4.5:1.
-const QColor kGradientTo{0xFF3066D4};
+const QColor kGradientFrom = palette::accent;
+const QColor kGradientTo = palette::updateBlue;
 const QColor kWhite{Qt::white};
 const QString kFailed = QStringLiteral("Update failed to start. Please try again.");
 const QString kDefaultNotes = QStringLiteral("Get the latest features and fixes.");

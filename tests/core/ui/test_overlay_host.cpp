@@ -116,7 +116,7 @@ private Q_SLOTS:
         OverlayHost& host = f.host();
         showSnack(f.field, QStringLiteral("Saved"));
         f.timers->advance(1000);
-        host.enqueueSnack(QStringLiteral("Device released"), {ui::brand::success, 4000});
+        host.enqueueSnack(QStringLiteral("Device released"), {palette::green, 4000});
         QCOMPARE(host.currentSnackText(), QStringLiteral("Saved"));
         f.timers->advance(3000);
         QCOMPARE(host.currentSnackText(), QStringLiteral("Device released"));
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void colourAndDurationOfTheirOwn() {
         Fixture f;
         OverlayHost& host = f.host();
-        host.showSnack(QStringLiteral("Test SMS sent."), {ui::brand::warning, 6000});
+        host.showSnack(QStringLiteral("Test SMS sent."), {palette::amber, 6000});
         QCOMPARE(host.currentSnack()->background(), QColor(0xFFFFB300));
         f.timers->advance(5999);
         QCOMPARE(host.currentSnackText(), QStringLiteral("Test SMS sent."));

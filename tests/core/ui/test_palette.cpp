@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // A colour written as a value: a 6- or 8-digit hex literal, a "#RGB",
@@ -79,6 +81,21 @@ private Q_SLOTS:
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("colour values outside the palette:\n") + found.join('\n')));
     }
 
+    // Core's widgets too: only the themes (their colour roles, and the
+    // high-contrast variant built in the app) and the palette hold values.
+    void noCoreWidgetWritesAColourValue() {
+        int files = 0;
+        const QString core = QStringLiteral(QUORVIN_SOURCE_DIR "/core");
+        QStringList found = colourValuesUnder(core, &files);
+        QVERIFY2(files > 50, "the core sources were not found");
+        const QStringList themes{QStringLiteral("theme/"), QStringLiteral("ui/palette.h:"),
+                                 QStringLiteral("app/quorvin_app_a11y.cpp:")};
+        found.removeIf([&](const QString& line) {
+            return std::any_of(themes.begin(), themes.end(), [&](const QString& t) { return line.startsWith(t); });
+        });
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("colour values outside the palette:\n") + found.join('\n')));
+    }
+
     // The names are the colours the screens always painted.
     void theNamesKeepTheirColours_data() {
         QTest::addColumn<QColor>("named");
@@ -93,6 +110,11 @@ private Q_SLOTS:
         QTest::newRow("red") << palette::red << "#fff44336";
         QTest::newRow("grey") << palette::grey << "#ff9e9e9e";
         QTest::newRow("tooltip") << palette::tooltipBase << "#ff37474f";
+        QTest::newRow("snack ink") << palette::snackInk << "#ff1a1a2e";
+        QTest::newRow("crown") << palette::crown << "#ffffc107";
+        QTest::newRow("logo gold") << palette::logoGold << "#ffffc44d";
+        QTest::newRow("update blue") << palette::updateBlue << "#ff3066d4";
+        QTest::newRow("hero start") << palette::heroStart << "#ff4b36e6";
         QTest::newRow("illustration glow") << palette::illustration::glowBottom << "#114f2be0";
     }
     void theNamesKeepTheirColours() {

@@ -4,7 +4,6 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
 #include <QHBoxLayout>
@@ -135,64 +134,38 @@ QWidget* flowRow(const QList<QWidget*>& items, int spacing) {
 
 }  // namespace
 
-AdminScaffold::AdminScaffold(const QString& title, const QString& subtitle, QList<QWidget*> actions,
-                             QList<QWidget*> children, QWidget* parent)
-    : QWidget(parent) {
-    auto* content = new QWidget;
-    markDashShadowHost(content);
-    column_ = new QVBoxLayout(content);
-    column_->setSpacing(0);
-
-    header_ = new QWidget(content);
-    headerLayout_ = new AdminEndsLayout(12, header_);
-    auto* titles = new QWidget(header_);
+AdminScaffold::Header AdminScaffold::makeHeader(const QString& title, const QString& subtitle,
+                                                QList<QWidget*> actions) {
+    Header h{};
+    h.row = new QWidget;
+    h.layout = new AdminEndsLayout(12, h.row);
+    auto* titles = new QWidget(h.row);
     auto* titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->setSpacing(2);
-    title_ = dashLabel(title, dash::text(24, 800).withLetterSpacing(-0.4), Label::Overflow::Wrap, titles);
-    subtitle_ = dashLabel(subtitle, dash::text(13.5, 400, dash::mutedColor()), Label::Overflow::Wrap, titles);
-    titleCol->addWidget(title_);
-    titleCol->addWidget(subtitle_);
-    headerLayout_->addWidget(titles);
+    h.title = dashLabel(title, dash::text(24, 800).withLetterSpacing(-0.4), Label::Overflow::Wrap, titles);
+    h.subtitle = dashLabel(subtitle, dash::text(13.5, 400, dash::mutedColor()), Label::Overflow::Wrap, titles);
+    titleCol->addWidget(h.title);
+    titleCol->addWidget(h.subtitle);
+    h.layout->addWidget(titles);
     actions.removeAll(nullptr);
     if (!actions.isEmpty()) {
-        actions_ = flowRow(actions, 10);
-        actions_->setParent(header_);
-        headerLayout_->addWidget(actions_);
+        h.actions = flowRow(actions, 10);
+        h.actions->setParent(h.row);
+        h.layout->addWidget(h.actions);
     }
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
-    header_->setSizePolicy(sp);
-    column_->addWidget(header_);
-    column_->addSpacing(22);
-    for (QWidget* child : children)
-        if (child) column_->addWidget(child);
-    column_->addStretch(1);
-
-    scroll_ = dashScrollArea(content, this);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(scroll_);
-    column_->setContentsMargins(paddingFor(width()));
-    // The page's own width decides its padding, not the window's. It is read
-    // on the scroll area, which fills the page: the area is resized before it
-    // resizes the content, so the content is laid out once, with the new
-    // padding (the page's own resize reaches a watcher only after its layout
-    // has laid out the content with the old one).
-    new WidthWatcher(scroll_, WidthOf::self, [this](int w) { column_->setContentsMargins(paddingFor(w)); });
-    dash::followTheme(this);
+    h.row->setSizePolicy(sp);
+    return h;
 }
 
-QMargins AdminScaffold::paddingFor(double width) {
-    return width >= wideFrom ? QMargins(28, 24, 28, 28) : QMargins(16, 18, 16, 28);
-}
+AdminScaffold::AdminScaffold(const QString& title, const QString& subtitle, QList<QWidget*> actions,
+                             QList<QWidget*> children, QWidget* parent)
+    : AdminScaffold(makeHeader(title, subtitle, std::move(actions)), std::move(children), parent) {}
 
-QMargins AdminScaffold::padding() const { return column_->contentsMargins(); }
-
-void AdminScaffold::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    paintDashPageBackground(p, rect());
-}
+AdminScaffold::AdminScaffold(Header header, QList<QWidget*> children, QWidget* parent)
+    : DashScaffold(QList<QWidget*>{header.row, dashGap(22)} + children, nullptr, wideTop, parent), header_(header) {}
 
 // ---- counter tile ----
 

@@ -54,46 +54,42 @@ private:
     int gap_;
 };
 
-// The frame of an administration screen: on the highest surface-container
-// colour at 35 %, one vertically scrolling column whose items stretch to the
-// full width, padded by the width the frame itself receives (from 900 on
-// 28 / 24 / 28 / 28, below 16 / 18 / 16 / 28). First the header: the title
+// The frame of an administration screen: the workspace frame with its wide
+// top padding at 24 (28 / 24 / 28 / 28 from 900 on, below 16 / 18 / 16 / 28).
+// The column (column()) starts with the header: the title
 // over the muted subtitle and, when there are any, the actions in a wrapping
 // row (10 apart) at the other end, moving below the title when the width does
 // not hold both; then 22, then the children in order.
-class AdminScaffold : public QWidget {
+class AdminScaffold : public DashScaffold {
     Q_OBJECT
 public:
-    static constexpr double wideFrom = 900;
+    static constexpr int wideTop = 24;
 
     AdminScaffold(const QString& title, const QString& subtitle, QList<QWidget*> actions, QList<QWidget*> children,
                   QWidget* parent = nullptr);
 
     // The padding for a frame of `width` (left, top, right, bottom).
-    static QMargins paddingFor(double width);
-    QMargins padding() const;
+    static QMargins paddingFor(double width) { return DashScaffold::paddingFor(width, wideTop); }
 
-    ui::Label* titleLabel() const { return title_; }
-    ui::Label* subtitleLabel() const { return subtitle_; }
-    QWidget* header() const { return header_; }
+    ui::Label* titleLabel() const { return header_.title; }
+    ui::Label* subtitleLabel() const { return header_.subtitle; }
+    QWidget* header() const { return header_.row; }
     // The actions' row; null when there are no actions.
-    QWidget* actionGroup() const { return actions_; }
-    AdminEndsLayout* headerLayout() const { return headerLayout_; }
-    // The column below the header: screens swap their content in it.
-    QVBoxLayout* column() const { return column_; }
-    QScrollArea* scrollArea() const { return scroll_; }
-
-protected:
-    void paintEvent(QPaintEvent* e) override;
+    QWidget* actionGroup() const { return header_.actions; }
+    AdminEndsLayout* headerLayout() const { return header_.layout; }
 
 private:
-    ui::Label* title_;
-    ui::Label* subtitle_;
-    QWidget* header_;
-    AdminEndsLayout* headerLayout_;
-    QWidget* actions_ = nullptr;
-    QVBoxLayout* column_;
-    QScrollArea* scroll_;
+    struct Header {
+        QWidget* row;
+        ui::Label* title;
+        ui::Label* subtitle;
+        AdminEndsLayout* layout;
+        QWidget* actions;
+    };
+    static Header makeHeader(const QString& title, const QString& subtitle, QList<QWidget*> actions);
+    AdminScaffold(Header header, QList<QWidget*> children, QWidget* parent);
+
+    Header header_;
 };
 
 // A counter tile on dashCardDecoration (padding 16 × 14): the 44-px icon

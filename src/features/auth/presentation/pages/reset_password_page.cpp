@@ -34,11 +34,6 @@ StrengthLook lookOf(int strength) {
     }
 }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 }  // namespace
 
 // Three bars filled from the left in the strength's colour, then its label.
@@ -66,7 +61,7 @@ public:
         anim_->setStartValue(0.0);
         anim_->setEndValue(1.0);
         connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            for (size_t i = 0; i < colors_.size(); ++i) colors_[i] = mix(from_[i], to_[i], v.toDouble());
+            for (size_t i = 0; i < colors_.size(); ++i) colors_[i] = ui::mix(from_[i], to_[i], v.toDouble());
             bars_->update();
         });
         setStrength(0);

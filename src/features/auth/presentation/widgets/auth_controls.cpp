@@ -9,6 +9,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/palette.h"
+#include "core/ui/shadow_caster.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
 #include <QEasingCurve>
@@ -268,7 +269,7 @@ AuthGradientButton::AuthGradientButton(const QString& label, Action onTap, bool 
     setCornerRadius(15);
     setFeedbackColor(Qt::white);
     setAccessibleName(label_);
-    detail::castShadow(this, {{withOpacity(gradientEnd, 0.40), QPointF(0, 10), 24, 0}}, 15);
+    ui::castShadow(this, {{withOpacity(gradientEnd, 0.40), QPointF(0, 10), 24, 0}}, 15);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
@@ -517,14 +518,10 @@ QSize AppCheckbox::sizeHint() const { return {int(std::ceil(size_)), int(std::ce
 
 void AppCheckbox::paintContent(QPainter& p) {
     const double t = std::clamp(progress_, 0.0, 1.0);
-    auto mix = [t](const QColor& a, const QColor& b) {
-        return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                                float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-    };
     const QRectF r(0, 0, size_, size_);
     const double bw = 1.4;
     // The 1.4-px border lies inside the square.
-    ui::paintRoundedRect(p, r, 5, mix(Qt::white, primary), mix(palette::signin::checkBorder, primary), bw);
+    ui::paintRoundedRect(p, r, 5, ui::mix(Qt::white, primary, t), ui::mix(palette::signin::checkBorder, primary, t), bw);
     if (t > 0) {
         p.save();
         p.setOpacity(t);

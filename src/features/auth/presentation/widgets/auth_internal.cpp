@@ -17,10 +17,6 @@
 
 namespace authkit::detail {
 
-const char* const kShadowHost = "authkitShadowHost";
-
-void markShadowHost(QWidget* surface) { surface->setProperty(kShadowHost, true); }
-
 MaxWidthCenter::MaxWidthCenter(QWidget* child, int maxWidth, QWidget* parent)
     : QWidget(parent), child_(child), maxWidth_(maxWidth) {
     child_->setParent(this);
@@ -131,135 +127,6 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
 
 namespace {
 
-// The shadow of one widget, painted like a layout toolkit's box shadow: it
-// takes no room and is not cut off by the widget's own parents. It lives in
-// the nearest surface that hosts shadows (the page, a card), stacked just
-// under the branch that holds the widget, and is clipped only where a scroll
-// view clips the widget itself.
-class KitShadow : public QWidget {
-public:
-    KitShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius)
-        : target_(target), shadows_(std::move(shadows)), radius_(radius) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        target->installEventFilter(this);
-        attach();
-    }
-    ~KitShadow() override {
-        release();
-        if (target_) target_->removeEventFilter(this);
-    }
-
-    void attach() {
-        release();
-        if (!target_ || !target_->parentWidget()) {
-            hide();
-            return;
-        }
-        QWidget* host = nullptr;
-        for (QWidget* w = target_->parentWidget(); w; w = w->parentWidget()) {
-            if (w->property(kShadowHost).toBool()) {
-                host = w;
-                break;
-            }
-        }
-        if (!host) host = target_->parentWidget();
-        for (QWidget* w = target_; w && w != host; w = w->parentWidget()) {
-            chain_.push_back(w);
-            if (w != target_) w->installEventFilter(this);
-        }
-        if (parentWidget() != host) setParent(host);
-        follow();
-    }
-
-    void follow() {
-        QWidget* host = parentWidget();
-        // A target moved to another parent is found again by attach(); till then it casts nothing here.
-        if (!target_ || !host || chain_.isEmpty() || !host->isAncestorOf(target_) || !target_->isVisibleTo(host)) {
-            hide();
-            return;
-        }
-        const QRectF casting(QPointF(target_->mapTo(host, QPoint(0, 0))), QSizeF(target_->size()));
-        QMarginsF reach;
-        for (const ui::BoxShadow& s : shadows_) {
-            const QMarginsF m = ui::shadowExtent(s);
-            reach = QMarginsF(std::max(reach.left(), m.left()), std::max(reach.top(), m.top()),
-                              std::max(reach.right(), m.right()), std::max(reach.bottom(), m.bottom()));
-        }
-        const QRect area = casting.marginsAdded(reach).toAlignedRect();
-        QRect clip = host->rect();
-        for (const QPointer<QWidget>& w : chain_) {
-            if (!w || w == target_) continue;
-            if (!host->isAncestorOf(w)) {  // a chain from before a move: attach() makes it anew
-                hide();
-                return;
-            }
-            auto* scroll = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
-            if (scroll && scroll->viewport() == w) clip &= QRect(w->mapTo(host, QPoint(0, 0)), w->size());
-        }
-        casting_ = casting.translated(-area.topLeft());
-        clip_ = clip.translated(-area.topLeft());
-        setGeometry(area);
-        if (QWidget* branch = chain_.last()) stackUnder(branch);
-        show();
-        update();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::ParentChange:
-            // Re-rooted: find the host again (later, outside the event).
-            QMetaObject::invokeMethod(this, [this] { attach(); }, Qt::QueuedConnection);
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-        case QEvent::Show:
-        case QEvent::Hide:
-            if (watched == target_ || e->type() == QEvent::Move || e->type() == QEvent::Resize) follow();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-    void paintEvent(QPaintEvent*) override {
-        if (!target_ || !target_->isVisible()) return;
-        QPainter p(this);
-        p.setClipRect(clip_);
-        ui::paintShadows(p, casting_, radius_, shadows_);
-    }
-
-private:
-    void release() {
-        for (const QPointer<QWidget>& w : chain_) {
-            if (w && w != target_) w->removeEventFilter(this);
-        }
-        chain_.clear();
-    }
-
-    QPointer<QWidget> target_;
-    std::vector<ui::BoxShadow> shadows_;
-    double radius_;
-    QList<QPointer<QWidget>> chain_;  // the target and its parents below the host
-    QRectF casting_;
-    QRect clip_;
-};
-
-// Owns its widget's shadow and removes it with the widget.
-class ShadowOwner : public QObject {
-public:
-    ShadowOwner(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius) : QObject(target) {
-        shadow_ = new KitShadow(target, std::move(shadows), radius);
-    }
-    ~ShadowOwner() override { delete shadow_.data(); }
-
-private:
-    QPointer<KitShadow> shadow_;
-};
-
 class IconTile : public QWidget {
 public:
     IconTile(double side, double radius, const QColor& fill, QWidget* parent)
@@ -282,13 +149,13 @@ private:
 
 }  // namespace
 
-void castShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius) {
-    new ShadowOwner(target, std::move(shadows), radius);
-}
+}  // namespace authkit::detail
+
+namespace authkit {
 
 QWidget* iconTile(const QString& icon, double side, double radius, const QColor& fill, double iconSize,
                   const QColor& iconColor, QWidget* parent) {
-    auto* tile = new IconTile(side, radius, fill, parent);
+    auto* tile = new detail::IconTile(side, radius, fill, parent);
     auto* glyph = new ui::Icon(icon, iconSize, iconColor, tile);
     glyph->setGeometry(QRectF(0, 0, side, side).toRect());
     return tile;
@@ -297,6 +164,10 @@ QWidget* iconTile(const QString& icon, double side, double radius, const QColor&
 void goTo(const QString& location) {
     if (Router* router = QuorvinApp::current().find<Router>()) router->go(location);
 }
+
+}  // namespace authkit
+
+namespace authkit::detail {
 
 void styleTypedText(QWidget* field, const TextStyle& style) {
     field->setFont(style.font(currentTextScale()));

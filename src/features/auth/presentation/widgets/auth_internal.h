@@ -4,13 +4,10 @@
 
 #include "core/theme/theme_data.h"
 #include "core/ui/painters.h"
-#include "core/ui/shadow_caster.h"
 
 #include <QMargins>
-#include <QPointer>
 #include <QWidget>
 
-#include <vector>
 
 class QScrollArea;
 
@@ -46,20 +43,6 @@ QScrollArea* scrollView(QWidget* content, const QMargins& padding, int maxWidth,
 // scrolls: the page tells each of its scroll views how much of its top and
 // bottom they cover, and the view scrolls its content in the rest.
 void keepScrollViewsClear(QWidget* page, const QRect& top, const QRect& bottom);
-
-// A shadow under `target` that takes no room and is not cut off by the
-// target's parents: painted on the nearest shadow host above it (clipped only
-// by scroll views between them), and removed with the target.
-void castShadow(QWidget* target, std::vector<ui::BoxShadow> shadows, double radius);
-// Shadows of widgets inside `surface` are painted on it (pages and cards).
-void markShadowHost(QWidget* surface);
-
-// An icon tile or disc: `fill` behind an icon of `iconSize` in `iconColor`.
-QWidget* iconTile(const QString& icon, double side, double radius, const QColor& fill, double iconSize,
-                  const QColor& iconColor, QWidget* parent = nullptr);
-
-// Navigates through the scope's router, when there is one.
-void goTo(const QString& location);
 
 // A typing field's font and colours: its text in `style`, no box of its own
 // (the field paints it), the selection a light tint of the brand blue.

@@ -41,6 +41,13 @@ ui::ThemeColor defaultText();
 ui::ThemeTextStyle text(double size, int weight, const ui::ThemeColor& color, double height = 0,
                         double letterSpacing = 0);
 
+// An icon tile or disc: `fill` behind an icon of `iconSize` in `iconColor`.
+QWidget* iconTile(const QString& icon, double side, double radius, const QColor& fill, double iconSize,
+                  const QColor& iconColor, QWidget* parent = nullptr);
+
+// Navigates through the scope's router, when there is one.
+void goTo(const QString& location);
+
 }  // namespace authkit
 
 // One run of a text made of differently styled runs.

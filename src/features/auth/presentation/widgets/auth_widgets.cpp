@@ -9,6 +9,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/palette.h"
+#include "core/ui/shadow_caster.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
@@ -38,7 +39,7 @@ AuthBackground::AuthBackground(QWidget* child, bool showLanguage, bool showFoote
     : QWidget(parent), showLanguage_(showLanguage), showFooter_(showFooter),
       language_(new LanguageSwitcher(this)), footer_(new AuthFooter(this)) {
     setAutoFillBackground(false);
-    detail::markShadowHost(this);
+    ui::markShadowHost(this);
     setProperty(QuorvinLogo::lightBackdropProperty, true);  // the gradient is light in every theme
     language_->hide();
     footer_->hide();
@@ -268,7 +269,7 @@ SafeSecureBadge::SafeSecureBadge(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(detail::iconTile(QStringLiteral("shield"), 34, 10, withOpacity(primary, 0.10), 18, primary));
+    row->addWidget(authkit::iconTile(QStringLiteral("shield"), 34, 10, withOpacity(primary, 0.10), 18, primary));
     row->addSpacing(8);
     auto* column = new QVBoxLayout;
     column->setSpacing(0);
@@ -298,8 +299,8 @@ AuthFormCard::AuthFormCard(QWidget* parent) : QWidget(parent), column_(new QVBox
     column_->setContentsMargins(40, 40, 40, 40);
     column_->setSpacing(0);
     setAttribute(Qt::WA_NoSystemBackground);
-    detail::markShadowHost(this);
-    detail::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 24), 60, 0}}, 28);
+    ui::markShadowHost(this);
+    ui::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 24), 60, 0}}, 28);
 }
 
 void AuthFormCard::paintEvent(QPaintEvent*) {
@@ -317,8 +318,8 @@ class CompactCard : public QWidget {
 public:
     CompactCard() {
         setAttribute(Qt::WA_NoSystemBackground);
-        detail::markShadowHost(this);
-        detail::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 20), 50, 0}}, 28);
+        ui::markShadowHost(this);
+        ui::castShadow(this, {{withOpacity(primary, 0.08), QPointF(0, 20), 50, 0}}, 28);
     }
 
 protected:
@@ -368,7 +369,7 @@ CompactAuthScaffold::CompactAuthScaffold(const QString& icon, const QColor& colo
         content_->addWidget(back_, 0, Qt::AlignLeft);
         content_->addSpacing(16);
     }
-    content_->addWidget(detail::iconTile(icon, 64, 20, withOpacity(color, 0.12), 30, color), 0, Qt::AlignHCenter);
+    content_->addWidget(authkit::iconTile(icon, 64, 20, withOpacity(color, 0.12), 30, color), 0, Qt::AlignHCenter);
     content_->addSpacing(22);
     auto* heading = new ui::Label(title, authkit::text(24, 800, ink, 0, -0.5));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

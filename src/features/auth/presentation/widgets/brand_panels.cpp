@@ -5,6 +5,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/palette.h"
+#include "core/ui/shadow_caster.h"
 #include "core/widgets/quorvin_logo.h"
 #include "features/auth/presentation/widgets/auth_internal.h"
 
@@ -107,7 +108,7 @@ class FeatureTile : public QWidget {
 public:
     FeatureTile(const QString& icon, const QColor& color) : icon_(icon), color_(color) {
         setFixedSize(44, 44);
-        detail::castShadow(this, {{withOpacity(color, 0.32), QPointF(0, 6), 14, 0}}, 13);
+        ui::castShadow(this, {{withOpacity(color, 0.32), QPointF(0, 6), 14, 0}}, 13);
     }
 
 protected:
@@ -181,7 +182,7 @@ QuoteCard::QuoteCard(const QString& quote, const QString& author, QWidget* paren
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Maximum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    detail::castShadow(this, {{withOpacity(primary, 0.06), QPointF(0, 12), 30, 0}}, 20);
+    ui::castShadow(this, {{withOpacity(primary, 0.06), QPointF(0, 12), 30, 0}}, 20);
     auto* c = new QVBoxLayout(this);
     c->setContentsMargins(24, 20, 24, 22);
     c->setSpacing(0);

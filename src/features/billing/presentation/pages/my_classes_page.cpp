@@ -7,8 +7,8 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
-#include "features/billing/presentation/widgets/account_parts.h"
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QApplication>
@@ -127,7 +127,7 @@ const QStringList& MyClassesPage::catalogue() {
 }
 
 MyClassesPage::MyClassesPage(QWidget* parent) : QWidget(parent) {
-    progress_ = account::progressBlock(60, 60);
+    progress_ = dash::progressBlock(60, 60);
     auto* retry = new AdminButton(QStringLiteral("Retry"), QString(), AdminButton::filled(dash::accent), [this] { load(); });
     failed_ = dashColumn({new DashEmptyState(QStringLiteral("cloud_off_rounded"), QStringLiteral("Couldn\u2019t load"),
                                              QStringLiteral("Check your connection and try again.")),
@@ -155,7 +155,7 @@ QWidget* MyClassesPage::planCard() {
     planName_ = dashLabel(QString(), dash::text(17, 800));
     allowance_ = dashLabel(QString(), dash::text(13.5, 400, dash::mutedColor()));
     row->addWidget(dashColumn({planName_, allowance_}, 4), 1);
-    upgrade_ = new account::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
+    upgrade_ = new dash::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
     row->addWidget(upgrade_);
     return new DashCard(content);
 }

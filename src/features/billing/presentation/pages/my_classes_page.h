@@ -14,9 +14,9 @@
 class DashStatusChip;
 class QVBoxLayout;
 
-namespace account {
+namespace dash {
 class TextButton;
-}  // namespace account
+}  // namespace dash
 namespace ui {
 class Label;
 class Modal;
@@ -62,7 +62,7 @@ private:
     QWidget* cards_;
     ui::Label* planName_ = nullptr;
     ui::Label* allowance_ = nullptr;
-    account::TextButton* upgrade_ = nullptr;
+    dash::TextButton* upgrade_ = nullptr;
     ui::Label* noClasses_ = nullptr;
     QWidget* owned_ = nullptr;
     DashStatusChip* badge_ = nullptr;

@@ -6,7 +6,7 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
-#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
@@ -71,14 +71,14 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(22, 18, 22, 22);
         col->setSpacing(0);
-        col->addWidget(account::sheetHandle(this));
+        col->addWidget(dash::sheetHandle(this));
         col->addSpacing(18);
         col->addWidget(dashLabel(QStringLiteral("Upgrade to add more classes"), dash::text(19, 800), ui::Label::Overflow::Wrap, this));
         col->addSpacing(6);
         col->addWidget(dashLabel(QStringLiteral("Your free plan covers one class. Pick a plan to teach more."),
                                  dash::text(13.5, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this));
         col->addSpacing(18);
-        progress_ = account::progressBlock(8, 8, this);
+        progress_ = dash::progressBlock(8, 8, this);
         col->addWidget(progress_);
         rows_ = new QWidget(this);
         auto* rowsCol = new QVBoxLayout(rows_);
@@ -119,7 +119,7 @@ private:
         progress_->setVisible(loading_);
         rows_->setVisible(!loading_);
         for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setLoading(BillingService::checkoutPending(plans_[i].slug()));
-        account::keepFocusInModal(this);
+        dash::keepFocusInModal(this);
     }
 
     void subscribe(const PlanInfo& plan) {
@@ -140,7 +140,7 @@ private:
                     }
                 } else if (const ApiException* e = r.apiError()) {
                     ui::SnackOptions red;
-                    red.background = ui::brand::danger;
+                    red.background = palette::red;
                     ui::OverlayHost::of(this)->showSnack(e->statusCode == 502 ? kNotConfigured : e->message, red);
                 }
                 apply();
@@ -159,6 +159,6 @@ private:
 }  // namespace
 
 ui::Modal* showUpgradeSheet(QWidget* context, const BillingService& service) {
-    return account::showSheet(context, account::sheetScroll(new UpgradeSheet(service)),
+    return dash::showSheet(context, dash::sheetScroll(new UpgradeSheet(service)),
                        QStringLiteral("Upgrade to add more classes"));
 }

@@ -14,8 +14,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/ui_helpers.h"
-#include "features/billing/presentation/widgets/account_parts.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QApplication>
@@ -137,7 +137,7 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     br->addWidget(dashLabel(name, dash::text(18, 800), ui::Label::Overflow::Ellipsis), 1);
     col->addWidget(bar);
 
-    progress_ = account::progressBlock(0, 0);
+    progress_ = dash::progressBlock(0, 0);
     col->addWidget(progress_, 1);
     list_ = new ui::ConversationList;
     list_->setPadding(QMargins(16, 12, 16, 12));

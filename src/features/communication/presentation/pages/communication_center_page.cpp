@@ -9,9 +9,9 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
-#include "features/billing/presentation/widgets/account_parts.h"
 #include "features/communication/presentation/pages/chat_screen.h"
 #include "features/communication/presentation/widgets/announcement_dialog.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
@@ -214,7 +214,7 @@ CommunicationCenterPage::CommunicationCenterPage(QWidget* parent) : QWidget(pare
     actions->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     tabs_ = new SegmentedTabs([this](int i) { setTab(i); });
-    progress_ = account::progressBlock(60, 60);
+    progress_ = dash::progressBlock(60, 60);
     failed_ = new AdminErrorCard([this] { load(); });
     noThreads_ = new DashEmptyState(QStringLiteral("forum_rounded"), QStringLiteral("No conversations"),
                                     QStringLiteral("Tap \u201CNew\u201D to message someone in your organization."));
@@ -350,7 +350,7 @@ void CommunicationCenterPage::newChat() {
         ui::SheetOptions options;
         options.accessibleName = QStringLiteral("New message");
         QPointer<CommunicationCenterPage> self(this);
-        ui::OverlayHost::of(this)->showBottomSheet(account::sheetScroll(sheet), options,
+        ui::OverlayHost::of(this)->showBottomSheet(dash::sheetScroll(sheet), options,
                                                    [self, contacts](const QVariant& answer) {
                                                        if (!self || !answer.isValid()) return;
                                                        const Contact& c = contacts.at(answer.toInt());

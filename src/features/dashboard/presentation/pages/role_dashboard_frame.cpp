@@ -1,7 +1,7 @@
 #include "features/dashboard/presentation/pages/role_dashboard_frame.h"
 
 #include "core/responsive/responsive_helper.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
+#include "core/ui/shadow_caster.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QPainter>
@@ -59,7 +59,7 @@ void RoleDashboardFrame::rebuild(bool wide) {
         w->setVisible(shown);
     }
     auto* content = new QWidget;
-    markDashShadowHost(content);
+    ui::markShadowHost(content);
     auto* column = new QVBoxLayout(content);
     const int pad = paddingFor(wide);
     column->setContentsMargins(pad, pad, pad, pad);

@@ -71,7 +71,7 @@ DashCard* dashBannerCard(QWidget* banner, const QString& title, const QString& l
 DashCardButton::DashCardButton(const QString& icon, const QString& label, bool filled, Look look, QWidget* parent)
     : Tappable(parent), filled_(filled), radius_(look.radius) {
     setCornerRadius(radius_);
-    if (!filled_) setFeedbackColor(ui::brand::primary);
+    if (!filled_) setFeedbackColor(palette::accent);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const ui::ThemeColor ink = filled_ ? ui::ThemeColor(Qt::white) : dash::accentTextColor();
     auto* row = new QHBoxLayout(this);
@@ -88,7 +88,7 @@ void DashCardButton::paintContent(QPainter& p) {
     if (filled_)
         ui::paintRoundedRect(p, r, radius_, ui::brandGradient(r));
     else
-        ui::paintRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), radius_, Qt::transparent, ui::brand::primary, 1.2);
+        ui::paintRoundedRect(p, r.adjusted(0.5, 0.5, -0.5, -0.5), radius_, Qt::transparent, palette::accent, 1.2);
 }
 
 QWidget* miniStatRow(QList<MiniStatCard*> cards, QWidget* parent) {

@@ -1,6 +1,6 @@
 #include "features/dashboard/presentation/widgets/dash_style.h"
 
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
+#include "core/ui/shadow_caster.h"
 
 #include <QCache>
 #include <QImage>
@@ -11,12 +11,6 @@
 #include <cmath>
 
 namespace dash {
-
-QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
 
 QColor withAlpha(const QColor& color, double alpha) {
     QColor c = color;
@@ -204,5 +198,5 @@ DashCardDecoration dashCardDecoration(const ThemeData& theme) {
 
 void castDashCardShadow(QWidget* target) {
     const DashCardDecoration d = dashCardDecoration();
-    castDashShadow(target, {d.shadow}, d.radius);
+    ui::castShadow(target, {d.shadow}, d.radius);
 }

@@ -33,8 +33,7 @@ using palette::grey;
 
 // `color` at `alpha` (0..1) times its own opacity.
 QColor withAlpha(const QColor& color, double alpha);
-// `a` blended toward `b` by `t` (0..1), alpha included.
-QColor mix(const QColor& a, const QColor& b, double t);
+using ui::mix;
 
 // Theme colours the kit reads.
 QColor surface(const ThemeData& t);

@@ -8,8 +8,8 @@
 #include "core/ui/label.h"
 #include "core/ui/palette.h"
 #include "core/ui/reading_order.h"
+#include "core/ui/shadow_caster.h"
 #include "core/ui/wheel.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -152,9 +152,12 @@ QScrollArea* dashScrollArea(QWidget* content, QWidget* parent) {
 }
 
 DashScaffold::DashScaffold(QList<QWidget*> children, QWidget* action, QWidget* parent)
+    : DashScaffold(std::move(children), action, wideTop, parent) {}
+
+DashScaffold::DashScaffold(QList<QWidget*> children, QWidget* action, int top, QWidget* parent)
     : QWidget(parent), action_(action) {
     content_ = new QWidget;
-    markDashShadowHost(content_);
+    ui::markShadowHost(content_);
     column_ = new QVBoxLayout(content_);
     column_->setSpacing(0);
     if (action_) {
@@ -168,18 +171,18 @@ DashScaffold::DashScaffold(QList<QWidget*> children, QWidget* action, QWidget* p
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scroll_);
-    column_->setContentsMargins(paddingFor(width()));
+    column_->setContentsMargins(paddingFor(width(), top));
     // The page's own width decides its padding, not the window's. It is read
     // on the scroll area, which fills the page: the area is resized before it
     // resizes the content, so the content is laid out once, with the new
     // padding (the page's own resize reaches a watcher only after its layout
     // has laid out the content with the old one).
-    new WidthWatcher(scroll_, WidthOf::self, [this](int w) { column_->setContentsMargins(paddingFor(w)); });
+    new WidthWatcher(scroll_, WidthOf::self, [this, top](int w) { column_->setContentsMargins(paddingFor(w, top)); });
     dash::followTheme(this);
 }
 
-QMargins DashScaffold::paddingFor(int width) {
-    return width >= wideFrom ? QMargins(28, 22, 28, 28) : QMargins(16, 18, 16, 28);
+QMargins DashScaffold::paddingFor(double width, int top) {
+    return width >= wideFrom ? QMargins(28, top, 28, 28) : QMargins(16, 18, 16, 28);
 }
 
 QMargins DashScaffold::padding() const { return column_->contentsMargins(); }
@@ -257,7 +260,7 @@ DashCard::DashCard(QWidget* child, const QMargins& padding, QWidget* parent)
     box->setSpacing(0);
     if (child_) box->addWidget(child_);
     castDashCardShadow(this);
-    markDashShadowHost(this);
+    ui::markShadowHost(this);
     dash::followTheme(this);
 }
 
@@ -343,7 +346,7 @@ DashHeroBanner::DashHeroBanner(Fields fields, QWidget* parent) : QWidget(parent)
         row_->addWidget(quoteColumn_);
     }
     applyForm();
-    castDashShadow(this, {ui::BoxShadow{dash::withAlpha(dash::violet, 0.35), QPointF(0, 14), 30, 0}}, 28);
+    ui::castShadow(this, {ui::BoxShadow{dash::withAlpha(dash::violet, 0.35), QPointF(0, 14), 30, 0}}, 28);
     dash::followTheme(this);
 }
 
@@ -401,7 +404,7 @@ DashActionButton::DashActionButton(const QString& icon, const QString& label, Ac
     row->addWidget(new ui::Icon(icon, 18, ThemeColor(Qt::white), this));
     label_ = makeLabel(label, dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
     row->addWidget(label_);
-    castDashShadow(this, {ui::BoxShadow{dash::withAlpha(dash::violet, 0.35), QPointF(0, 6), 16, 0}}, 13);
+    ui::castShadow(this, {ui::BoxShadow{dash::withAlpha(dash::violet, 0.35), QPointF(0, 6), 16, 0}}, 13);
     setOnTap(std::move(onTap));
 }
 

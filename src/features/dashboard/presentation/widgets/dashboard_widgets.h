@@ -70,16 +70,18 @@ QWidget* dashGap(int height, QWidget* parent = nullptr);
 // ---------------------------------------------------------------------------
 // Page frame
 
-// The frame of a workspace page: the highest surface-container colour at
-// 35 % behind one vertical scrolling column whose items stretch to the full
-// width. Padded by the width the frame itself receives (not the window's):
-// from 900 on 28 at the sides and 22 at the top, below 16 and 18; 28 at the
-// bottom. `action`, when given, stands right-aligned first, 18 above the
-// children. Items have no gaps of their own: add dashGap()s.
+// The frame of a workspace page (and, with its header, of an administration
+// page): the highest surface-container colour at 35 % behind one vertical
+// scrolling column whose items stretch to the full width. Padded by the width
+// the frame itself receives (not the window's): from 900 on 28 at the sides
+// and 22 at the top, below 16 and 18; 28 at the bottom. `action`, when given,
+// stands right-aligned first, 18 above the children. Items have no gaps of
+// their own: add dashGap()s.
 class DashScaffold : public QWidget {
     Q_OBJECT
 public:
     static constexpr int wideFrom = 900;
+    static constexpr int wideTop = 22;
 
     explicit DashScaffold(QList<QWidget*> children, QWidget* action = nullptr, QWidget* parent = nullptr);
 
@@ -90,9 +92,12 @@ public:
     // The padding in force (left, top, right, bottom).
     QMargins padding() const;
     // The padding for a frame of `width`.
-    static QMargins paddingFor(int width);
+    static QMargins paddingFor(double width) { return paddingFor(width, wideTop); }
 
 protected:
+    // A frame whose wide top padding is `top` instead.
+    DashScaffold(QList<QWidget*> children, QWidget* action, int top, QWidget* parent);
+    static QMargins paddingFor(double width, int top);
     void paintEvent(QPaintEvent* e) override;
 
 private:

@@ -2,9 +2,9 @@
 
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/shadow_caster.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
@@ -72,7 +72,7 @@ public:
                        Qt::AlignVCenter);
         row->addWidget(new MiniButton(QStringLiteral("share_rounded"), QStringLiteral("Share")), 0, Qt::AlignVCenter);
         col->addWidget(code);
-        castDashShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.3), {0, 14}, 30, 0}}, 24);
+        ui::castShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.3), {0, 14}, 30, 0}}, 24);
     }
 
 protected:

@@ -5,9 +5,9 @@
 #include "core/ui/label.h"
 #include "core/ui/palette.h"
 #include "core/ui/reading_order.h"
-#include "features/billing/presentation/widgets/account_parts.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/dashboard/presentation/widgets/dash_lazy_grid.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/dashboard/presentation/widgets/live_dashboard_stats.h"
 #include "features/marketplace/presentation/widgets/earnings_sheet.h"
@@ -191,7 +191,7 @@ QColor MarketplacePage::accentAt(int position) {
 }
 
 MarketplacePage::MarketplacePage(QWidget* parent) : QWidget(parent) {
-    progress_ = account::progressBlock(60, 60);
+    progress_ = dash::progressBlock(60, 60);
     empty_ = new DashEmptyState(QStringLiteral("storefront_rounded"), QStringLiteral("No resources"),
                                 QStringLiteral("Nothing here yet \u2014 check back soon."));
     // A failed load says so; "No resources" is only for a reply with none.

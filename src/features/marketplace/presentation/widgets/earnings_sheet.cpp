@@ -4,7 +4,7 @@
 #include "core/ui/label.h"
 #include "core/ui/ui_helpers.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
-#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
@@ -71,13 +71,13 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(22, 16, 22, 28);
         col->setSpacing(0);
-        progress_ = account::progressBox(160, this);
+        progress_ = dash::progressBox(160, this);
         col->addWidget(progress_);
         body_ = new QWidget(this);
         auto* b = new QVBoxLayout(body_);
         b->setContentsMargins(0, 0, 0, 0);
         b->setSpacing(0);
-        b->addWidget(account::sheetHandle(body_));
+        b->addWidget(dash::sheetHandle(body_));
         b->addSpacing(18);
         b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(20, 800)));
         b->addSpacing(16);
@@ -170,5 +170,5 @@ int keptPercent(double commissionRate) {
 }
 
 void showEarningsSheet(QWidget* context, const MarketplaceService& service) {
-    account::showSheet(context, account::sheetScroll(new EarningsSheet(service)), QStringLiteral("Creator Earnings"));
+    dash::showSheet(context, dash::sheetScroll(new EarningsSheet(service)), QStringLiteral("Creator Earnings"));
 }

@@ -8,7 +8,7 @@
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
-#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 
 #include <QHBoxLayout>
@@ -68,7 +68,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(22, 16, 22, 22);
         col->setSpacing(0);
-        progress_ = account::progressBox(200, this);
+        progress_ = dash::progressBox(200, this);
         col->addWidget(progress_);
         failed_ = dashLabel(QStringLiteral("Could not load"), dash::text(14, 600, dash::mutedColor()),
                             ui::Label::Overflow::Wrap, this);
@@ -96,7 +96,7 @@ private:
         auto* col = new QVBoxLayout(body_);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(0);
-        col->addWidget(account::sheetHandle(body_));
+        col->addWidget(dash::sheetHandle(body_));
         col->addSpacing(18);
         title_ = dashLabel(QString(), dash::text(22, 800), ui::Label::Overflow::Wrap, body_);
         col->addWidget(title_);
@@ -179,7 +179,7 @@ private:
         descriptionBox_->setVisible(r.description().has_value());
         reviews_->setVisible(!r.reviews().isEmpty());
         action_->setLoading(busy_);
-        account::keepFocusInModal(this);
+        dash::keepFocusInModal(this);
         if (r.purchased()) {
             action_->setLabel(QStringLiteral("Open file"));
             action_->setOnTap([this] { open(); });
@@ -254,5 +254,5 @@ private:
 }  // namespace
 
 void showResourceDetailSheet(QWidget* context, const MarketplaceService& service, const QString& slug) {
-    account::showSheet(context, account::sheetScroll(new DetailSheet(service, slug)), QStringLiteral("Resource"));
+    dash::showSheet(context, dash::sheetScroll(new DetailSheet(service, slug)), QStringLiteral("Resource"));
 }

@@ -9,8 +9,8 @@
 #include "core/ui/focus_keeper.h"
 #include "core/ui/label.h"
 #include "core/ui/palette.h"
+#include "core/ui/shadow_caster.h"
 #include "core/widgets/quorvin_logo.h"
-#include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/auth/presentation/widgets/brand_panels.h"
 #include "features/onboarding/data/onboarding_tables.h"
@@ -186,7 +186,7 @@ OnboardingPage::OnboardingPage() {
     // so that it fades (45 % while the step is not valid) together with its
     // shadow; the box reaches past the button by the shadow's room.
     forwardBox_ = new QWidget(frame_);
-    authkit::detail::markShadowHost(forwardBox_);
+    ui::markShadowHost(forwardBox_);
     forward_ = new AuthGradientButton(QStringLiteral("Continue"), {}, false, true, forwardBox_);
     forwardFade_ = new QGraphicsOpacityEffect(forwardBox_);
     forwardFade_->setOpacity(0.45);

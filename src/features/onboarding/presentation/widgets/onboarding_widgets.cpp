@@ -5,7 +5,7 @@
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/palette.h"
-#include "features/auth/presentation/widgets/auth_internal.h"
+#include "core/ui/shadow_caster.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 
 #include <QHBoxLayout>
@@ -28,12 +28,6 @@ ui::ThemeTextStyle emojiStyle(double size) {
     return authkit::text(size, 400, ink).withFamily(QStringLiteral("Noto Color Emoji"));
 }
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // A white card with a border drawn inside its edge.
 void paintCardBox(QPainter& p, const QRectF& r, double radius, const QColor& border, double width,
                   const QColor& fill = Qt::white) {
@@ -50,7 +44,7 @@ const ui::BoxShadow cardShadow{withOpacity(palette::accent, 0.05), QPointF(0, 4)
 StepShell::StepShell(const QString& title, const QString& subtitle, QWidget* body, QWidget* header, QWidget* parent)
     : QWidget(parent), body_(body) {
     auto* content = new QWidget;
-    detail::markShadowHost(content);
+    ui::markShadowHost(content);
     auto* c = new QVBoxLayout(content);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(0);
@@ -90,7 +84,7 @@ OptionRow::OptionRow(const QString& emoji, const QString& label, bool selected, 
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     setMinimumHeight(62);
-    detail::castShadow(this, {cardShadow}, 16);
+    ui::castShadow(this, {cardShadow}, 16);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 12, 16, 12);
     row->setSpacing(0);
@@ -121,7 +115,7 @@ void OptionRow::setSelected(bool selected) {
 
 void OptionRow::paintContent(QPainter& p) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected_) paintCardBox(p, r, 16, primary, 2, mix(Qt::white, primary, 0.04));
+    if (selected_) paintCardBox(p, r, 16, primary, 2, ui::mix(Qt::white, primary, 0.04));
     else paintCardBox(p, r, 16, line, 1.3);
 }
 
@@ -177,7 +171,7 @@ GradeChip::GradeChip(const QString& label, bool selected, Action onTap, QWidget*
 
 void GradeChip::setProgress(double progress) {
     progress_ = progress;
-    text_->setColor(mix(labelInk, Qt::white, progress));
+    text_->setColor(ui::mix(labelInk, Qt::white, progress));
     update();
 }
 
@@ -281,12 +275,12 @@ RoleCard::RoleCard(const QString& label, const QString& icon, const QColor& colo
     setChecked(selected);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(116);
-    detail::castShadow(this, {cardShadow}, 18);
+    ui::castShadow(this, {cardShadow}, 18);
     auto* c = new QVBoxLayout(this);
     c->setContentsMargins(12, 16, 12, 14);
     c->setSpacing(0);
     c->addStretch(1);
-    c->addWidget(detail::iconTile(icon, 48, 14, withOpacity(color, 0.12), 26, color), 0, Qt::AlignHCenter);
+    c->addWidget(authkit::iconTile(icon, 48, 14, withOpacity(color, 0.12), 26, color), 0, Qt::AlignHCenter);
     c->addSpacing(12);
     auto* text = new ui::Label(label, authkit::text(15, 700, ink));
     text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -307,7 +301,7 @@ QSize RoleCard::sizeHint() const { return {160, 116}; }
 
 void RoleCard::paintContent(QPainter& p) {
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (selected_) paintCardBox(p, r, 18, color_, 2, mix(Qt::white, color_, 0.05));
+    if (selected_) paintCardBox(p, r, 18, color_, 2, ui::mix(Qt::white, color_, 0.05));
     else paintCardBox(p, r, 18, line, 1.3);
 }
 
@@ -404,7 +398,7 @@ class PrefCard : public QWidget {
 public:
     PrefCard() {
         setAttribute(Qt::WA_NoSystemBackground);
-        detail::castShadow(this, {cardShadow}, 18);
+        ui::castShadow(this, {cardShadow}, 18);
     }
 
 protected:
@@ -423,7 +417,7 @@ QWidget* prefCard(QWidget* trailing, const QString& icon, const QString& label, 
     column->setSpacing(14);
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
-    row->addWidget(detail::iconTile(icon, 38, 12, withOpacity(primary, 0.10), 21, primary), 0, Qt::AlignVCenter);
+    row->addWidget(authkit::iconTile(icon, 38, 12, withOpacity(primary, 0.10), 21, primary), 0, Qt::AlignVCenter);
     row->addSpacing(14);
     row->addWidget(new ui::Label(label, authkit::text(15.5, 700, ink)), 1, Qt::AlignVCenter);
     if (trailing) {
@@ -522,7 +516,7 @@ VpnBlockBanner::VpnBlockBanner(ui::Tappable::Action onRetry, QWidget* parent) : 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 10, 12);
     row->setSpacing(0);
-    row->addWidget(detail::iconTile(QStringLiteral("vpn_lock_rounded"), 36, 11, withOpacity(danger, 0.12), 20, danger),
+    row->addWidget(authkit::iconTile(QStringLiteral("vpn_lock_rounded"), 36, 11, withOpacity(danger, 0.12), 20, danger),
                    0, Qt::AlignTop);
     row->addSpacing(12);
     auto* texts = new QVBoxLayout;

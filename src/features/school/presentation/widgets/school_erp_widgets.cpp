@@ -30,12 +30,6 @@ using ui::ThemeColor;
 
 namespace {
 
-QColor blend(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
-                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 Label* centred(Label* l) {
     l->setAlignment(Qt::AlignCenter);
     return l;
@@ -83,7 +77,7 @@ ErpTabPill::ErpTabPill(const QString& label, Action onTap, QWidget* parent) : Ta
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 10, 18, 10);
     label_ = dashLabel(label, dash::text(13.5, 700), Label::Overflow::Clip, this);
-    label_->setColor(ThemeColor::from([this](const ThemeData& t) { return blend(dash::muted(t), Qt::white, t_); }));
+    label_->setColor(ThemeColor::from([this](const ThemeData& t) { return ui::mix(dash::muted(t), Qt::white, t_); }));
     row->addWidget(label_);
     anim_ = new QVariantAnimation(this);
     anim_->setDuration(150);

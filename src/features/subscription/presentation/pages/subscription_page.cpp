@@ -4,8 +4,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/palette.h"
+#include "core/ui/shadow_caster.h"
 #include "core/ui/tappable.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
 #include <QHBoxLayout>
@@ -181,7 +181,7 @@ public:
                              : plan.highlighted ? QStringLiteral("Upgrade to Pro")
                                                 : QStringLiteral("Choose ") + plan.name;
         col->addWidget(new PlanButton(kind, text));
-        if (highlighted_) castDashShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.35), {0, 14}, 30, 0}}, 24);
+        if (highlighted_) ui::castShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.35), {0, 14}, 30, 0}}, 24);
         else castDashCardShadow(this);
         dash::followTheme(this);
     }

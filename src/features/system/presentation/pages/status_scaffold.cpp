@@ -3,7 +3,6 @@
 #include "core/ui/label.h"
 #include "core/ui/palette.h"
 #include "core/widgets/quorvin_logo.h"
-#include "features/auth/presentation/widgets/auth_internal.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 
 #include <QScrollArea>
@@ -21,7 +20,7 @@ StatusScaffold::StatusScaffold(const QString& icon, const QColor& color, const Q
     c->setSpacing(0);
     c->addWidget(new QuorvinLogo(44, true, false), 0, Qt::AlignHCenter);
     c->addSpacing(40);
-    c->addWidget(detail::iconTile(icon, 96, 48, withOpacity(color, 0.12), 46, color), 0, Qt::AlignHCenter);
+    c->addWidget(authkit::iconTile(icon, 96, 48, withOpacity(color, 0.12), 46, color), 0, Qt::AlignHCenter);
     c->addSpacing(28);
     auto* heading = new ui::Label(title, authkit::text(26, 800, {}, 0, -0.5));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -46,5 +45,5 @@ StatusScaffold::StatusScaffold(const QString& icon, const QColor& color, const Q
 }
 
 StatusScaffold::Action StatusScaffold::goTo(const QString& location) {
-    return [location] { detail::goTo(location); };
+    return [location] { authkit::goTo(location); };
 }

@@ -3,11 +3,11 @@
 #include "core/responsive/responsive_helper.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/shadow_caster.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
 #include "features/dashboard/presentation/widgets/dash_layouts.h"
-#include "features/dashboard/presentation/widgets/dash_shadow.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
 
 #include <QHBoxLayout>
@@ -91,7 +91,7 @@ public:
         minis->addWidget(miniBalance(QStringLiteral("Lifetime Earnings"), QStringLiteral("$8,940.00")));
         minis->addStretch(1);
         col->addLayout(minis);
-        castDashShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.3), {0, 14}, 30, 0}}, 24);
+        ui::castShadow(this, std::vector<ui::BoxShadow>{{dash::withAlpha(dash::violet, 0.3), {0, 14}, 30, 0}}, 24);
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "features/billing/presentation/widgets/account_parts.h"
+#include "features/dashboard/presentation/widgets/dash_sheets.h"
 
 #include "core/ui/accessible.h"
 #include "core/ui/fitting_scroll.h"
@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 
-namespace account {
+namespace dash {
 
 namespace {
 
@@ -89,4 +89,4 @@ TextButton::TextButton(const QString& label, Action onTap, QWidget* parent) : ui
 
 QString TextButton::label() const { return label_->text(); }
 
-}  // namespace account
+}  // namespace dash

@@ -11,8 +11,9 @@ class Label;
 class Modal;
 }  // namespace ui
 
-// Small pieces the class-plan, marketplace and messaging screens share.
-namespace account {
+// Sheet and loading pieces the workspace screens share (class plans,
+// marketplace, messaging).
+namespace dash {
 
 // A turning ring in the primary colour, centred, with `above` and `below`
 // pixels of room (a page's or a list's loading state).
@@ -49,4 +50,4 @@ private:
     ui::Label* label_;
 };
 
-}  // namespace account
+}  // namespace dash
