@@ -3,15 +3,22 @@
 // (CTest: tests_hardening.a11y_bus), which listen on a private AT-SPI bus
 // and judge what arrived there. It signs in with a wrong password, typed
 // key by key, and shows a snack bar; it tells the listener on its standard
-// output what it typed and which messages should be spoken.
+// output what it typed and which messages should be spoken. Signed in, it
+// opens the sign-out dialog from the account menu and closes it with Esc,
+// and has the listener look for the dialog in the tree while it is open and
+// once it has closed.
+#include "core/responsive/profile_menu.h"
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "support/app_window.h"
 #include "support/test_registry.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 #include <cstdio>
@@ -23,6 +30,22 @@ namespace {
 void tell(const QString& line) {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
+}
+
+// Has the listener look at the client's tree on the bus ("LOOK <n> <what>")
+// and waits until it has.
+bool look(int n, const QString& what) {
+    tell(QStringLiteral("LOOK %1 %2").arg(n).arg(what));
+    const QString done = qEnvironmentVariable("QUORVIN_A11Y_LOOKED") + QString::number(n);
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(done) && clock.elapsed() < 60000) QTest::qWait(50);
+    return QFile::exists(done);
+}
+
+QString focusName() {
+    QWidget* f = QApplication::focusWidget();
+    return f ? QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name) : QString();
 }
 
 }  // namespace
@@ -94,6 +117,49 @@ private Q_SLOTS:
         const QString heard = qEnvironmentVariable("QUORVIN_A11Y_HEARD");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heard), 90000);
         QTest::qWait(1000);
+        tell(QStringLiteral("DONE"));
+    }
+
+    // Orca counts a dialog that shows but is not the active one as left open
+    // behind the focus: the open dialog must be the active one, and the
+    // closed one gone from the tree, as the bus's cache of it sees it.
+    void aDialogClosedWithEscLeavesTheBus() {
+        if (qEnvironmentVariable("QUORVIN_A11Y_READY").isEmpty())
+            QSKIP("runs under tests/hardening/atspi_listener.py only");
+        AppWindow app(1280, 860);
+        app.signIn(userJson(QStringLiteral("teacher")));
+        app.go(QStringLiteral("/teacher"));
+        ScreenDriver screen(&app.window, &app.backend);
+        QVERIFY(QTest::qWaitForWindowExposed(&app.window));
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        // The menu and the dialog from the keyboard, as a screen reader's
+        // user opens them. (Keys go to the focused control itself: with no
+        // window manager the window need not become the active one.)
+        QWidget* account = screen.find(QAccessible::Button, "Account");
+        QVERIFY2(account, screen.why());
+        account->setFocus();
+        QTest::keyClick(account, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(shell::ProfileMenu::current(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("My Profile"), 10000);
+        // Down to Sign Out, the menu's last entry.
+        for (int i = 0; i < 10 && focusName() != QLatin1String("Sign Out"); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::qWait(20);
+        }
+        QCOMPARE(focusName(), QStringLiteral("Sign Out"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!shell::ProfileMenu::current(), 10000);
+        QPointer<ui::Modal> dialog = ui::OverlayHost::of(&app.window)->topModal();
+        QVERIFY(dialog && dialog->isOpen());
+        QVERIFY(look(1, QStringLiteral("OPEN Sign out?")));
+
+        QWidget* inside = app.window.focusWidget();
+        QVERIFY(inside && dialog->isAncestorOf(inside));
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isOpen(), 10000);
+        QVERIFY(look(2, QStringLiteral("CLOSED Sign out?")));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
+        QVERIFY(look(3, QStringLiteral("CLOSED Sign out?")));
         tell(QStringLiteral("DONE"));
     }
 };

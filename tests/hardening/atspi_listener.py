@@ -10,19 +10,26 @@ the listener then creates the file named by QUORVIN_A11Y_READY),
 PASSWORD <text>  (what it is about to type into a masked field),
 EXPECT <text>  (a message that must be spoken), WAIT (the listener then
 creates the file named by QUORVIN_A11Y_HEARD once it has heard every
-expected message, while the client can still be asked about them), DONE.
+expected message, while the client can still be asked about them),
+LOOK <n> OPEN|CLOSED <name>  (the listener walks the client's tree on the
+bus, as its cache of it stands, and then creates the file named by
+QUORVIN_A11Y_LOOKED followed by <n>), DONE.
 
 Fails when any event or text query holds a character typed into the masked
 field, when the field does not say it is a password field, or when an
 expected message does not produce, exactly once, the event a screen reader
 speaks for a message that appears: "showing" of an object with the
-notification role, named with the message. Runs under with_atspi.sh."""
+notification role, named with the message. Fails when a dialog said to be
+open is not in the tree showing and active (a screen reader counts it as a
+dialog left open behind the focus then), or when a dialog said to be closed
+is still in the tree showing. Runs under with_atspi.sh."""
 
 import os
 import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 try:
     import pyatspi
@@ -39,6 +46,7 @@ def main():
     folder = tempfile.mkdtemp(prefix="quorvin-a11y-")
     ready = os.path.join(folder, "ready")
     heard = os.path.join(folder, "heard")
+    looked = os.path.join(folder, "looked-")
     said = {"probe": None, "password": None, "expect": [], "wait": False, "done": False}
     spoken = set()
     events = []  # (type, role, name, data, detail1, text of the source)
@@ -71,8 +79,54 @@ def main():
 
     pyatspi.Registry.registerEventListener(on_event, "object", "window")
 
-    env = dict(os.environ, QUORVIN_A11Y_READY=ready, QUORVIN_A11Y_HEARD=heard)
+    env = dict(os.environ, QUORVIN_A11Y_READY=ready, QUORVIN_A11Y_HEARD=heard, QUORVIN_A11Y_LOOKED=looked)
     child = subprocess.Popen(sys.argv[1:], stdout=subprocess.PIPE, text=True, env=env)
+    looks = []  # (what, dialog name, problem or None)
+
+    def showing_dialogs():
+        """Every dialog in the client's tree that says it shows, with its
+        states; subtrees that do not show are left out."""
+        app = None
+        for a in pyatspi.Registry.getDesktop(0):
+            if a is not None and safe(lambda: a.get_process_id(), -1) == child.pid:
+                app = a
+        if app is None:
+            return None
+        found = []
+
+        def walk(obj, depth):
+            for c in (safe(lambda: list(obj), []) if depth < 80 else []):
+                if c is None:
+                    continue
+                states = safe(lambda: c.getState(), None)
+                if states is None or states.contains(pyatspi.STATE_DEFUNCT) \
+                        or not states.contains(pyatspi.STATE_SHOWING):
+                    continue
+                if safe(lambda: c.getRole(), None) == pyatspi.ROLE_DIALOG:
+                    found.append((safe(lambda: c.name), states.contains(pyatspi.STATE_ACTIVE)))
+                walk(c, depth + 1)
+
+        walk(app, 0)
+        return found
+
+    def look(n, what, name, until):
+        dialogs = showing_dialogs()
+        if dialogs is None:
+            problem = "the client is not on the bus"
+        elif what == "OPEN":
+            problem = None if (name, True) in dialogs else \
+                f"the open dialog \"{name}\" is not in the tree as the active dialog; showing dialogs: {dialogs}"
+        else:
+            problem = None if not dialogs else \
+                f"after \"{name}\" closed, dialogs still show in the tree: {dialogs}"
+        # The client's events may still be on their way: a moment's grace.
+        if problem and time.monotonic() < until:
+            GLib.timeout_add(100, look, n, what, name, until)
+            return False
+        with lock:
+            looks.append((what, name, problem))
+        open(looked + str(n), "w").close()
+        return False
 
     def read_child():
         for line in child.stdout:
@@ -90,6 +144,10 @@ def main():
                     said["wait"] = True
                     if all(m in spoken for m in said["expect"]) and not os.path.exists(heard):
                         open(heard, "w").close()
+                elif word == "LOOK":
+                    n, _, rest2 = rest.partition(" ")
+                    what, _, name = rest2.partition(" ")
+                    GLib.idle_add(look, n, what, name, time.monotonic() + 2)
                 elif word == "DONE":
                     said["done"] = True
         child.wait()
@@ -126,10 +184,14 @@ def main():
             seen = sorted({f"{e[0]} {e[1]} \"{e[2]}\"" for e in events if message in e[2]})
             problems.append(f"\"{message}\" was shown to screen readers {len(spoken)} times, not once; "
                             f"events naming it: {seen}")
+    for (what, name, problem) in looks:
+        if problem:
+            problems.append(problem)
     for p in problems:
         print("FAIL:", p)
     if not problems:
-        print(f"PASS: {len(events)} events; no typed character; {len(said['expect'])} messages spoken once each")
+        print(f"PASS: {len(events)} events; no typed character; {len(said['expect'])} messages spoken once each; "
+              f"{len(looks)} looks at the dialog in the tree")
     return 1 if problems else 0
 
 
