@@ -75,7 +75,7 @@ private Q_SLOTS:
     void sendingATypedMessage() {
         QFETCH(bool, withEnter);
         Studio s;
-        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Plants <make> food & air"}}).after(150));
+        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "Plants <make> food & air"}}).hold());
         ScreenDriver& screen = *s.screen;
         QCOMPARE(s.lines(), QStringList{kGreeting});
         QVERIFY2(s.type(QStringLiteral("  Explain photosynthesis  ")), screen.why());
@@ -87,6 +87,9 @@ private Q_SLOTS:
         auto sent = screen.waitForRequest("POST", "/ai/copilot/teacher");
         QVERIFY2(sent, screen.why());
         QCOMPARE(sent->body, QByteArray(R"({"prompt":"Explain photosynthesis"})"));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("QuorvinAI is typing")));
+        QVERIFY(s.backend.release());
         QVERIFY2(s.answered(3), screen.why());
         QCOMPARE(s.lines().last(), QStringLiteral("ai: Plants <make> food & air"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Plants <make> food & air")));
@@ -117,7 +120,7 @@ private Q_SLOTS:
     // is cleared all the same. While an answer is pending nothing else goes.
     void toolsAndSuggestions() {
         Studio s;
-        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "ok"}}).after(200));
+        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "ok"}}).hold());
         ScreenDriver& screen = *s.screen;
         QVERIFY2(s.type(QStringLiteral("draft")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Explain Topic")), screen.why());
@@ -131,6 +134,9 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Translate to Twi")), screen.why());
         QVERIFY2(screen.press(Qt::Key_Return), screen.why());
         QCOMPARE(s.page->input()->text(), QStringLiteral("more"));
+        QVERIFY(s.backend.waitForHeld(1));
+        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "ok"}}));
+        QVERIFY(s.backend.release());
         QVERIFY2(s.answered(3), screen.why());
         QCOMPARE(s.backend.requestsTo("POST", "/ai/copilot/teacher").size(), 1);
 
@@ -237,12 +243,13 @@ private Q_SLOTS:
     // with the greeting alone.
     void aNewPageStartsAfresh() {
         Studio s;
-        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "late"}}).after(150));
+        s.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", "late"}}).hold());
         ScreenDriver& screen = *s.screen;
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Rubric")), screen.why());
-        QVERIFY2(screen.waitForRequest("POST", "/ai/copilot/teacher"), screen.why());
+        QVERIFY(s.backend.waitForHeld(1));
         delete s.page;
-        QTest::qWait(300);
+        QVERIFY(s.backend.release());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         AiStudioPage again;
         QCOMPARE(again.messages().size(), size_t(1));
         QCOMPARE(again.messages().front().text, AiStudioPage::greeting);

@@ -176,13 +176,15 @@ private Q_SLOTS:
         TestScope scope;
         TestBackend backend;
         useBackend(scope, backend);
-        backend.reply("GET", "/me/dashboard", Reply::json(statsReply(4)).after(150));
+        backend.reply("GET", "/me/dashboard", Reply::json(statsReply(4)).hold());
         auto* stats = new LiveDashboardStats;
         QPointer<LiveDashboardStats> guard(stats);
-        QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
+        QVERIFY(backend.waitForHeld(1));
         delete stats;
-        QTest::qWait(400);
+        QVERIFY(backend.release());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(!guard);
+        backend.reply("GET", "/me/dashboard", Reply::json(statsReply(4)));
         // The next one made loads again.
         Page page;
         QVERIFY(waitFor([&] { return page.stats->hasFigures(); }));
