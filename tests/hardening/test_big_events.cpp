@@ -1,8 +1,12 @@
 // A real-time server that sends events far beyond the protocol's size: each
-// is refused before it is read, and the window keeps answering.
+// is refused before it is read, and the window keeps answering; an open
+// conversation still gets its messages by its poll.
 
 #include "core/network/api_client.h"
 #include "core/services/reverb_service.h"
+#include "core/storage/token_store.h"
+#include "features/communication/presentation/pages/chat_screen.h"
+#include "support/backend_client.h"
 #include "support/pusher_server.h"
 #include "support/stall_meter.h"
 #include "support/test_backend.h"
@@ -66,6 +70,70 @@ private Q_SLOTS:
         QCOMPARE(events.size(), 1);
         QVERIFY(!reverb.isConnected());
         QVERIFY2(stall < 100, qPrintable(QString::number(stall)));
+    }
+
+    // The same six events on an open conversation: the window answers while
+    // they are dropped, and the 5 s poll brings the messages they told of.
+    void aConversationPollsPastBigEvents() {
+        TestScope scope;
+        TestBackend backend;
+        PusherServer realtime(QStringLiteral("bigkey"));
+        auto timers = std::make_shared<ManualTimers>();
+        ApiClient::Options o;
+        o.token = [] { return std::optional<QString>(QStringLiteral("tok-7")); };
+        useBackend(scope, backend, o);
+        scope.provide<Timers>(timers);
+        scope.provide(std::make_shared<ReverbEndpoint>(ReverbEndpoint{realtime.clientUrl()}));
+        addBroadcastAuthRoute(backend, realtime, [](const QString& token) -> std::optional<qint64> {
+            if (token == QLatin1String("tok-7")) return 7;
+            return std::nullopt;
+        });
+        TokenStore::saveUser(Json{{"id", 7}, {"name", "Ama"}});
+        auto history = [](std::initializer_list<const char*> bodies) {
+            BackendJson list = BackendJson::array();
+            int id = 0;
+            for (const char* body : bodies) list.push_back({{"id", ++id}, {"mine", false}, {"body", body}});
+            return BackendJson{{"messages", list}};
+        };
+        backend.reply("GET", "/messages/4", Reply::json(history({"Hi"})));
+
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* chat = new ChatScreen(CommunicationService(), 4, QStringLiteral("Kwame"));
+        box->addWidget(chat);
+        window.resize(1000, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(chat->readsAnswered(), 1);
+        QVERIFY(realtime.waitForSubscription(QStringLiteral("private-chat.7")));
+
+        backend.reply("GET", "/messages/4", Reply::json(history({"Hi", "Are you there?", "Hello?"})));
+        const std::string huge(5 << 20, 'x');
+        for (int i = 0; i < 6; ++i)
+            realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}, {"body", huge}});
+        // From here on (the server, in this thread too, has made its frames).
+        StallMeter stalls;
+        chat->input()->setFocus();
+        QTest::keyClicks(chat->input(), QStringLiteral("hello"));
+        QCOMPARE(chat->input()->text(), QStringLiteral("hello"));
+        QVERIFY(QTest::qWaitFor([&] { return realtime.openConnections() == 0; }, 10000));
+        QTest::qWait(200);
+        const qint64 stall = stalls.longestMs();
+        const qint64 busy = stalls.longestBusyMs();
+        qInfo("six 5 MB events on a conversation: longest UI stall %lld ms (%lld ms of UI-thread work)", stall, busy);
+        // None of them read the conversation again.
+        QCOMPARE(backend.requestsTo("GET", "/messages/4").size(), 1);
+        // The UI thread's own work; the clock's figure also holds what else
+        // a shared machine runs, so it has a looser bound.
+        QVERIFY2(busy < 100, qPrintable(QString::number(busy)));
+        QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
+
+        timers->advance(ChatScreen::pollMs);
+        QTRY_COMPARE(chat->readsAnswered(), 2);
+        QStringList bodies;
+        for (const ChatMessage& m : chat->messages()) bodies << m.body();
+        QCOMPARE(bodies, (QStringList{"Hi", "Are you there?", "Hello?"}));
+        QCOMPARE(chat->input()->text(), QStringLiteral("hello"));
     }
 
     // Frames at the bound are taken; one byte over is not.

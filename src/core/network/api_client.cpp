@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 
 #include "core/network/api_reply.h"
+#include "core/network/off_thread.h"
 #include "core/network/proxy_answers.h"
 
 #include <QCoreApplication>
@@ -150,7 +151,7 @@ private:
 
 struct ApiClient::Call {
     enum class Abort { None, Connect, Receive, TooLarge };
-    Callback<Json> done;
+    ReplyHandler done;
     // A change keeps what it sent, for a redirect the client follows.
     QByteArray verb;
     QNetworkRequest request;
@@ -183,43 +184,43 @@ ApiClient::~ApiClient() {
     }
 }
 
-void ApiClient::get(const ApiPath& path, QObject* context, Callback<Json> done, const RequestOptions& options) {
+void ApiClient::get(const ApiPath& path, QObject* context, ReplyHandler done, const RequestOptions& options) {
     send("GET", path, nullptr, std::nullopt, context, std::move(done), options);
 }
 
-void ApiClient::get(const ApiPath& path, const ApiQuery& query, QObject* context, Callback<Json> done,
+void ApiClient::get(const ApiPath& path, const ApiQuery& query, QObject* context, ReplyHandler done,
                     const RequestOptions& options) {
     send("GET", path, &query, std::nullopt, context, std::move(done), options);
 }
 
-void ApiClient::post(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+void ApiClient::post(const ApiPath& path, const std::optional<Json>& body, QObject* context, ReplyHandler done,
                      const RequestOptions& options) {
     send("POST", path, nullptr, serialised(body), context, std::move(done), options);
 }
 
-void ApiClient::put(const ApiPath& path, const Json& body, QObject* context, Callback<Json> done,
+void ApiClient::put(const ApiPath& path, const Json& body, QObject* context, ReplyHandler done,
                     const RequestOptions& options) {
     send("PUT", path, nullptr, serialised(body), context, std::move(done), options);
 }
 
-void ApiClient::del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+void ApiClient::del(const ApiPath& path, const std::optional<Json>& body, QObject* context, ReplyHandler done,
                     const RequestOptions& options) {
     send("DELETE", path, nullptr, serialised(body), context, std::move(done), options);
 }
 
-void ApiClient::postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, Callback<Json> done,
+void ApiClient::postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, ReplyHandler done,
                                const RequestOptions& options) {
     send("POST", path, nullptr, std::move(jsonBody), context, std::move(done), options);
 }
 
 void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
-                     const std::optional<QByteArray>& body, QObject* context, Callback<Json> done,
+                     const std::optional<QByteArray>& body, QObject* context, ReplyHandler done,
                      const RequestOptions& options) {
-    Callback<Json> deliver = guarded(context, std::move(done));
+    ReplyHandler deliver = done.within(context);
     if (!path.valid()) {
         // Answered later, like every other call, so callers see one order of events.
         QMetaObject::invokeMethod(
-            this, [deliver] { deliver(ApiException{kInvalidAddress, std::nullopt}); }, Qt::QueuedConnection);
+            this, [deliver] { deliver.read(ApiException{kInvalidAddress, std::nullopt})(); }, Qt::QueuedConnection);
         return;
     }
 
@@ -252,7 +253,7 @@ void ApiClient::send(const QByteArray& verb, const ApiPath& path, const ApiQuery
 }
 
 void ApiClient::start(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body,
-                      Callback<Json> deliver, int redirectsLeft) {
+                      ReplyHandler deliver, int redirectsLeft) {
     const bool change = verb != "GET";
     QNetworkReply* reply;
     OneShotBody* oneShot = nullptr;
@@ -418,7 +419,26 @@ void ApiClient::finish(QNetworkReply* reply) {
                                   .arg(status),
                               std::nullopt};
     } else if (status >= 100) {
-        result = unwrapReply(status, reply->rawHeader("Content-Type"), call->body);
+        const QByteArray type = reply->rawHeader("Content-Type");
+        if (call->body.size() >= options_.parseOffThreadBytes && isJsonMediaType(type)) {
+            unwrapOffThread(status, type, std::move(call->body), std::move(call->done));
+            return;
+        }
+        result = unwrapReply(status, type, call->body);
     }
-    call->done(std::move(result));
+    call->done.read(std::move(result))();
+}
+
+void ApiClient::unwrapOffThread(int status, QByteArray contentType, QByteArray body, ReplyHandler deliver) {
+    // Nothing is handed over once this client is gone.
+    ++parsing_;
+    runOffThread(
+        this,
+        [status, contentType = std::move(contentType), body = std::move(body), deliver = std::move(deliver)] {
+            return deliver.read(unwrapReply(status, contentType, body));
+        },
+        [this](ReplyHandler::Deliver handOver) {
+            --parsing_;
+            handOver();
+        });
 }

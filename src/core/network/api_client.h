@@ -4,6 +4,7 @@
 #include "core/json/json.h"
 #include "core/network/api_path.h"
 #include "core/network/api_result.h"
+#include "core/network/reply_handler.h"
 
 #include <QList>
 #include <QObject>
@@ -33,6 +34,9 @@ struct ApiClientOptions {
     ApiTokenSource token;
     // A reply body beyond this many bytes is cut off and fails.
     qint64 maxReplyBytes = BuildSettings::maxReplyBytes;
+    // A JSON body of at least this many bytes is parsed on a worker thread:
+    // from about here parsing can take longer than a frame.
+    qint64 parseOffThreadBytes = qint64(128) << 10;
 };
 
 // Settings of one call.
@@ -47,7 +51,8 @@ struct ApiRequestOptions {
 };
 
 // The one client of the backend REST API. Every call yields the reply as a
-// JSON object or an ApiException, delivered through `context`:
+// JSON object or an ApiException, delivered through `context` (or read into
+// records first, see ReplyHandler):
 //
 //   ApiClient::instance().post("/auth/login", body, this, [](Result<Json> r) { ... });
 //
@@ -60,6 +65,9 @@ struct ApiRequestOptions {
 //   reply that trickles in fails like one that never comes. Sending has none.
 // - A reply body above maxReplyBytes (64 MiB) fails as soon as it is
 //   announced or received ("The server sent a reply that is too large.").
+//   A large JSON body is parsed, and read by the call's ReplyHandler, on a
+//   worker thread; the result is handed over on this thread, still through
+//   `context`, and the call counts as pending until then.
 // - A POST, PUT or DELETE leaves the client at most once per call: when the
 //   connection drops after it was sent, it is not sent again on a new one but
 //   fails like a broken connection (the user decides whether to try again).
@@ -97,37 +105,39 @@ public:
 
     const QUrl& baseUrl() const { return baseUrl_; }
 
-    void get(const ApiPath& path, QObject* context, Callback<Json> done, const RequestOptions& options = {});
-    void get(const ApiPath& path, const ApiQuery& query, QObject* context, Callback<Json> done,
+    void get(const ApiPath& path, QObject* context, ReplyHandler done, const RequestOptions& options = {});
+    void get(const ApiPath& path, const ApiQuery& query, QObject* context, ReplyHandler done,
              const RequestOptions& options = {});
     // `body` absent: no body at all. Use Json::object() for an empty object.
-    void post(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+    void post(const ApiPath& path, const std::optional<Json>& body, QObject* context, ReplyHandler done,
               const RequestOptions& options = {});
-    void put(const ApiPath& path, const Json& body, QObject* context, Callback<Json> done,
+    void put(const ApiPath& path, const Json& body, QObject* context, ReplyHandler done,
              const RequestOptions& options = {});
     // DELETE; a body is sent when given.
-    void del(const ApiPath& path, const std::optional<Json>& body, QObject* context, Callback<Json> done,
+    void del(const ApiPath& path, const std::optional<Json>& body, QObject* context, ReplyHandler done,
              const RequestOptions& options = {});
     // POST with a body already written as JSON text, sent as it is: a large
     // body is built off the UI thread instead of serialised here.
-    void postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, Callback<Json> done,
+    void postSerialised(const ApiPath& path, QByteArray jsonBody, QObject* context, ReplyHandler done,
                         const RequestOptions& options = {});
 
     // Requests sent and not yet answered.
-    int pendingCount() const { return static_cast<int>(pending_.size()); }
+    int pendingCount() const { return static_cast<int>(pending_.size()) + parsing_; }
 
 private:
     struct Call;
     void send(const QByteArray& verb, const ApiPath& path, const ApiQuery* query,
-              const std::optional<QByteArray>& body, QObject* context, Callback<Json> done,
+              const std::optional<QByteArray>& body, QObject* context, ReplyHandler done,
               const RequestOptions& options);
-    void start(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body, Callback<Json> deliver,
+    void start(const QByteArray& verb, const QNetworkRequest& request, const QByteArray& body, ReplyHandler deliver,
                int redirectsLeft);
     void finish(QNetworkReply* reply);
+    void unwrapOffThread(int status, QByteArray contentType, QByteArray body, ReplyHandler deliver);
 
     QUrl baseUrl_;
     QByteArray baseEncoded_;
     Options options_;
     QNetworkAccessManager* manager_;
     std::unordered_map<QNetworkReply*, std::unique_ptr<Call>> pending_;
+    int parsing_ = 0;
 };

@@ -3,21 +3,29 @@
 #include "core/json/json.h"
 #include "core/json/json_read.h"
 #include "core/network/api_result.h"
+#include "core/network/reply_handler.h"
 
+#include <memory>
+#include <optional>
 #include <utility>
 
-// The callback an ApiClient call takes for an operation whose result is read
+// The handler an ApiClient call takes for an operation whose result is read
 // from the reply by `read(JsonReader&)`: a server failure passes through as
-// it came, a reply that breaks the reading rules becomes a ReadError.
+// it came, a reply that breaks the reading rules becomes a ReadError. A large
+// reply is read on a worker thread, so `read` only makes values.
 template <class T, class Read>
-Callback<Json> readingReply(Callback<T> done, Read read) {
-    return [done = std::move(done), read = std::move(read)](Result<Json> r) {
+ReplyHandler readingReply(Callback<T> done, Read read) {
+    return ReplyHandler::reading([done = std::move(done), read = std::move(read)](Result<Json> r) -> ReplyHandler::Deliver {
+        auto out = std::make_shared<std::optional<Result<T>>>();
         if (!r.ok()) {
-            done(r.template failureAs<T>());
-            return;
+            out->emplace(r.template failureAs<T>());
+        } else {
+            JsonReader reader(r.value());
+            T value = read(reader);
+            out->emplace(reader.finish(std::move(value)));
         }
-        JsonReader reader(r.value());
-        T value = read(reader);
-        done(reader.finish(std::move(value)));
-    };
+        return [done, out] {
+            if (done) done(std::move(**out));
+        };
+    });
 }

@@ -1,4 +1,5 @@
 #include "core/network/api_client.h"
+#include "core/network/api_reply.h"
 #include "core/network/proxy_answers.h"
 #include "support/await_result.h"
 #include "support/https_file_server.h"
@@ -6,6 +7,8 @@
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
 
 using quorvin::test::awaitResult;
@@ -68,6 +71,42 @@ Result<Json> getOnce(ApiClient& api, const ApiPath& path, const ApiQuery& query 
 }
 
 QString statusText(const std::optional<int>& s) { return s ? QString::number(*s) : QStringLiteral("none"); }
+
+// Keeps every thread of the global pool waiting while it lives, so work
+// handed to the pool meanwhile waits too.
+class BusyPool {
+public:
+    BusyPool() : count_(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < count_; ++i)
+            QThreadPool::globalInstance()->start([this] {
+                started_.release();
+                release_.acquire();
+            });
+        started_.acquire(count_);
+    }
+    ~BusyPool() { release(); }
+    void release() {
+        release_.release(count_);
+        count_ = 0;
+    }
+
+private:
+    int count_;
+    QSemaphore started_;
+    QSemaphore release_;
+};
+
+// A JSON reply body of about `bytes`: a list of records, or one long message.
+QByteArray bigBody(const QByteArray& shape, qsizetype bytes) {
+    if (shape == "message") return "{\"message\":\"" + QByteArray(bytes, 'w') + "\",\"code\":7}";
+    QByteArray out = "{\"users\":[";
+    for (int i = 0; out.size() < bytes; ++i) {
+        if (i) out += ',';
+        out += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"User " + QByteArray::number(i) + "\",\"score\":" +
+               QByteArray::number(i % 7) + ".5}";
+    }
+    return out + "]}";
+}
 
 }  // namespace
 
@@ -687,6 +726,102 @@ private Q_SLOTS:
     }
 
     // A closed screen hears nothing; a client that goes away calls nobody back.
+    // Large replies come back with the very result a small one would give,
+    // whatever their status or type.
+    void largeRepliesReadAsSmallOnes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("shape");
+        QTest::addColumn<int>("bytes");
+        QTest::newRow("200 list, 3 MB") << 200 << QByteArray("application/json") << QByteArray("list") << (3 << 20);
+        QTest::newRow("200 list, just over the bound") << 200 << QByteArray("application/json") << QByteArray("list")
+                                                       << (128 << 10) + 10;
+        QTest::newRow("200 list, just under the bound") << 200 << QByteArray("application/json") << QByteArray("list")
+                                                        << (128 << 10) - 200;
+        QTest::newRow("429 with a 10 MB message") << 429 << QByteArray("application/json") << QByteArray("message")
+                                                  << (10 << 20);
+        QTest::newRow("500 with a 10 MB message") << 500 << QByteArray("application/problem+json")
+                                                  << QByteArray("message") << (10 << 20);
+        QTest::newRow("422 as text") << 422 << QByteArray("text/plain") << QByteArray("message") << (1 << 20);
+        QTest::newRow("200 cut JSON") << 200 << QByteArray("application/json") << QByteArray("cut") << (1 << 20);
+    }
+    void largeRepliesReadAsSmallOnes() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, shape);
+        QFETCH(int, bytes);
+        QByteArray body = bigBody(shape, bytes);
+        if (shape == "cut") body.chop(2);
+        TestBackend backend;
+        backend.reply("GET", "/big", Reply::raw(status, type, body));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        const Result<Json> r = getOnce(api, "/big");
+        const Result<Json> expected = unwrapReply(status, type, body);
+        QCOMPARE(r.ok(), expected.ok());
+        if (expected.ok()) {
+            QVERIFY(r.value() == expected.value());
+        } else {
+            QVERIFY(r.apiError());
+            QCOMPARE(r.apiError()->message.size(), expected.apiError()->message.size());
+            QVERIFY(r.apiError()->message == expected.apiError()->message);
+            QCOMPARE(statusText(r.apiError()->statusCode), statusText(expected.apiError()->statusCode));
+        }
+        QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // A large reply still being read counts as pending; its result reaches
+    // only a context that still exists, and nothing once the client is gone.
+    void largeReplyAnswersThroughItsContext() {
+        TestBackend backend;
+        backend.reply("GET", "/big", Reply::raw(200, "application/json", bigBody("list", 1 << 20)));
+        ApiClient api(backend.baseUrl(), fastOptions());
+        int called = 0;
+        {
+            BusyPool busy;
+            auto gone = std::make_unique<QObject>();
+            api.get("/big", gone.get(), [&](Result<Json>) { ++called; });
+            QVERIFY(backend.waitForRequest("GET", "/big"));
+            // The reply is in; its reading waits for a free worker.
+            QTest::qWait(300);
+            QCOMPARE(api.pendingCount(), 1);
+            gone.reset();
+        }
+        QTRY_COMPARE(api.pendingCount(), 0);
+        QTest::qWait(50);
+        QCOMPARE(called, 0);
+
+        // Kept: it hears the result once.
+        QObject kept;
+        std::optional<Result<Json>> got;
+        {
+            BusyPool busy;
+            api.get("/big", &kept, [&](Result<Json> r) {
+                ++called;
+                got.emplace(std::move(r));
+            });
+            QVERIFY(backend.waitForRequest("GET", "/big"));
+            QTest::qWait(300);
+            QCOMPARE(api.pendingCount(), 1);
+            QVERIFY(!got);
+        }
+        QTRY_COMPARE(called, 1);
+        QVERIFY(got->ok());
+        QVERIFY(got->value()["users"].size() > 1000);
+
+        auto doomed = std::make_unique<ApiClient>(backend.baseUrl(), fastOptions());
+        {
+            BusyPool busy;
+            doomed->get("/big", &kept, [&](Result<Json>) { ++called; });
+            QVERIFY(backend.waitForRequest("GET", "/big"));
+            QTest::qWait(300);
+            QCOMPARE(doomed->pendingCount(), 1);
+            doomed.reset();
+        }
+        QThreadPool::globalInstance()->waitForDone(10000);
+        QTest::qWait(100);
+        QCOMPARE(called, 1);
+    }
+
     void contextAndClientLifetime() {
         TestBackend backend;
         backend.reply("GET", "/late", Reply::json({}).hold());

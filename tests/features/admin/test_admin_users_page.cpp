@@ -16,6 +16,8 @@
 #include "support/test_scope.h"
 
 #include <QLineEdit>
+#include <QPointer>
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -117,6 +119,65 @@ private Q_SLOTS:
         QCOMPARE(AdminUsersPage::positionId(1), QStringLiteral("U-01"));
         QCOMPARE(AdminUsersPage::positionId(10), QStringLiteral("U-10"));
         QCOMPARE(AdminUsersPage::positionId(100), QStringLiteral("U-100"));
+    }
+
+    // A list long enough for its rows to be made off the UI thread reads as a
+    // short one: loading until the rows are there, then every account in
+    // order, searchable; a newer load's answer wins over an older one.
+    void aLongListReadsAsAShortOne_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("short") << 40;
+        QTest::newRow("long") << 30000;
+    }
+    void aLongListReadsAsAShortOne() {
+        QFETCH(int, count);
+        BackendJson list = BackendJson::array();
+        for (int i = 1; i <= count; ++i) list.push_back(account(i, "user" + std::to_string(i), i % 2 ? "teacher" : "parent"));
+        Screen s(Reply::json(usersReply(list, std::nullopt)));
+        QVERIFY(s.loaded());
+        AdminTable* table = s.page->table();
+        QVERIFY(table);
+        QCOMPARE(s.value(QStringLiteral("Total Users")), QString::number(count));
+        QCOMPARE(int(table->filtered().size()), count);
+        QCOMPARE(table->pageCount(), (count + AdminTable::pageSize - 1) / AdminTable::pageSize);
+        const QList<AdminRow> shown = table->shownRows();
+        QCOMPARE(int(shown.size()), AdminTable::pageSize);
+        QCOMPARE(shown.first()->cells().at(1).text, QStringLiteral("user1"));
+        QCOMPARE(shown.first()->cells().at(0).text, QStringLiteral("U-01"));
+        QCOMPARE(int(table->fields().rows.size()), count);
+        QCOMPARE(table->fields().rows.last()->cells().at(0).text, AdminUsersPage::positionId(count));
+        QCOMPARE(table->fields().rows.last()->raw(), Json(list.back()));
+        QCOMPARE(table->fields().rows.last()->cells().at(5).text, QStringLiteral("Mar 5, 2026"));
+
+        // Refresh twice; the first answer comes last and is dropped.
+        BackendJson fewer = BackendJson::array({account(1, "only", "admin")});
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(list, std::nullopt)).after(600));
+        QVERIFY(s.screen().click(QAccessible::Button, "Refresh"));
+        QVERIFY(s.backend.waitForRequest("GET", "/admin/users"));
+        QVERIFY(s.page->isLoading());
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(fewer, std::nullopt)));
+        QVERIFY(s.screen().click(QAccessible::Button, "Refresh"));
+        QVERIFY(s.loaded());
+        QTest::qWait(900);
+        QVERIFY(!s.page->isLoading());
+        QVERIFY(s.page->table());
+        QCOMPARE(int(s.page->table()->fields().rows.size()), 1);
+        QCOMPARE(s.page->table()->shownRows().first()->cells().at(1).text, QStringLiteral("only"));
+    }
+
+    // The page closed while a long list's rows are made hears nothing more.
+    void closedWhileRowsAreMade() {
+        BackendJson list = BackendJson::array();
+        for (int i = 1; i <= 30000; ++i) list.push_back(account(i, "user" + std::to_string(i), "teacher"));
+        Screen s(Reply::json(usersReply(list, std::nullopt)));
+        QVERIFY(s.backend.waitForRequest("GET", "/admin/users"));
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+        QPointer<AdminUsersPage> page(s.page);
+        delete s.page;
+        QVERIFY(!page);
+        s.page = nullptr;
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QTest::qWait(50);
     }
 
     // The cells of one account: position id, dashes for what is missing,

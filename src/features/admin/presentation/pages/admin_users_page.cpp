@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_users_page.h"
 
+#include "core/network/off_thread.h"
 #include "core/services/admin_api.h"
 #include "core/ui/accessible.h"
 #include "core/ui/changes.h"
@@ -194,10 +195,25 @@ void AdminUsersPage::load() {
     const int number = state_.load.begin();
     apply();
     AdminApi().listUsers(this, [this, number](Result<AdminUsers> r) {
+        if (r.ok() && r.value().users().size() >= kRowsOffThreadFrom) {
+            // A long list's rows are made on a worker thread; the page shows
+            // that it loads until they are there.
+            runOffThread(
+                this, [users = r.value().users()] { return rowsFor(users); },
+                [this, number, users = r.value()](QList<AdminRow> rows) {
+                    if (!state_.load.finish(number, Result<Unit>(Unit{}))) return;
+                    state_.users = users.users();
+                    state_.counts = users.counts();
+                    state_.rows = std::move(rows);
+                    apply();
+                });
+            return;
+        }
         if (!state_.load.finish(number, r)) return;
         if (r.ok()) {
             state_.users = r.value().users();
             state_.counts = r.value().counts();
+            state_.rows = rowsFor(state_.users);
         }
         apply();
     });
@@ -260,7 +276,7 @@ void AdminUsersPage::apply() {
         f.title = QStringLiteral("All Users");
         f.columns = {QStringLiteral("ID"),   QStringLiteral("Name"),   QStringLiteral("Email"),
                      QStringLiteral("Role"), QStringLiteral("Status"), QStringLiteral("Joined")};
-        f.rows = rowsFor(state_.users);
+        f.rows = state_.rows;
         f.flex = {2, 3, 4, 2, 2, 2};
         f.filters = {QStringLiteral("All roles"), QStringLiteral("Teacher"),      QStringLiteral("Student"),
                      QStringLiteral("Parent"),    QStringLiteral("School Admin"), QStringLiteral("Admin")};

@@ -39,9 +39,13 @@ private:
     struct State {
         admin::ListLoad load;
         QList<AdminUser> users;
+        QList<AdminRow> rows;  // made once per load
         OrderedMap<qint64> counts{{QStringLiteral("total"), 0}, {QStringLiteral("active"), 0},
                                   {QStringLiteral("suspended"), 0}, {QStringLiteral("banned"), 0}};
     };
+
+    // From this many accounts on, the rows are made on a worker thread.
+    static constexpr qsizetype kRowsOffThreadFrom = 2000;
 
     void load();
     void editUser(const AdminRow& row);
