@@ -9,7 +9,6 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -54,106 +53,42 @@ void hideLeaving(QWidget* from, QWidget* page) {
     if (QWidget* first = ui::firstFocusableIn(page)) first->setFocus(Qt::OtherFocusReason);
 }
 
-// A page as the screen shows it, in one opaque picture at the screen's pixel
-// ratio: painted once, so a transition's frames only copy and blend.
-QImage pictureOf(QWidget* page, const QColor& under) {
-    const qreal dpr = page->devicePixelRatioF();
-    QImage image((QSizeF(page->size()) * dpr).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
-    image.fill(under);
-    page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    return image;
-}
-
-// The tiles (in `dpr`-scaled pixels of the images, reported in logical
-// coordinates) where two pictures of one size differ: all a fade between them
-// changes on screen.
-QRegion differingTiles(const QImage& a, const QImage& b) {
-    constexpr int tile = 32;
-    if (a.size() != b.size() || a.format() != b.format())
-        return QRegion(QRect(QPoint(0, 0), a.deviceIndependentSize().toSize()));
-    const qreal dpr = a.devicePixelRatio();
-    const int w = a.width(), h = a.height();
-    const int columns = (w + tile - 1) / tile;
-    std::vector<char> differs(static_cast<size_t>(columns), 0);
-    QList<QRect> rects;
-    for (int y0 = 0; y0 < h; y0 += tile) {
-        const int y1 = std::min(h, y0 + tile);
-        std::fill(differs.begin(), differs.end(), 0);
-        for (int y = y0; y < y1; ++y) {
-            const auto* la = reinterpret_cast<const quint32*>(a.constScanLine(y));
-            const auto* lb = reinterpret_cast<const quint32*>(b.constScanLine(y));
-            for (int c = 0; c < columns; ++c) {
-                if (differs[size_t(c)]) continue;
-                const int x0 = c * tile, n = std::min(w, x0 + tile) - x0;
-                differs[size_t(c)] = std::memcmp(la + x0, lb + x0, size_t(n) * sizeof(quint32)) != 0;
-            }
-        }
-        // One rectangle per run of differing tiles, in y-x banded order.
-        for (int c = 0; c < columns;) {
-            if (!differs[size_t(c)]) {
-                ++c;
-                continue;
-            }
-            int end = c;
-            while (end < columns && differs[size_t(end)]) ++end;
-            const QRectF device(c * tile, y0, std::min(w, end * tile) - c * tile, y1 - y0);
-            rects << QRectF(device.topLeft() / dpr, device.size() / dpr).toAlignedRect();
-            c = end;
-        }
-    }
-    QRegion region;
-    if (dpr == 1.0) region.setRects(rects.constData(), int(rects.size()));
-    else for (const QRect& r : rects) region += r;
-    return region;
-}
-
 }  // namespace
 
-// Paints both pages from pictures while a transition runs; the real pages
-// are hidden under it, so nothing relayouts or repaints mid-animation. A fade
-// repaints only where the two pictures differ.
+// Paints both pages from snapshots while a transition runs; the real pages
+// are hidden under it, so nothing relayouts mid-animation.
 class NavigatorView::Overlay final : public QWidget {
 public:
-    Overlay(QWidget* parent, QImage from, QImage to, PageTransition kind, bool reverse, std::optional<HeroFlight> hero)
+    Overlay(QWidget* parent, QPixmap from, QPixmap to, PageTransition kind, bool reverse,
+            std::optional<HeroFlight> hero)
         : QWidget(parent), from_(std::move(from)), to_(std::move(to)), kind_(kind), reverse_(reverse),
           hero_(std::move(hero)) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Input waits until the new page is really shown.
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::StrongFocus);
-        if (kind_ == PageTransition::fade && !hero_) changing_ = differingTiles(from_, to_);
     }
 
     void setProgress(double t) {
         t_ = t;
-        if (kind_ == PageTransition::fade && !hero_) update(changing_);
-        else update();
+        update();
     }
 
 protected:
-    void paintEvent(QPaintEvent* e) override {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.fillRect(rect(), palette().window());
         const double t = t_;
         if (kind_ == PageTransition::fade) {
-            // The covered page stays still; the other one fades over it.
-            const QImage& under = reverse_ ? to_ : from_;
-            const QImage& over = reverse_ ? from_ : to_;
-            const double opacity = easeOutCubic(reverse_ ? 1.0 - t : t);
-            for (const QRect& r : e->region()) {
-                p.setCompositionMode(QPainter::CompositionMode_Source);
-                p.setOpacity(1.0);
-                drawPart(p, under, r);
-                if (opacity <= 0.0) continue;
-                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                p.setOpacity(opacity);
-                drawPart(p, over, r);
+            if (!reverse_) {
+                drawPage(p, from_, 1.0, 1.0);
+                drawPage(p, to_, 1.0, easeOutCubic(t));
+            } else {
+                drawPage(p, to_, 1.0, 1.0);
+                drawPage(p, from_, 1.0, easeOutCubic(1.0 - t));
             }
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setOpacity(1.0);
         } else {
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.fillRect(rect(), palette().window());
             static const QEasingCurve scale = zoomScaleCurve();
             if (!reverse_) {
                 drawPage(p, from_, 1.0 + 0.05 * scale.valueForProgress(t), 1.0);
@@ -177,28 +112,22 @@ protected:
     }
 
 private:
-    static void drawPart(QPainter& p, const QImage& image, const QRect& r) {
-        const qreal dpr = image.devicePixelRatio();
-        p.drawImage(QRectF(r), image, QRectF(QPointF(r.topLeft()) * dpr, QSizeF(r.size()) * dpr));
-    }
-
-    void drawPage(QPainter& p, const QImage& image, double scale, double opacity) {
-        if (image.isNull() || opacity <= 0.0) return;
+    void drawPage(QPainter& p, const QPixmap& pix, double scale, double opacity) {
+        if (pix.isNull() || opacity <= 0.0) return;
         p.save();
         p.setOpacity(opacity);
         const QPointF c = QRectF(rect()).center();
         p.translate(c);
         p.scale(scale, scale);
         p.translate(-c);
-        p.drawImage(QRectF(rect()), image);
+        p.drawPixmap(rect(), pix);
         p.restore();
     }
 
-    QImage from_, to_;
+    QPixmap from_, to_;
     PageTransition kind_;
     bool reverse_;
     std::optional<HeroFlight> hero_;
-    QRegion changing_;
     double t_ = 0.0;
 };
 
@@ -252,16 +181,15 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     std::optional<HeroFlight> hero;
     if (heroFinder()) hero = heroFinder()(this, from, page);
     if (hero && hero->setHidden) hero->setHidden(true);
-    const QColor under = palette().window().color();
-    const QImage fromPicture = pictureOf(from, under);
+    const QPixmap fromPix = from->grab();
     page->show();
     page->raise();
-    const QImage toPicture = pictureOf(page, under);
+    const QPixmap toPix = page->grab();
     if (hero && hero->setHidden) hero->setHidden(false);
     hideLeaving(from, page);
 
     pendingDispose_ = std::move(doomed);
-    overlay_ = new Overlay(this, fromPicture, toPicture, kind, reverse, std::move(hero));
+    overlay_ = new Overlay(this, fromPix, toPix, kind, reverse, std::move(hero));
     overlay_->setGeometry(rect());
     overlay_->show();
     overlay_->raise();
@@ -317,8 +245,6 @@ void NavigatorView::disposeAll(std::vector<QPointer<QWidget>>& pages) {
 
 void NavigatorView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    // The pictures are of the old size: the change ends on the new page.
-    if (event->oldSize() != event->size()) finishTransition();
     const QRect r(QPoint(0, 0), event->size());
     for (QObject* o : children()) {
         if (auto* w = qobject_cast<QWidget*>(o)) w->setGeometry(r);
