@@ -162,6 +162,29 @@ private Q_SLOTS:
         QVERIFY(look(3, QStringLiteral("CLOSED Sign out?")));
         tell(QStringLiteral("DONE"));
     }
+
+    // A screen reader asks for the states of every event's source and keeps
+    // them, and Qt's bridge reports only "showing" when a widget shows: a
+    // widget named while hidden (the chat's message list, made before its
+    // page shows) must still be visible to the reader once it shows.
+    void aWidgetNamedWhileHiddenIsVisibleOnTheBusWhenShown() {
+        if (qEnvironmentVariable("QUORVIN_A11Y_READY").isEmpty())
+            QSKIP("runs under tests/hardening/atspi_listener.py only");
+        QWidget window;
+        window.resize(400, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        auto* list = new QWidget(&window);
+        list->setGeometry(10, 10, 200, 100);
+        ui::setAccessibleRole(list, QAccessible::List);
+        list->setAccessibleName(QStringLiteral("Late list"));
+        // The listener hears whatever was sent before the list shows.
+        QTest::qWait(500);
+        list->show();
+        QVERIFY(look(4, QStringLiteral("SHOWN Late list")));
+        tell(QStringLiteral("DONE"));
+    }
 };
 
 QUORVIN_TEST(TestA11yBus)

@@ -11,7 +11,7 @@ PASSWORD <text>  (what it is about to type into a masked field),
 EXPECT <text>  (a message that must be spoken), WAIT (the listener then
 creates the file named by QUORVIN_A11Y_HEARD once it has heard every
 expected message, while the client can still be asked about them),
-LOOK <n> OPEN|CLOSED <name>  (the listener walks the client's tree on the
+LOOK <n> OPEN|CLOSED|SHOWN <name>  (the listener walks the client's tree on the
 bus, as its cache of it stands, and then creates the file named by
 QUORVIN_A11Y_LOOKED followed by <n>), DONE.
 
@@ -22,7 +22,9 @@ speaks for a message that appears: "showing" of an object with the
 notification role, named with the message. Fails when a dialog said to be
 open is not in the tree showing and active (a screen reader counts it as a
 dialog left open behind the focus then), or when a dialog said to be closed
-is still in the tree showing. Runs under with_atspi.sh."""
+is still in the tree showing, or when an object said to have shown is not
+showing and visible in the bus's cache of it (having asked for the states of
+every event's source, as a screen reader does). Runs under with_atspi.sh."""
 
 import os
 import subprocess
@@ -60,6 +62,8 @@ def main():
 
     def on_event(event):
         src = event.source
+        # As a screen reader does for every event (and keeps what it got).
+        safe(lambda: src.getState(), None)
         role = safe(lambda: src.getRoleName())
         name = safe(lambda: src.name)
         data = event.any_data if isinstance(event.any_data, str) else ""
@@ -109,10 +113,36 @@ def main():
         walk(app, 0)
         return found
 
+    def shown_named(name):
+        """What the bus's cache says of the client's object named `name`."""
+        for a in pyatspi.Registry.getDesktop(0):
+            if a is None or safe(lambda: a.get_process_id(), -1) != child.pid:
+                continue
+            stack = [a]
+            while stack:
+                obj = stack.pop()
+                for c in safe(lambda: list(obj), []):
+                    if c is None:
+                        continue
+                    if safe(lambda: c.name) == name:
+                        states = safe(lambda: c.getState(), None)
+                        if states is None:
+                            return "no states"
+                        showing = states.contains(pyatspi.STATE_SHOWING)
+                        visible = states.contains(pyatspi.STATE_VISIBLE)
+                        return "showing and visible" if showing and visible else \
+                            f"showing={int(showing)} visible={int(visible)}"
+                    stack.append(c)
+        return "not in the tree"
+
     def look(n, what, name, until):
         dialogs = showing_dialogs()
         if dialogs is None:
             problem = "the client is not on the bus"
+        elif what == "SHOWN":
+            seen = shown_named(name)
+            problem = None if seen == "showing and visible" else \
+                f"\"{name}\" shows, but a screen reader's cache of it says: {seen}"
         elif what == "OPEN":
             problem = None if (name, True) in dialogs else \
                 f"the open dialog \"{name}\" is not in the tree as the active dialog; showing dialogs: {dialogs}"

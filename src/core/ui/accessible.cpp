@@ -284,6 +284,14 @@ QAccessibleEvent* screenedEvent(QAccessibleEvent* event, std::unique_ptr<QAccess
         if (w && accessibleRole(w) == QAccessible::Notification && !w->property(kAnnouncing).toBool()) return nullptr;
         return event;
     }
+    // A screen reader asks for the states of each event's source and keeps
+    // them, and Qt's bridge reports only "showing" when the widget shows: a
+    // name given while hidden would leave it invisible to the reader for good.
+    // Nobody hears a hidden widget's name; it is read when the widget shows.
+    if (event->type() == QAccessible::NameChanged || event->type() == QAccessible::DescriptionChanged) {
+        auto* w = qobject_cast<QWidget*>(object);
+        if (w && !w->isVisible()) return nullptr;
+    }
     const QLineEdit* edit = maskedField(object);
     if (!edit) return event;
     if (event->type() == QAccessible::ValueChanged) return nullptr;

@@ -31,8 +31,10 @@ void installAccessibility();
 namespace detail {
 // What the guard passes on for `event`: the event itself, a copy with a
 // masked field's text replaced by its mask characters (kept in `masked`),
-// or null when nothing may leave (a field that shows nothing, or Qt's
-// "shown" news of a message that announce() speaks).
+// or null when nothing may leave (a field that shows nothing, Qt's "shown"
+// news of a message that announce() speaks, or a hidden widget's new name or
+// description: a screen reader asking for its states then would keep it as
+// invisible after it shows).
 QAccessibleEvent* screenedEvent(QAccessibleEvent* event, std::unique_ptr<QAccessibleEvent>& masked);
 }  // namespace detail
 

@@ -158,6 +158,31 @@ private Q_SLOTS:
         QCOMPARE(ui::detail::screenedEvent(&shownOther, masked), &shownOther);
         QCOMPARE(QAccessible::queryAccessibleInterface(message)->role(), QAccessible::Notification);
     }
+
+    // A screen reader keeps the states it asked for on an event, and Qt's
+    // bridge reports only "showing" when a widget shows: a hidden widget's
+    // name and description stay in the client, and are passed on once it shows.
+    void aHiddenWidgetsNameIsPassedOnOnlyOnceItShows() {
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = new QWidget(&window);
+        std::unique_ptr<QAccessibleEvent> masked;
+        for (QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent change(list, type);
+            QVERIFY(!ui::detail::screenedEvent(&change, masked));
+        }
+        list->show();
+        for (QAccessible::Event type : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+            QAccessibleEvent change(list, type);
+            QCOMPARE(ui::detail::screenedEvent(&change, masked), &change);
+        }
+        // Other news of a hidden widget goes on as before.
+        list->hide();
+        QAccessibleEvent hidden(list, QAccessible::ObjectHide);
+        QCOMPARE(ui::detail::screenedEvent(&hidden, masked), &hidden);
+    }
 };
 
 QUORVIN_TEST(TestAccessibleSecrets)
