@@ -24,10 +24,10 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(22, 20, 22, 20);
         col->setSpacing(6);
-        col->addWidget(dashLabel(QStringLiteral("Available balance"), dash::text(13, 600, soft)));
-        available_ = dashLabel(QString(), dash::text(30, 800, ui::ThemeColor(Qt::white)), ui::Label::Overflow::ShrinkToFit);
+        col->addWidget(dashLabel(QStringLiteral("Available balance"), dash::text(dash::type::note, 600, soft)));
+        available_ = dashLabel(QString(), dash::text(dash::type::heroFigure, 800, ui::ThemeColor(Qt::white)), ui::Label::Overflow::ShrinkToFit);
         col->addWidget(available_);
-        totals_ = dashLabel(QString(), dash::text(12.5, 500, soft));
+        totals_ = dashLabel(QString(), dash::text(dash::type::meta, 500, soft));
         col->addWidget(totals_);
     }
     void display(const SellerEarnings& e) {
@@ -55,10 +55,10 @@ QWidget* listingRow(const MarketResource& r) {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(12);
-    row->addWidget(dashLabel(r.title(), dash::text(14, 700), ui::Label::Overflow::Ellipsis), 1);
+    row->addWidget(dashLabel(r.title(), dash::text(dash::type::label, 700), ui::Label::Overflow::Ellipsis), 1);
     row->addWidget(dashLabel(QString::number(r.salesCount()) + QStringLiteral(" sold"),
-                             dash::text(12.5, 400, dash::mutedColor()), ui::Label::Overflow::Clip));
-    row->addWidget(dashLabel(r.isFree() ? QStringLiteral("Free") : formatUsdCents(r.priceCents()), dash::text(14, 800),
+                             dash::text(dash::type::meta, 400, dash::mutedColor()), ui::Label::Overflow::Clip));
+    row->addWidget(dashLabel(r.isFree() ? QStringLiteral("Free") : formatUsdCents(r.priceCents()), dash::text(dash::type::label, 800),
                              ui::Label::Overflow::Clip));
     return w;
 }
@@ -77,16 +77,16 @@ public:
         b->setSpacing(0);
         b->addWidget(dash::sheetHandle(body_));
         b->addSpacing(18);
-        b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(20, 800)));
+        b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(dash::type::dialogTitle, 800)));
         b->addSpacing(16);
         balance_ = new BalanceCard;
         b->addWidget(balance_);
         b->addSpacing(22);
-        heading_ = dashLabel(QString(), dash::text(16, 800));
+        heading_ = dashLabel(QString(), dash::text(dash::type::cardTitle, 800));
         b->addWidget(heading_);
         b->addSpacing(8);
         none_ = dashLabel(QStringLiteral("You haven\u2019t published any resources yet."),
-                          dash::text(13.5, 400, dash::mutedColor()));
+                          dash::text(dash::type::body, 400, dash::mutedColor()));
         b->addWidget(none_);
         listings_ = dashColumn({});
         b->addWidget(listings_);

@@ -91,7 +91,7 @@ QWidget* SchoolErpPage::attendanceRow(const Json& entry) {
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 10, 0, 10);
     box->setSpacing(0);
-    box->addWidget(dashLabel(name + kDot + textOr(entry, "grade"), dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
+    box->addWidget(dashLabel(name + kDot + textOr(entry, "grade"), dash::text(dash::type::emphasis, 600), ui::Label::Overflow::Ellipsis),
                    1);
     QList<QPointer<ErpMarkChip>> chips;
     for (const MarkKind& kind : kMarks) {
@@ -158,7 +158,7 @@ QWidget* SchoolErpPage::examRow(const Json& result) {
     return erpRow(nullptr,
                   erpTwoLines(textOr(result, "student") + kDot + textOr(result, "subject"),
                               textOr(result, "term") + kDot + textOr(result, "grade")),
-                  {dashLabel(textOr(result, "score"), dash::text(15, 800), ui::Label::Overflow::Clip),
+                  {dashLabel(textOr(result, "score"), dash::text(dash::type::lead, 800), ui::Label::Overflow::Clip),
                    new ErpDisc(textAt(result, "grade_letter").value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13)});
 }
 

@@ -53,7 +53,7 @@ QWidget* SchoolErpPage::hrTab() {
     box->setSpacing(12);
     if (!payslips.isEmpty())
         box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(centsAt(s_.payroll, "total_net_cents")),
-                                 dash::text(14, 700), ui::Label::Overflow::Clip));
+                                 dash::text(dash::type::label, 700), ui::Label::Overflow::Clip));
     box->addWidget(
         guarded(new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }),
                 QStringLiteral("run")));
@@ -70,7 +70,7 @@ QWidget* SchoolErpPage::staffRow(const Json& member) {
         QStringLiteral("$") + wholeDollars(centsAt(member, "salary_cents")) + QStringLiteral("/mo");
     return erpRow(nullptr,
                   erpTwoLines(textOr(member, "name"), textOr(member, "position") + kDot + textOr(member, "department")),
-                  {dashLabel(salary, dash::text(14, 700), ui::Label::Overflow::Clip)});
+                  {dashLabel(salary, dash::text(dash::type::label, 700), ui::Label::Overflow::Clip)});
 }
 
 QWidget* SchoolErpPage::payslipRow(const Json& payslip) {
