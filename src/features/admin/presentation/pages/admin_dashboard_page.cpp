@@ -88,7 +88,7 @@ protected:
 };
 
 QWidget* caption(const QString& text, Qt::Alignment align, QWidget* parent) {
-    auto* l = dashLabel(text, dash::text(11, 800, dash::mutedColor()).withLetterSpacing(0.4), Label::Overflow::Ellipsis,
+    auto* l = dashLabel(text, dash::text(dash::type::caption, 800, dash::mutedColor()).withLetterSpacing(0.4), Label::Overflow::Ellipsis,
                         parent);
     l->setAlignment(align | Qt::AlignVCenter);
     return l;
@@ -99,9 +99,9 @@ QWidget* miniTotal(const QString& label, const QString& value, QWidget* parent) 
     auto* col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    auto* l = dashLabel(label, dash::text(11.5, 600, dash::mutedColor()), Label::Overflow::Clip, box);
+    auto* l = dashLabel(label, dash::text(dash::type::footnote, 600, dash::mutedColor()), Label::Overflow::Clip, box);
     l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* v = dashLabel(value, dash::text(16, 800), Label::Overflow::Clip, box);
+    auto* v = dashLabel(value, dash::text(dash::type::cardTitle, 800), Label::Overflow::Clip, box);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col->addWidget(l);
     col->addWidget(v);
@@ -136,11 +136,11 @@ public:
             line->setSpacing(10);
             line->addWidget(new DashIconTile(QString::fromLatin1(pl.icon), 32, 9, 17, pl.color, 0.12, name),
                             0, Qt::AlignVCenter);
-            line->addWidget(dashLabel(QString::fromUtf8(pl.name), dash::text(13, 600), Label::Overflow::Wrap, name, 2), 1,
+            line->addWidget(dashLabel(QString::fromUtf8(pl.name), dash::text(dash::type::note, 600), Label::Overflow::Wrap, name, 2), 1,
                             Qt::AlignVCenter);
             QList<QWidget*> cells{name};
             for (int i = 0; i < 3; ++i) {
-                auto* amount = dashLabel(QStringLiteral("$0"), dash::text(13, i == 2 ? 800 : 500), Label::Overflow::Clip, this);
+                auto* amount = dashLabel(QStringLiteral("$0"), dash::text(dash::type::note, i == 2 ? 800 : 500), Label::Overflow::Clip, this);
                 amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 cells << amount;
             }
@@ -182,11 +182,11 @@ QWidget* earningsPanel() {
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     titleRow->setSpacing(8);
-    titleRow->addWidget(dashLabel(QStringLiteral("Earnings by Platform"), dash::text(17, 800).withLetterSpacing(-0.3),
+    titleRow->addWidget(dashLabel(QStringLiteral("Earnings by Platform"), dash::text(dash::type::sectionTitle, 800).withLetterSpacing(-0.3),
                                   Label::Overflow::Clip, title),
                         0, Qt::AlignVCenter);
     titleRow->addWidget(new LiveDot(title), 0, Qt::AlignVCenter);
-    titleRow->addWidget(dashLabel(QStringLiteral("live"), dash::text(12, 700, dash::readableColor(dash::green)), Label::Overflow::Clip, title),
+    titleRow->addWidget(dashLabel(QStringLiteral("live"), dash::text(dash::type::secondary, 700, dash::readableColor(dash::green)), Label::Overflow::Clip, title),
                         0, Qt::AlignVCenter);
     ends->addWidget(title);
     auto* totals = new QWidget(header);
@@ -333,7 +333,7 @@ void AdminDashboardPage::apply() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     if (state_.newest.isEmpty()) {
-        auto* none = dashLabel(QStringLiteral("No users yet"), dash::text(13.5, 500, dash::mutedColor()),
+        auto* none = dashLabel(QStringLiteral("No users yet"), dash::text(dash::type::body, 500, dash::mutedColor()),
                                Label::Overflow::Wrap, newestRows_);
         none->setAlignment(Qt::AlignCenter);
         col->addSpacing(24);
@@ -350,8 +350,8 @@ void AdminDashboardPage::apply() {
         line->addWidget(new DashPersonAvatar(name, 38, avatarColor(i), row), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(dashLabel(name, dash::text(14, 700), Label::Overflow::Ellipsis, row));
-        texts->addWidget(dashLabel(newestUserLine(user), dash::text(12, 500, dash::mutedColor()), Label::Overflow::Ellipsis,
+        texts->addWidget(dashLabel(name, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis, row));
+        texts->addWidget(dashLabel(newestUserLine(user), dash::text(dash::type::secondary, 500, dash::mutedColor()), Label::Overflow::Ellipsis,
                                    row));
         line->addLayout(texts, 1);
         line->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 20, dash::mutedColor(), row), 0,

@@ -43,15 +43,15 @@ QWidget* deviceTile(const AdminDevice& device, bool releasing, std::function<voi
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     const QString title = accountName(device, QStringLiteral("Unknown account"));
-    texts->addWidget(dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis, tile));
+    texts->addWidget(dashLabel(title, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis, tile));
     QStringList parts;
     for (const QString& part : {device.userEmail.value_or(QString()), platform, device.lastLocation.value_or(QString())})
         if (!part.isEmpty()) parts << part;
-    texts->addWidget(dashLabel(parts.join(QStringLiteral(" \u00b7 ")), dash::text(12.5, 500, dash::mutedColor()),
+    texts->addWidget(dashLabel(parts.join(QStringLiteral(" \u00b7 ")), dash::text(dash::type::meta, 500, dash::mutedColor()),
                                Label::Overflow::Ellipsis, tile));
     const QString seen = AdminDevicesPage::lastSeen(device.lastSeenAt);
     if (!seen.isEmpty())
-        texts->addWidget(dashLabel(QStringLiteral("Last active ") + seen, dash::text(11.5, 500, dash::mutedColor()),
+        texts->addWidget(dashLabel(QStringLiteral("Last active ") + seen, dash::text(dash::type::footnote, 500, dash::mutedColor()),
                                    Label::Overflow::Ellipsis, tile));
     row->addLayout(texts, 1);
     AdminButton::Look look;
@@ -133,9 +133,9 @@ void AdminDevicesPage::release(const AdminDevice& device) {
     auto* body = new AdminDialogBody(400);
     QVBoxLayout* col = body->column();
     col->setContentsMargins(24, 22, 20, 16);
-    col->addWidget(dashLabel(QStringLiteral("Authorize a new device?"), dash::text(18, 800), Label::Overflow::Wrap, body));
+    col->addWidget(dashLabel(QStringLiteral("Authorize a new device?"), dash::text(dash::type::panelTitle, 800), Label::Overflow::Wrap, body));
     col->addSpacing(12);
-    col->addWidget(dashLabel(releaseQuestion(device), dash::text(14, 400), Label::Overflow::Wrap, body));
+    col->addWidget(dashLabel(releaseQuestion(device), dash::text(dash::type::label, 400), Label::Overflow::Wrap, body));
     col->addSpacing(20);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
@@ -208,7 +208,7 @@ void AdminDevicesPage::apply() {
             col->setContentsMargins(0, 12, 0, 12);
             col->setSpacing(10);
             col->addWidget(new ui::Icon(QStringLiteral("devices_rounded"), 40, dash::mutedColor(), empty), 0, Qt::AlignHCenter);
-            auto* text = dashLabel(QStringLiteral("No devices bound yet"), dash::text(14, 600, dash::mutedColor()),
+            auto* text = dashLabel(QStringLiteral("No devices bound yet"), dash::text(dash::type::label, 600, dash::mutedColor()),
                                    Label::Overflow::Wrap, empty);
             text->setAlignment(Qt::AlignCenter);
             col->addWidget(text);

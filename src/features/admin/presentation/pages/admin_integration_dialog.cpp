@@ -88,7 +88,7 @@ IntegrationStatusPill::IntegrationStatusPill(bool connected, QWidget* parent) : 
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(22, 4, 10, 4);
-    label_ = dashLabel(QString(), dash::text(12, 700), Label::Overflow::Clip, this);
+    label_ = dashLabel(QString(), dash::text(dash::type::secondary, 700), Label::Overflow::Clip, this);
     row->addWidget(label_);
     setConnected(connected);
     dash::followTheme(this);
@@ -100,7 +100,7 @@ void IntegrationStatusPill::setConnected(bool connected) {
     connected_ = connected;
     label_->setText(text());
     // The label reads on the pill's tint; the dot keeps the status colour.
-    label_->setStyle(dash::text(12, 700, connected ? dash::readableColor(dash::green, 0.13) : dash::mutedColor()));
+    label_->setStyle(dash::text(dash::type::secondary, 700, connected ? dash::readableColor(dash::green, 0.13) : dash::mutedColor()));
     setAccessibleName(text());
     update();
 }
@@ -141,8 +141,8 @@ IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected,
     head->addWidget(new DashIconTile(integ_.icon, 44, 13, 22, integ_.color, 0.12, this), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(dashLabel(integ_.name, dash::text(17, 800), Label::Overflow::Ellipsis, this));
-    names->addWidget(dashLabel(integ_.category, dash::text(12, 500, dash::mutedColor()), Label::Overflow::Ellipsis, this));
+    names->addWidget(dashLabel(integ_.name, dash::text(dash::type::sectionTitle, 800), Label::Overflow::Ellipsis, this));
+    names->addWidget(dashLabel(integ_.category, dash::text(dash::type::secondary, 500, dash::mutedColor()), Label::Overflow::Ellipsis, this));
     head->addLayout(names, 1);
     head->addWidget(new IntegrationStatusPill(connected_, this), 0, Qt::AlignVCenter);
     col->addLayout(head);
@@ -188,7 +188,7 @@ QWidget* IntegrationDialog::fieldWidget(int index, const Field& field) {
     col->setSpacing(7);
     auto* caption = new QHBoxLayout;
     caption->setSpacing(5);
-    caption->addWidget(dashLabel(field.label, dash::text(13, 700), Label::Overflow::Ellipsis, box), 0, Qt::AlignVCenter);
+    caption->addWidget(dashLabel(field.label, dash::text(dash::type::note, 700), Label::Overflow::Ellipsis, box), 0, Qt::AlignVCenter);
     if (field.secret) caption->addWidget(new ui::Icon(QStringLiteral("lock_rounded"), 13, dash::mutedColor(), box), 0,
                                          Qt::AlignVCenter);
     caption->addStretch(1);
@@ -231,14 +231,14 @@ QWidget* IntegrationDialog::testPanel(bool sms) {
                                   dash::teal, box),
                      0, Qt::AlignVCenter);
     title->addWidget(dashLabel(sms ? QStringLiteral("Send test SMS") : QStringLiteral("Send test email"),
-                               dash::text(13.5, 800), Label::Overflow::Ellipsis, box),
+                               dash::text(dash::type::body, 800), Label::Overflow::Ellipsis, box),
                      1, Qt::AlignVCenter);
     col->addLayout(title);
     col->addWidget(dashLabel(sms ? QStringLiteral("Save the key first. A new Sender ID may show \u201cPENDING APPROVAL\u201d "
                                                   "until Arkesel clears it.")
                                  : QStringLiteral("Save the key first. Brevo only delivers from authorised server IPs \u2014 "
                                                   "add this server\u2019s IP in Brevo \u2192 Authorized IPs."),
-                               dash::text(11.5, 500, dash::mutedColor()), Label::Overflow::Wrap, box));
+                               dash::text(dash::type::footnote, 500, dash::mutedColor()), Label::Overflow::Wrap, box));
     col->addSpacing(4);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

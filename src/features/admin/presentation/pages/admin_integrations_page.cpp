@@ -43,7 +43,7 @@ public:
         setAccessibleName(label);
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(16, 9, 16, 9);
-        label_ = dashLabel(label, dash::text(13, 700, ui::ThemeColor::from([this](const ThemeData& t) {
+        label_ = dashLabel(label, dash::text(dash::type::note, 700, ui::ThemeColor::from([this](const ThemeData& t) {
                                return selected_ ? QColor(Qt::white) : dash::muted(t);
                            })),
                            Label::Overflow::Clip, this);
@@ -96,7 +96,7 @@ protected:
 // The provider's name, linked to its console page when it has one.
 QWidget* nameLink(const QString& name, QWidget* parent) {
     const std::optional<QString> url = integrations::consoleUrl(name);
-    if (!url) return dashLabel(name, dash::text(14.5, 800), Label::Overflow::Ellipsis, parent);
+    if (!url) return dashLabel(name, dash::text(dash::type::emphasis, 800), Label::Overflow::Ellipsis, parent);
     auto* link = new Tappable(parent, QAccessible::Link);
     link->setAccessibleName(name);
     link->setCornerRadius(6);
@@ -105,7 +105,7 @@ QWidget* nameLink(const QString& name, QWidget* parent) {
     auto* row = new QHBoxLayout(link);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* label = dashLabel(name, dash::text(14.5, 800, dash::accentTextColor()), Label::Overflow::Ellipsis, link);
+    auto* label = dashLabel(name, dash::text(dash::type::emphasis, 800, dash::accentTextColor()), Label::Overflow::Ellipsis, link);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label, 1);
     auto* icon = new ui::Icon(QStringLiteral("open_in_new_rounded"), 14, dash::accent, link);
@@ -118,7 +118,7 @@ QWidget* nameLink(const QString& name, QWidget* parent) {
 
 QWidget* tierBadge(const QString& tier, QWidget* parent) {
     const QColor c = integrations::tierColor(tier);
-    auto* pill = new DashPill(tier.toUpper(), dash::text(9.5, 800, c).withLetterSpacing(0.4), c, 0.12, 6,
+    auto* pill = new DashPill(tier.toUpper(), dash::text(dash::type::tag, 800, c).withLetterSpacing(0.4), c, 0.12, 6,
                               QMargins(6, 2, 6, 2), parent);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return pill;
@@ -147,7 +147,7 @@ public:
         nameRow->addWidget(tierBadge(row.tier, content), 0, Qt::AlignVCenter);
         nameRow->addStretch(1);
         names->addLayout(nameRow);
-        names->addWidget(dashLabel(row.description, dash::text(12.5, 500, dash::mutedColor()), Label::Overflow::Wrap,
+        names->addWidget(dashLabel(row.description, dash::text(dash::type::meta, 500, dash::mutedColor()), Label::Overflow::Wrap,
                                    content, 2));
         top->addLayout(names, 1);
         col->addLayout(top);
@@ -156,7 +156,7 @@ public:
         price->setSpacing(6);
         price->addWidget(new ui::Icon(QStringLiteral("sell_rounded"), 14, dash::mutedColor(), content), 0,
                          Qt::AlignVCenter);
-        price->addWidget(dashLabel(row.pricing, dash::text(12, 600, dash::mutedColor()), Label::Overflow::Ellipsis,
+        price->addWidget(dashLabel(row.pricing, dash::text(dash::type::secondary, 600, dash::mutedColor()), Label::Overflow::Ellipsis,
                                    content),
                          1, Qt::AlignVCenter);
         col->addLayout(price);

@@ -39,7 +39,7 @@ public:
         QVBoxLayout* col = column();
         col->setContentsMargins(24, 20, 20, 22);
         auto* head = new QHBoxLayout;
-        head->addWidget(dashLabel(QStringLiteral("Edit user"), dash::text(18, 800), Label::Overflow::Ellipsis, this), 1,
+        head->addWidget(dashLabel(QStringLiteral("Edit user"), dash::text(dash::type::panelTitle, 800), Label::Overflow::Ellipsis, this), 1,
                         Qt::AlignVCenter);
         AdminButton::Look closeLook = AdminButton::text(dash::mutedColor());
         closeLook.labelColor = dash::mutedColor();
@@ -51,7 +51,7 @@ public:
         head->addWidget(close_, 0, Qt::AlignVCenter);
         col->addLayout(head);
         col->addSpacing(2);
-        col->addWidget(dashLabel(user.email.value_or(QString()), dash::text(13, 500, dash::mutedColor()),
+        col->addWidget(dashLabel(user.email.value_or(QString()), dash::text(dash::type::note, 500, dash::mutedColor()),
                                  Label::Overflow::Ellipsis, this));
         col->addSpacing(18);
         col->addWidget(caption(QStringLiteral("Full name")));
@@ -76,7 +76,7 @@ public:
             if (index >= 0 && index < values_.size()) status_ = values_.at(index);
         });
         col->addWidget(menu_);
-        error_ = dashLabel(QString(), dash::text(13, 600, dash::readableColor(dash::red)), Label::Overflow::Wrap, this);
+        error_ = dashLabel(QString(), dash::text(dash::type::note, 600, dash::readableColor(dash::red)), Label::Overflow::Wrap, this);
         ui::setAccessibleRole(error_, QAccessible::Notification);
         col->addSpacing(12);
         col->addWidget(error_);
@@ -98,7 +98,7 @@ public:
 
 private:
     QWidget* caption(const QString& text) {
-        return dashLabel(text, dash::text(12.5, 700, dash::mutedColor()), Label::Overflow::Ellipsis, this);
+        return dashLabel(text, dash::text(dash::type::meta, 700, dash::mutedColor()), Label::Overflow::Ellipsis, this);
     }
 
     void apply() {

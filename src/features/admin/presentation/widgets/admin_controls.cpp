@@ -288,7 +288,7 @@ AdminErrorCard::AdminErrorCard(ui::Tappable::Action onRetry, QWidget* parent) : 
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     col->addWidget(new ui::Icon(QStringLiteral("error_outline_rounded"), 40, dash::red, inner), 0, Qt::AlignHCenter);
-    message_ = dashLabel(QString(), dash::text(14, 500), Label::Overflow::Wrap, inner);
+    message_ = dashLabel(QString(), dash::text(dash::type::label, 500), Label::Overflow::Wrap, inner);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ui::setAccessibleRole(message_, QAccessible::StaticText);
     col->addWidget(message_);

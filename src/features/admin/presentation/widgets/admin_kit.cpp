@@ -143,8 +143,8 @@ AdminScaffold::Header AdminScaffold::makeHeader(const QString& title, const QStr
     auto* titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->setSpacing(2);
-    h.title = dashLabel(title, dash::text(24, 800).withLetterSpacing(-0.4), Label::Overflow::Wrap, titles);
-    h.subtitle = dashLabel(subtitle, dash::text(13.5, 400, dash::mutedColor()), Label::Overflow::Wrap, titles);
+    h.title = dashLabel(title, dash::text(dash::type::pageTitle, 800).withLetterSpacing(-0.4), Label::Overflow::Wrap, titles);
+    h.subtitle = dashLabel(subtitle, dash::text(dash::type::body, 400, dash::mutedColor()), Label::Overflow::Wrap, titles);
     titleCol->addWidget(h.title);
     titleCol->addWidget(h.subtitle);
     h.layout->addWidget(titles);
@@ -208,11 +208,11 @@ AdminStatCard::AdminStatCard(Fields fields, QWidget* parent) : QWidget(parent), 
     col->setSpacing(2);
     // Label and value stay together, centred in a tile taller than they are.
     col->addStretch(1);
-    label_ = dashLabel(f_.label, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Ellipsis, this);
+    label_ = dashLabel(f_.label, dash::text(dash::type::meta, 600, dash::mutedColor()), Label::Overflow::Ellipsis, this);
     col->addWidget(label_);
     auto* figure = new QHBoxLayout;
     figure->setSpacing(0);
-    value_ = dashLabel(f_.value, dash::text(22, 800).withLetterSpacing(-0.4).withHeight(1.1),
+    value_ = dashLabel(f_.value, dash::text(dash::type::figure, 800).withLetterSpacing(-0.4).withHeight(1.1),
                        Label::Overflow::ShrinkToFit, this);
     value_->setMinimumScale(0.05);
     // Shrinks to the width left beside the delta; never grows beyond its text.
@@ -229,7 +229,7 @@ AdminStatCard::AdminStatCard(Fields fields, QWidget* parent) : QWidget(parent), 
     row->addLayout(col, 1);
     if (f_.badge) {
         row->addSpacing(8);
-        badge_ = new DashPill(*f_.badge, dash::text(11, 800, dash::readableColor(badgeColor(), 0.14)).withLetterSpacing(0.3), badgeColor(), 0.14,
+        badge_ = new DashPill(*f_.badge, dash::text(dash::type::caption, 800, dash::readableColor(badgeColor(), 0.14)).withLetterSpacing(0.3), badgeColor(), 0.14,
                               20, QMargins(8, 3, 8, 3), this);
         badge_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(badge_, 0, Qt::AlignVCenter);

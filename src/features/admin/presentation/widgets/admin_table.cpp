@@ -90,15 +90,15 @@ QWidget* cellWidget(const AdminCell& cell, QWidget* parent) {
     row->setContentsMargins(0, 0, 10, 0);
     row->setSpacing(0);
     if (cell.pillColor) {
-        row->addWidget(new DashPill(cell.text, dash::text(12, 700), *cell.pillColor, 0.14, 20, QMargins(9, 3, 9, 3), box),
+        row->addWidget(new DashPill(cell.text, dash::text(dash::type::secondary, 700), *cell.pillColor, 0.14, 20, QMargins(9, 3, 9, 3), box),
                        0, Qt::AlignLeft | Qt::AlignVCenter);
         row->addStretch(1);
     } else if (cell.mono) {
-        row->addWidget(dashLabel(cell.text, dash::text(12.5, 700, dash::mutedColor()).withLetterSpacing(0.2),
+        row->addWidget(dashLabel(cell.text, dash::text(dash::type::meta, 700, dash::mutedColor()).withLetterSpacing(0.2),
                                  Label::Overflow::Wrap, box),
                        1, Qt::AlignVCenter);
     } else {
-        row->addWidget(dashLabel(cell.text, dash::text(13, cell.primary ? 700 : 500), Label::Overflow::Ellipsis, box), 1,
+        row->addWidget(dashLabel(cell.text, dash::text(dash::type::note, cell.primary ? 700 : 500), Label::Overflow::Ellipsis, box), 1,
                        Qt::AlignVCenter);
     }
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -164,7 +164,7 @@ public:
         setFixedSize(46, 46);
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
-        auto* l = dashLabel(initials.isEmpty() ? QStringLiteral("#") : initials, dash::text(16, 800, dash::accentTextColor()),
+        auto* l = dashLabel(initials.isEmpty() ? QStringLiteral("#") : initials, dash::text(dash::type::cardTitle, 800, dash::accentTextColor()),
                             Label::Overflow::Clip, this);
         l->setAlignment(Qt::AlignCenter);
         box->addWidget(l);
@@ -195,7 +195,7 @@ protected:
 };
 
 QWidget* upperTitle(const QString& title, QWidget* parent) {
-    return dashLabel(title.toUpper(), dash::text(11, 800, dash::mutedColor()).withLetterSpacing(0.4),
+    return dashLabel(title.toUpper(), dash::text(dash::type::caption, 800, dash::mutedColor()).withLetterSpacing(0.4),
                      Label::Overflow::Ellipsis, parent);
 }
 
@@ -291,7 +291,7 @@ private:
         const int p = AdminTable::primaryIndex(*row_);
         const QList<AdminCell>& all = row_->cells();
         const QString title = p < all.size() ? all.at(p).text : QString();
-        top->addWidget(dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis, this), 1, Qt::AlignVCenter);
+        top->addWidget(dashLabel(title, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis, this), 1, Qt::AlignVCenter);
         top->addWidget(actions, 0, Qt::AlignVCenter);
         col->addLayout(top);
         col->addSpacing(6);
@@ -482,9 +482,9 @@ QWidget* AdminTable::makeToolbar() {
     auto* leftRow = new QHBoxLayout(left);
     leftRow->setContentsMargins(0, 0, 0, 0);
     leftRow->setSpacing(10);
-    leftRow->addWidget(dashLabel(f_.title, dash::text(16, 800).withLetterSpacing(-0.2), Label::Overflow::Clip, left), 0,
+    leftRow->addWidget(dashLabel(f_.title, dash::text(dash::type::cardTitle, 800).withLetterSpacing(-0.2), Label::Overflow::Clip, left), 0,
                        Qt::AlignVCenter);
-    auto* pill = new DashPill(QStringLiteral("0"), dash::text(12, 800), dash::accent, 0.10, 20, QMargins(9, 3, 9, 3), left);
+    auto* pill = new DashPill(QStringLiteral("0"), dash::text(dash::type::secondary, 800), dash::accent, 0.10, 20, QMargins(9, 3, 9, 3), left);
     pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     countLabel_ = pill->findChild<Label*>();
     leftRow->addWidget(pill, 0, Qt::AlignVCenter);
@@ -558,7 +558,7 @@ QWidget* AdminTable::makeBulkBar() {
     row->setContentsMargins(14, 6, 8, 6);
     row->setSpacing(8);
     row->addWidget(new ui::Icon(QStringLiteral("check_circle_rounded"), 18, dash::accent, box), 0, Qt::AlignVCenter);
-    bulkCount_ = dashLabel(QString(), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Ellipsis, box);
+    bulkCount_ = dashLabel(QString(), dash::text(dash::type::body, 700, dash::accentTextColor()), Label::Overflow::Ellipsis, box);
     ui::setAccessibleRole(bulkCount_, QAccessible::StaticText);
     row->addWidget(bulkCount_, 1, Qt::AlignVCenter);
     AdminButton::Look textLook = AdminButton::text(dash::accentTextColor());
@@ -618,13 +618,13 @@ QWidget* AdminTable::makeFooter() {
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(18, 12, 18, 14);
     row->setSpacing(8);
-    footer_ = dashLabel(QString(), dash::text(12.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis, bar);
+    footer_ = dashLabel(QString(), dash::text(dash::type::meta, 500, dash::mutedColor()), Label::Overflow::Ellipsis, bar);
     row->addWidget(footer_, 1, Qt::AlignVCenter);
     prev_ = new PageButton(QStringLiteral("chevron_left_rounded"), QStringLiteral("Previous page"), [this] {
         --page_;
         apply();
     }, bar);
-    indicator_ = dashLabel(QString(), dash::text(12.5, 700), Label::Overflow::Clip, bar);
+    indicator_ = dashLabel(QString(), dash::text(dash::type::meta, 700), Label::Overflow::Clip, bar);
     next_ = new PageButton(QStringLiteral("chevron_right_rounded"), QStringLiteral("Next page"), [this] {
         ++page_;
         apply();
@@ -759,9 +759,9 @@ void AdminTable::view(const AdminRow& row) {
     head->addWidget(new InitialsSquare(initialsOf(name), band), 0, Qt::AlignVCenter);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(dashLabel(name.isEmpty() ? QStringLiteral("Details") : name, dash::text(16, 800),
+    names->addWidget(dashLabel(name.isEmpty() ? QStringLiteral("Details") : name, dash::text(dash::type::cardTitle, 800),
                                Label::Overflow::Ellipsis, band));
-    names->addWidget(dashLabel(f_.title, dash::text(12.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis, band));
+    names->addWidget(dashLabel(f_.title, dash::text(dash::type::meta, 500, dash::mutedColor()), Label::Overflow::Ellipsis, band));
     head->addLayout(names, 1);
     auto* close = new RowAction(QStringLiteral("close_rounded"), QStringLiteral("Close"), false, {}, band);
     close->setOnTap([close] { ui::Modal::closeWith(close); });
@@ -778,7 +778,7 @@ void AdminTable::view(const AdminRow& row) {
         line->setContentsMargins(0, 8, 0, 8);
         line->setSpacing(0);
         line->addWidget(fixedColumn(120,
-                                    dashLabel(f_.columns.at(i), dash::text(12.5, 600, dash::mutedColor()),
+                                    dashLabel(f_.columns.at(i), dash::text(dash::type::meta, 600, dash::mutedColor()),
                                               Label::Overflow::Ellipsis, lines),
                                     Qt::AlignLeft | Qt::AlignVCenter, lines));
         line->addWidget(cellWidget(cells.at(i), lines), 1);
@@ -835,11 +835,11 @@ void AdminTable::confirmDelete(const AdminRow& row) {
     col->setContentsMargins(24, 28, 24, 24);
     col->addWidget(new DangerDisc(body), 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    auto* title = dashLabel(deleteTitle(f_.entityNoun), dash::text(18, 800), Label::Overflow::Wrap, body);
+    auto* title = dashLabel(deleteTitle(f_.entityNoun), dash::text(dash::type::panelTitle, 800), Label::Overflow::Wrap, body);
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(title);
     col->addSpacing(9);
-    auto* message = dashLabel(deleteMessage(f_.entityNoun, name), dash::text(13.5, 400, dash::mutedColor()),
+    auto* message = dashLabel(deleteMessage(f_.entityNoun, name), dash::text(dash::type::body, 400, dash::mutedColor()),
                               Label::Overflow::Wrap, body);
     message->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(message);

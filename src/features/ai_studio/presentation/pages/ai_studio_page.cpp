@@ -59,7 +59,7 @@ protected:
 // for the assistant; never wider than the row leaves it.
 QWidget* bubble(const AiStudioPage::Msg& m) {
     ui::ChatBubble::Look look;
-    look.text = dash::text(14, 400);
+    look.text = dash::text(dash::type::label, 400);
     auto* b = new ui::ChatBubble(m.text, m.isUser, look, m.isUser ? nullptr : avatar(nullptr));
     b->setSpeaker(m.isUser ? QStringLiteral("You") : QStringLiteral("QuorvinAI"));
     return b;
@@ -107,7 +107,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 8, 14, 8);
-        row->addWidget(dashLabel(text, dash::text(13, 600, dash::accentTextColor()), Label::Overflow::Clip, this));
+        row->addWidget(dashLabel(text, dash::text(dash::type::note, 600, dash::accentTextColor()), Label::Overflow::Clip, this));
         setAccessibleName(text);
         setOnTap(std::move(onTap));
     }
@@ -129,7 +129,7 @@ public:
         row->setContentsMargins(8, 7, 8, 7);
         row->setSpacing(12);
         row->addWidget(new DashIconTile(QString::fromLatin1(t.icon), 36, 10, 20, t.color, 0.12, this));
-        row->addWidget(dashLabel(QString::fromUtf8(t.label), dash::text(14, 600), Label::Overflow::Ellipsis, this), 1);
+        row->addWidget(dashLabel(QString::fromUtf8(t.label), dash::text(dash::type::label, 600), Label::Overflow::Ellipsis, this), 1);
         setAccessibleName(QString::fromUtf8(t.label));
         setOnTap(std::move(onTap));
     }
@@ -143,7 +143,7 @@ public:
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(8);
         row->addWidget(new ui::Icon(QStringLiteral("bolt_rounded"), 18, dash::accentTextColor(), this));
-        row->addWidget(dashLabel(QStringLiteral("1,250 AI credits left"), dash::text(13, 700, dash::accentTextColor()),
+        row->addWidget(dashLabel(QStringLiteral("1,250 AI credits left"), dash::text(dash::type::note, 700, dash::accentTextColor()),
                                  Label::Overflow::Ellipsis, this),
                        1);
     }
@@ -216,10 +216,10 @@ AiStudioPage::AiStudioPage(QWidget* parent)
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new DashGradientTile(kSpark, 34, 10, 18, railCol));
-    head->addWidget(dashLabel(QStringLiteral("AI Studio"), dash::text(16, 800), Label::Overflow::Ellipsis, railCol), 1);
+    head->addWidget(dashLabel(QStringLiteral("AI Studio"), dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis, railCol), 1);
     rv->addLayout(head);
     rv->addSpacing(16);
-    rv->addWidget(dashLabel(QStringLiteral("TOOLS"), dash::text(11, 800, dash::mutedColor()), Label::Overflow::Clip, railCol));
+    rv->addWidget(dashLabel(QStringLiteral("TOOLS"), dash::text(dash::type::caption, 800, dash::mutedColor()), Label::Overflow::Clip, railCol));
     rv->addSpacing(4);
     for (const Tool& t : kTools) {
         const QString name = QString::fromUtf8(t.label);
@@ -256,7 +256,7 @@ AiStudioPage::AiStudioPage(QWidget* parent)
     auto* attach = new ui::Icon(QStringLiteral("attach_file_rounded"), 22, dash::mutedColor(), chat);
     attach->setAttribute(Qt::WA_TransparentForMouseEvents);
     inputRow->addWidget(attach);
-    w_->input = ui::composerField(QStringLiteral("Ask QuorvinAI anything..."), dash::text(14), chat);
+    w_->input = ui::composerField(QStringLiteral("Ask QuorvinAI anything..."), dash::text(dash::type::label), chat);
     connect(w_->input, &QLineEdit::returnPressed, this, [this] { send(); });
     inputRow->addWidget(w_->input, 1);
     auto* mic = new ui::Icon(QStringLiteral("mic_rounded"), 22, dash::mutedColor(), chat);

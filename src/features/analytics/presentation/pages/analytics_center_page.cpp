@@ -43,7 +43,7 @@ DashCard* emptyCard(const QString& title, const QString& icon, const QString& te
     col->addSpacing(28);
     col->addWidget(new ui::Icon(icon, 36, dash::mutedColor()), 0, Qt::AlignHCenter);
     col->addSpacing(10);
-    auto* line = dashLabel(text, dash::text(13.5, 400, dash::mutedColor()));
+    auto* line = dashLabel(text, dash::text(dash::type::body, 400, dash::mutedColor()));
     line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(line);
     col->addSpacing(28);

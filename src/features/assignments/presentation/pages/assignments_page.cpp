@@ -24,9 +24,9 @@ QWidget* assignmentRow(const AssignmentsPage::Assignment& a) {
     box->addWidget(new DashIconTile(QStringLiteral("description_rounded"), 44, 12, 22, a.accent));
     box->addSpacing(14);
 
-    auto* what = dashColumn({dashLabel(a.title, dash::text(14.5, 700), Label::Overflow::Ellipsis),
+    auto* what = dashColumn({dashLabel(a.title, dash::text(dash::type::emphasis, 700), Label::Overflow::Ellipsis),
                              dashLabel(a.classLabel + QStringLiteral(" \u00B7 ") + a.due,
-                                       dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
+                                       dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
                             3);
     what->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     box->addWidget(what, 3);
@@ -36,7 +36,7 @@ QWidget* assignmentRow(const AssignmentsPage::Assignment& a) {
     auto* progress = dashColumn(
         {dashLabel(QString::number(a.submitted) + QStringLiteral(" / ") + QString::number(a.classSize) +
                        QStringLiteral(" submitted"),
-                   dash::text(12, 600, dash::mutedColor()), Label::Overflow::Ellipsis),
+                   dash::text(dash::type::secondary, 600, dash::mutedColor()), Label::Overflow::Ellipsis),
          new DashProgressBar(share, a.accent, 6)},
         6);
     progress->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -27,7 +27,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 6, 8, 6);
         row->setSpacing(6);
-        row->addWidget(dashLabel(code, dash::text(13.5, 700, ui::ThemeColor(Qt::white)), ui::Label::Overflow::Clip));
+        row->addWidget(dashLabel(code, dash::text(dash::type::body, 700, ui::ThemeColor(Qt::white)), ui::Label::Overflow::Clip));
         close_ = new ui::Tappable(this);
         close_->setCircular(true);
         close_->setFeedbackColor(Qt::white);
@@ -67,7 +67,7 @@ public:
         row->setSpacing(6);
         row->addWidget(new ui::Icon(locked ? QStringLiteral("lock_rounded") : QStringLiteral("add_rounded"), 16,
                                     dash::mutedColor(), this));
-        row->addWidget(dashLabel(code, dash::text(13.5, 600, dash::mutedColor()), ui::Label::Overflow::Clip, this));
+        row->addWidget(dashLabel(code, dash::text(dash::type::body, 600, dash::mutedColor()), ui::Label::Overflow::Clip, this));
         setOnTap(std::move(onTap));
         dash::followTheme(this);
     }
@@ -152,8 +152,8 @@ QWidget* MyClassesPage::planCard() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     row->addWidget(new PlanTile);
-    planName_ = dashLabel(QString(), dash::text(17, 800));
-    allowance_ = dashLabel(QString(), dash::text(13.5, 400, dash::mutedColor()));
+    planName_ = dashLabel(QString(), dash::text(dash::type::sectionTitle, 800));
+    allowance_ = dashLabel(QString(), dash::text(dash::type::body, 400, dash::mutedColor()));
     row->addWidget(dashColumn({planName_, allowance_}, 4), 1);
     upgrade_ = new dash::TextButton(QStringLiteral("Upgrade"), [this] { showUpgrade(); });
     row->addWidget(upgrade_);
@@ -161,17 +161,17 @@ QWidget* MyClassesPage::planCard() {
 }
 
 QWidget* MyClassesPage::classesCard() {
-    noClasses_ = dashLabel(QStringLiteral("No classes yet."), dash::text(13.5, 400, dash::mutedColor()));
+    noClasses_ = dashLabel(QStringLiteral("No classes yet."), dash::text(dash::type::body, 400, dash::mutedColor()));
     owned_ = flowBox();
     return new DashCard(
-        dashColumn({dashLabel(QStringLiteral("Your classes"), dash::text(16, 800)), dashGap(14), noClasses_, owned_}));
+        dashColumn({dashLabel(QStringLiteral("Your classes"), dash::text(dash::type::cardTitle, 800)), dashGap(14), noClasses_, owned_}));
 }
 
 QWidget* MyClassesPage::addCard() {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(dashLabel(QStringLiteral("Add a class"), dash::text(16, 800)), 1);
+    row->addWidget(dashLabel(QStringLiteral("Add a class"), dash::text(dash::type::cardTitle, 800)), 1);
     badge_ = new DashStatusChip(QStringLiteral("UPGRADE TO ADD"), dash::amber);
     row->addWidget(badge_);
     addable_ = flowBox();

@@ -43,11 +43,11 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 14, 14);
         row->setSpacing(12);
-        row->addWidget(dashColumn({dashLabel(plan.name(), dash::text(15.5, 800)),
-                                   dashLabel(classesText(plan.grades()), dash::text(13, 400, dash::mutedColor()))},
+        row->addWidget(dashColumn({dashLabel(plan.name(), dash::text(dash::type::itemTitle, 800)),
+                                   dashLabel(classesText(plan.grades()), dash::text(dash::type::note, 400, dash::mutedColor()))},
                                   3),
                        1);
-        row->addWidget(dashLabel(plan.priceLabel(), dash::text(15, 800), ui::Label::Overflow::Clip));
+        row->addWidget(dashLabel(plan.priceLabel(), dash::text(dash::type::lead, 800), ui::Label::Overflow::Clip));
         choose_ = new ChooseButton(plan.name(), std::move(onChoose), this);
         row->addWidget(choose_);
         dash::followTheme(this);
@@ -73,10 +73,10 @@ public:
         col->setSpacing(0);
         col->addWidget(dash::sheetHandle(this));
         col->addSpacing(18);
-        col->addWidget(dashLabel(QStringLiteral("Upgrade to add more classes"), dash::text(19, 800), ui::Label::Overflow::Wrap, this));
+        col->addWidget(dashLabel(QStringLiteral("Upgrade to add more classes"), dash::text(dash::type::sheetTitle, 800), ui::Label::Overflow::Wrap, this));
         col->addSpacing(6);
         col->addWidget(dashLabel(QStringLiteral("Your free plan covers one class. Pick a plan to teach more."),
-                                 dash::text(13.5, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this));
+                                 dash::text(dash::type::body, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this));
         col->addSpacing(18);
         progress_ = dash::progressBlock(8, 8, this);
         col->addWidget(progress_);

@@ -53,7 +53,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         if (selected_) ui::paintRoundedRect(p, r, 12, ui::brandGradient(r));
-        const QFont font = dash::text(14, selected_ ? 800 : 600).resolve().font(currentTextScale());
+        const QFont font = dash::text(dash::type::label, selected_ ? 800 : 600).resolve().font(currentTextScale());
         const double textHeight = QFontMetricsF(font).height();
         const double dot = 5, gap = 3;
         const double top = r.center().y() - (textHeight + gap + dot) / 2;
@@ -98,7 +98,7 @@ DashCard* monthCard() {
 
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(dashLabel(kMonthTitle, dash::text(18, 800).withLetterSpacing(-0.3), Label::Overflow::Ellipsis), 1);
+    head->addWidget(dashLabel(kMonthTitle, dash::text(dash::type::panelTitle, 800).withLetterSpacing(-0.3), Label::Overflow::Ellipsis), 1);
     head->addWidget(new NavButton(QStringLiteral("chevron_left_rounded"), QStringLiteral("Previous month")));
     head->addWidget(new NavButton(QStringLiteral("chevron_right_rounded"), QStringLiteral("Next month")));
     col->addLayout(head);
@@ -108,7 +108,7 @@ DashCard* monthCard() {
     auto* weekdays = new QHBoxLayout;
     weekdays->setSpacing(gap);
     for (const char* d : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}) {
-        auto* l = dashLabel(QString::fromLatin1(d), dash::text(12, 700, dash::mutedColor()), Label::Overflow::Clip);
+        auto* l = dashLabel(QString::fromLatin1(d), dash::text(dash::type::secondary, 700, dash::mutedColor()), Label::Overflow::Clip);
         l->setAlignment(Qt::AlignCenter);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         weekdays->addWidget(l, 1);
@@ -132,10 +132,10 @@ QWidget* agendaRow(const Event& e) {
     auto* bar = new DashIconTile(QString(), 4, 2, 0, e.color, 1.0);
     bar->setFixedSize(4, 38);
     box->addWidget(bar, 0, Qt::AlignVCenter);
-    auto* texts = dashColumn({dashLabel(QString::fromUtf8(e.title), dash::text(14, 700), Label::Overflow::Ellipsis),
+    auto* texts = dashColumn({dashLabel(QString::fromUtf8(e.title), dash::text(dash::type::label, 700), Label::Overflow::Ellipsis),
                               dashLabel(QStringLiteral("Jun ") + QString::number(e.day) + QStringLiteral(" \u00B7 ") +
                                             QString::fromUtf8(e.time),
-                                        dash::text(12.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis)},
+                                        dash::text(dash::type::meta, 500, dash::mutedColor()), Label::Overflow::Ellipsis)},
                              2);
     texts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     box->addWidget(texts, 1);

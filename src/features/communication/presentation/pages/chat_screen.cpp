@@ -49,7 +49,7 @@ bool fromPeer(const ReverbEvent& e, qint64 peer) {
 // 60 % with a hairline, so it stands out from a page of nearly that colour.
 ui::ChatBubble::Look bubbleLook() {
     ui::ChatBubble::Look look;
-    look.text = dash::text(14, 400);
+    look.text = dash::text(dash::type::label, 400);
     look.radius = 18;
     look.otherAlpha = 0.6;
     look.otherOutline = true;
@@ -134,7 +134,7 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     br->addWidget(new RoundButton(QStringLiteral("arrow_back_rounded"), QStringLiteral("Back"), QColor(), QColor(), [] {
         if (Router* router = QuorvinApp::current().find<Router>()) router->pop();
     }));
-    br->addWidget(dashLabel(name, dash::text(18, 800), ui::Label::Overflow::Ellipsis), 1);
+    br->addWidget(dashLabel(name, dash::text(dash::type::panelTitle, 800), ui::Label::Overflow::Ellipsis), 1);
     col->addWidget(bar);
 
     progress_ = dash::progressBlock(0, 0);
@@ -159,7 +159,7 @@ ChatScreen::ChatScreen(const CommunicationService& service, qint64 userId, const
     auto* cr = new QHBoxLayout(composer);
     cr->setContentsMargins(12, 8, 12, 12);
     cr->setSpacing(8);
-    input_ = ui::composerField(QStringLiteral("Message\u2026"), dash::text(14));
+    input_ = ui::composerField(QStringLiteral("Message\u2026"), dash::text(dash::type::label));
     connect(input_, &QLineEdit::returnPressed, this, [this] { send(); });
     cr->addWidget(new Filled(input_), 1);
     sendButton_ = new RoundButton(QStringLiteral("send_rounded"), QStringLiteral("Send"), dash::accent, Qt::white,
@@ -480,7 +480,7 @@ void ChatScreen::setFooter(QWidget* item, Delivery delivery, quint64 local) {
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     row->addWidget(dashLabel(failed ? QStringLiteral("Not sent") : QStringLiteral("Sending\u2026"),
-                             dash::text(12, 600, dash::mutedColor()), ui::Label::Overflow::Clip, note));
+                             dash::text(dash::type::secondary, 600, dash::mutedColor()), ui::Label::Overflow::Clip, note));
     if (failed) {
         // The mark is a message that appears: spoken once, as a failed sign-in's banner is.
         ui::setAccessibleRole(note, QAccessible::Notification);

@@ -39,7 +39,7 @@ public:
             seg->setAccessibleName(kTabs[i]);
             auto* box = new QHBoxLayout(seg);
             box->setContentsMargins(8, 0, 8, 0);
-            auto* text = dashLabel(kTabs[i], dash::text(14, 700), ui::Label::Overflow::Ellipsis, seg);
+            auto* text = dashLabel(kTabs[i], dash::text(dash::type::label, 700), ui::Label::Overflow::Ellipsis, seg);
             text->setAlignment(Qt::AlignCenter);
             box->addWidget(text);
             seg->setOnTap([onSelect, i] { onSelect(i); });
@@ -127,7 +127,7 @@ public:
     explicit UnreadBadge(qint64 count, QWidget* parent = nullptr) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(7, 2, 7, 2);
-        auto* l = dashLabel(QString::number(count), dash::text(11.5, 800, ui::ThemeColor(Qt::white)),
+        auto* l = dashLabel(QString::number(count), dash::text(dash::type::footnote, 800, ui::ThemeColor(Qt::white)),
                             ui::Label::Overflow::Clip, this);
         l->setAlignment(Qt::AlignCenter);
         row->addWidget(l);
@@ -152,8 +152,8 @@ public:
         row->setContentsMargins(12, 12, 12, 12);
         row->setSpacing(12);
         row->addWidget(new LetterAvatar(t.name(), 44, this));
-        row->addWidget(dashColumn({dashLabel(t.name(), dash::text(14.5, 800), ui::Label::Overflow::Ellipsis),
-                                   dashLabel(t.lastMessage(), dash::text(13, 400, dash::mutedColor()),
+        row->addWidget(dashColumn({dashLabel(t.name(), dash::text(dash::type::emphasis, 800), ui::Label::Overflow::Ellipsis),
+                                   dashLabel(t.lastMessage(), dash::text(dash::type::note, 400, dash::mutedColor()),
                                              ui::Label::Overflow::Ellipsis)},
                                   3),
                        1);
@@ -173,11 +173,11 @@ QWidget* announcementCard(const Announcement& a) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     row->addWidget(new ui::Icon(QStringLiteral("campaign_rounded"), 18, dash::accentTextColor()));
-    row->addWidget(dashLabel(a.title(), dash::text(15, 800), ui::Label::Overflow::Wrap), 1);
+    row->addWidget(dashLabel(a.title(), dash::text(dash::type::lead, 800), ui::Label::Overflow::Wrap), 1);
     row->addWidget(new DashStatusChip(a.audience(), dash::teal), 0, Qt::AlignTop);
-    return new DashCard(dashColumn({head, dashLabel(a.body(), dash::text(14, 400)),
+    return new DashCard(dashColumn({head, dashLabel(a.body(), dash::text(dash::type::label, 400)),
                                     dashLabel(QStringLiteral("by ") + a.author().value_or(QStringLiteral("Staff")),
-                                              dash::text(12.5, 500, dash::mutedColor()))},
+                                              dash::text(dash::type::meta, 500, dash::mutedColor()))},
                                    10));
 }
 
@@ -191,8 +191,8 @@ public:
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(14);
         row->addWidget(new LetterAvatar(c.name(), 40, this));
-        row->addWidget(dashColumn({dashLabel(c.name(), dash::text(14.5, 700), ui::Label::Overflow::Ellipsis),
-                                   dashLabel(c.role(), dash::text(12.5, 400, dash::mutedColor()),
+        row->addWidget(dashColumn({dashLabel(c.name(), dash::text(dash::type::emphasis, 700), ui::Label::Overflow::Ellipsis),
+                                   dashLabel(c.role(), dash::text(dash::type::meta, 400, dash::mutedColor()),
                                              ui::Label::Overflow::Ellipsis)},
                                   2),
                        1);
@@ -338,7 +338,7 @@ void CommunicationCenterPage::newChat() {
         auto* col = new QVBoxLayout(sheet);
         col->setContentsMargins(16, 20, 16, 16);
         col->setSpacing(2);
-        auto* heading = dashLabel(QStringLiteral("New message"), dash::text(17, 800), ui::Label::Overflow::Wrap, sheet);
+        auto* heading = dashLabel(QStringLiteral("New message"), dash::text(dash::type::sectionTitle, 800), ui::Label::Overflow::Wrap, sheet);
         heading->setContentsMargins(8, 0, 8, 8);
         col->addWidget(heading);
         auto* rows = new ui::LazyColumn(sheet);

@@ -53,7 +53,7 @@ public:
         if (filled) setFeedbackColor(Qt::white);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 0, 18, 0);
-        row->addWidget(dashLabel(text, dash::text(14, 700, filled ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
+        row->addWidget(dashLabel(text, dash::text(dash::type::label, 700, filled ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
                                  ui::Label::Overflow::Clip, this));
         setOnTap(std::move(onTap));
     }
@@ -73,7 +73,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 20);
         col->setSpacing(0);
-        col->addWidget(dashLabel(QStringLiteral("New announcement"), dash::text(20, 800)));
+        col->addWidget(dashLabel(QStringLiteral("New announcement"), dash::text(dash::type::dialogTitle, 800)));
         col->addSpacing(18);
         title_ = new QLineEdit;
         title_->setFrame(false);

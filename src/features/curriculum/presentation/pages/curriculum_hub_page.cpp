@@ -94,7 +94,7 @@ public:
         auto* v = new QVBoxLayout(col);
         v->setContentsMargins(0, 0, 0, 0);
         v->setSpacing(2);
-        v->addWidget(dashLabel(label, dash::text(12, 500, dash::mutedColor()), Label::Overflow::Ellipsis, col));
+        v->addWidget(dashLabel(label, dash::text(dash::type::secondary, 500, dash::mutedColor()), Label::Overflow::Ellipsis, col));
         combo_ = new FlatCombo(col);
         combo_->setAccessibleName(label);
         combo_->setFocusPolicy(Qt::StrongFocus);
@@ -129,7 +129,7 @@ public:
 
 private:
     void restyle() {
-        QFont f = dash::text(14, 700).resolve().font(currentTextScale());
+        QFont f = dash::text(dash::type::label, 700).resolve().font(currentTextScale());
         combo_->setFont(f);
     }
 
@@ -150,7 +150,7 @@ public:
         row->setSpacing(8);
         spinner_ = new ui::ProgressRing(16, 2, Qt::white, this);
         icon_ = new ui::Icon(QStringLiteral("auto_awesome_rounded"), 17, ThemeColor(Qt::white), this);
-        label_ = dashLabel(QString(), dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
+        label_ = dashLabel(QString(), dash::text(dash::type::label, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
         row->addWidget(spinner_);
         row->addWidget(icon_);
         row->addWidget(label_);
@@ -201,11 +201,11 @@ public:
         auto* first = new QHBoxLayout;
         first->setSpacing(8);
         if (!standard.code().isEmpty())
-            first->addWidget(new DashPill(standard.code(), dash::text(11, 700, dash::accentTextColor()), dash::accent,
+            first->addWidget(new DashPill(standard.code(), dash::text(dash::type::caption, 700, dash::accentTextColor()), dash::accent,
                                           0.12, 6, QMargins(8, 3, 8, 3), this));
-        first->addWidget(dashLabel(standard.strand(), dash::text(14, 700), Label::Overflow::Ellipsis, this), 1);
+        first->addWidget(dashLabel(standard.strand(), dash::text(dash::type::label, 700), Label::Overflow::Ellipsis, this), 1);
         col->addLayout(first);
-        col->addWidget(dashLabel(standard.outcome(), dash::text(13.5), Label::Overflow::Wrap, this));
+        col->addWidget(dashLabel(standard.outcome(), dash::text(dash::type::body), Label::Overflow::Wrap, this));
         DashFlowLayout* tags = nullptr;
         QWidget* tagBox = flowOf(14, 6, &tags, this);
         if (standard.competency()) tags->addWidget(tag(QStringLiteral("psychology_rounded"), *standard.competency(), tagBox));
@@ -229,7 +229,7 @@ private:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(4);
         row->addWidget(new ui::Icon(icon, 14, dash::mutedColor(), w));
-        row->addWidget(dashLabel(text, dash::text(12, 500, dash::mutedColor()), Label::Overflow::Clip, w));
+        row->addWidget(dashLabel(text, dash::text(dash::type::secondary, 500, dash::mutedColor()), Label::Overflow::Clip, w));
         return w;
     }
 };
@@ -241,14 +241,14 @@ QWidget* curriculumCard(const CurriculumInfo& info) {
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    h->addWidget(dashLabel(CurriculumHubPage::flagFor(info.country()), dash::text(24), Label::Overflow::Clip, row));
+    h->addWidget(dashLabel(CurriculumHubPage::flagFor(info.country()), dash::text(dash::type::pageTitle), Label::Overflow::Clip, row));
     const QString title = info.authority().isEmpty() ? info.name() : info.authority();
     QString subtitle;
     if (info.standardsCount() >= 1) subtitle = QString::number(info.standardsCount()) + QStringLiteral(" standards");
     else if (info.type() == QLatin1String("international")) subtitle = QStringLiteral("International");
     else subtitle = info.name();
-    auto* texts = dashColumn({dashLabel(title, dash::text(15, 700), Label::Overflow::Ellipsis),
-                              dashLabel(subtitle, dash::text(12.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis)},
+    auto* texts = dashColumn({dashLabel(title, dash::text(dash::type::lead, 700), Label::Overflow::Ellipsis),
+                              dashLabel(subtitle, dash::text(dash::type::meta, 500, dash::mutedColor()), Label::Overflow::Ellipsis)},
                              3, row);
     h->addWidget(texts, 1, Qt::AlignVCenter);
     h->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 22, dash::mutedColor(), row));
@@ -365,9 +365,9 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(new ui::Icon(QStringLiteral("checklist_rounded"), 22, dash::accentTextColor(), standards));
-    w_->standardsTitle = dashLabel(QString(), dash::text(16, 800), Label::Overflow::Ellipsis, standards);
+    w_->standardsTitle = dashLabel(QString(), dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis, standards);
     head->addWidget(w_->standardsTitle, 1);
-    w_->standardsCount = dashLabel(QString(), dash::text(14, 800, dash::mutedColor()), Label::Overflow::Clip, standards);
+    w_->standardsCount = dashLabel(QString(), dash::text(dash::type::label, 800, dash::mutedColor()), Label::Overflow::Clip, standards);
     head->addWidget(w_->standardsCount);
     sv->addLayout(head);
     w_->standardsSpinner = new QWidget(standards);
@@ -402,12 +402,12 @@ CurriculumHubPage::CurriculumHubPage(QWidget* parent)
     auto* th = new QHBoxLayout;
     th->setSpacing(12);
     th->addWidget(new DashGradientTile(QStringLiteral("translate"), 36, 11, 19, tr));
-    th->addWidget(dashLabel(QStringLiteral("Curriculum Translator"), dash::text(16, 800), Label::Overflow::Ellipsis, tr), 1);
+    th->addWidget(dashLabel(QStringLiteral("Curriculum Translator"), dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis, tr), 1);
     tv->addLayout(th);
     tv->addWidget(dashLabel(QStringLiteral("Map this grade & subject onto other frameworks \u2014 AI aligns standards, "
                                            "competencies, Bloom levels and assessments."),
-                            dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Wrap, tr));
-    tv->addWidget(dashLabel(QStringLiteral("Translate to"), dash::text(12, 700, dash::mutedColor()),
+                            dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Wrap, tr));
+    tv->addWidget(dashLabel(QStringLiteral("Translate to"), dash::text(dash::type::secondary, 700, dash::mutedColor()),
                             Label::Overflow::Clip, tr));
     tv->addWidget(flowOf(8, 8, &w_->chips, tr));
     w_->translate = new TranslateButton(tr);

@@ -38,11 +38,11 @@ QWidget* childCard() {
     col->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(dashLabel(ParentDashboardPage::childName, dash::text(17, 800)), 0, Qt::AlignVCenter);
+    head->addWidget(dashLabel(ParentDashboardPage::childName, dash::text(dash::type::sectionTitle, 800)), 0, Qt::AlignVCenter);
     head->addWidget(new DashStatusChip(QStringLiteral("JHS 2 Science"), dash::accent), 0, Qt::AlignVCenter);
     head->addStretch(1);
     col->addLayout(head);
-    col->addWidget(dashLabel(kSchool + QStringLiteral(" \u00B7 Roll No. 24"), dash::text(13, 400, dash::mutedColor())));
+    col->addWidget(dashLabel(kSchool + QStringLiteral(" \u00B7 Roll No. 24"), dash::text(dash::type::note, 400, dash::mutedColor())));
     row->addWidget(texts, 1, Qt::AlignVCenter);
     // Drawn live; there is no detail screen yet.
     row->addWidget(new DashActionButton(QStringLiteral("visibility_rounded"), QStringLiteral("View Details"),
@@ -70,11 +70,11 @@ QWidget* messageRow(const Message& m) {
     col->setSpacing(2);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(dashLabel(m.sender, dash::text(13.5, 700), Label::Overflow::Ellipsis), 1);
-    head->addWidget(dashLabel(QString::fromLatin1(m.time), dash::text(11.5, 400, dash::mutedColor()),
+    head->addWidget(dashLabel(m.sender, dash::text(dash::type::body, 700), Label::Overflow::Ellipsis), 1);
+    head->addWidget(dashLabel(QString::fromLatin1(m.time), dash::text(dash::type::footnote, 400, dash::mutedColor()),
                               Label::Overflow::Clip));
     col->addLayout(head);
-    col->addWidget(dashLabel(m.text, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Wrap, nullptr, 2));
+    col->addWidget(dashLabel(m.text, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Wrap, nullptr, 2));
     box->addWidget(texts, 1);
     return row;
 }

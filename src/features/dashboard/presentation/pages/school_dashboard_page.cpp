@@ -28,7 +28,7 @@ QWidget* topClasses() {
     col->setContentsMargins(0, 30, 0, 30);
     col->setSpacing(10);
     col->addWidget(new ui::Icon(QStringLiteral("meeting_room_outlined"), 38, dash::mutedColor()), 0, Qt::AlignHCenter);
-    auto* text = dashLabel(QStringLiteral("No classes yet"), dash::text(13.5, 400, dash::mutedColor()));
+    auto* text = dashLabel(QStringLiteral("No classes yet"), dash::text(dash::type::body, 400, dash::mutedColor()));
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(text);
     auto* body = dashColumn({new DashSectionHeader(QStringLiteral("Top Performing Classes")), empty});

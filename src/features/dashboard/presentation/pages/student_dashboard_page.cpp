@@ -60,11 +60,11 @@ QWidget* courseRow(const Course& c) {
     col->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(dashLabel(QString::fromUtf8(c.title), dash::text(14, 700), Label::Overflow::Ellipsis), 1);
-    head->addWidget(dashLabel(dash::percentText(c.progress), dash::text(12.5, 700, dash::readableColor(c.color)), Label::Overflow::Clip));
+    head->addWidget(dashLabel(QString::fromUtf8(c.title), dash::text(dash::type::label, 700), Label::Overflow::Ellipsis), 1);
+    head->addWidget(dashLabel(dash::percentText(c.progress), dash::text(dash::type::meta, 700, dash::readableColor(c.color)), Label::Overflow::Clip));
     col->addLayout(head);
     col->addSpacing(2);
-    col->addWidget(dashLabel(QString::fromUtf8(c.subject), dash::text(12, 400, dash::mutedColor()),
+    col->addWidget(dashLabel(QString::fromUtf8(c.subject), dash::text(dash::type::secondary, 400, dash::mutedColor()),
                              Label::Overflow::Ellipsis));
     col->addSpacing(8);
     col->addWidget(new DashProgressBar(c.progress, c.color, 6, 6, 0.12));

@@ -206,7 +206,7 @@ protected:
         p.setPen(arc);
         // From twelve o'clock, clockwise.
         p.drawArc(ring, 90 * 16, -int(std::round(value_ * 360 * 16)));
-        p.setFont(dash::text(10.5, 800).resolve().font(currentTextScale()));
+        p.setFont(dash::text(dash::type::overline, 800).resolve().font(currentTextScale()));
         p.setPen(color_);
         p.drawText(rect(), Qt::AlignCenter, dash::percentText(value_));
     }
@@ -223,8 +223,8 @@ QWidget* assignmentRow(const Assignment& a) {
     box->setSpacing(12);
     box->addWidget(new DashIconTile(QStringLiteral("description_rounded"), 40, 11, 20, a.color, 0.12), 0,
                    Qt::AlignVCenter);
-    box->addWidget(dashColumn({dashLabel(QString::fromUtf8(a.title), dash::text(13.5, 700)),
-                               dashLabel(QString::fromUtf8(a.subtitle), dash::text(12, 400, dash::mutedColor()))},
+    box->addWidget(dashColumn({dashLabel(QString::fromUtf8(a.title), dash::text(dash::type::body, 700)),
+                               dashLabel(QString::fromUtf8(a.subtitle), dash::text(dash::type::secondary, 400, dash::mutedColor()))},
                               2),
                    1, Qt::AlignVCenter);
     box->addWidget(new RingPercent(a.ring, a.color), 0, Qt::AlignVCenter);
@@ -237,7 +237,7 @@ QWidget* recentAssignments() {
         items << assignmentRow(a) << dashGap(14);
     }
     items << dashLabel(QStringLiteral("Tip: nudge students who haven't submitted yet."),
-                       dash::text(12, 400, dash::mutedColor()));
+                       dash::text(dash::type::secondary, 400, dash::mutedColor()));
     auto* col = dashColumn(items);
     static_cast<QVBoxLayout*>(col->layout())->addStretch(1);
     return new DashCard(col);
@@ -356,7 +356,7 @@ void TeacherDashboardPage::buildWide(QVBoxLayout* column) {
     auto* quickCol = new QVBoxLayout(quickBody);
     quickCol->setContentsMargins(0, 0, 0, 0);
     quickCol->setSpacing(0);
-    quickCol->addWidget(dashLabel(QStringLiteral("Quick Actions"), dash::text(17, 800)));
+    quickCol->addWidget(dashLabel(QStringLiteral("Quick Actions"), dash::text(dash::type::sectionTitle, 800)));
     quickCol->addSpacing(14);
     quickCol->addWidget(new QuickActionPanel(actionTiles()), 1);
 

@@ -58,9 +58,9 @@ DashCard* dashBannerCard(QWidget* banner, const QString& title, const QString& l
     auto* below = new QVBoxLayout;
     below->setContentsMargins(16, 14, 16, 16);
     below->setSpacing(0);
-    below->addWidget(dashLabel(title, dash::text(15, 800), ui::Label::Overflow::Ellipsis));
+    below->addWidget(dashLabel(title, dash::text(dash::type::lead, 800), ui::Label::Overflow::Ellipsis));
     below->addSpacing(4);
-    below->addWidget(dashLabel(line, dash::text(12.5, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    below->addWidget(dashLabel(line, dash::text(dash::type::meta, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
     below->addStretch(1);
     below->addSpacing(12);
     below->addLayout(buttons);
@@ -119,11 +119,11 @@ DashMutedEmptyState::DashMutedEmptyState(const QString& icon, const QString& tit
     col->setSpacing(0);
     col->addWidget(new ui::Icon(icon, 44, dash::mutedColor(), this), 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    title_ = dashLabel(title, dash::text(14.5, 700, dash::mutedColor()), ui::Label::Overflow::Wrap, this);
+    title_ = dashLabel(title, dash::text(dash::type::emphasis, 700, dash::mutedColor()), ui::Label::Overflow::Wrap, this);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(title_);
     col->addSpacing(4);
-    message_ = dashLabel(message, dash::text(13, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this);
+    message_ = dashLabel(message, dash::text(dash::type::note, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, this);
     message_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(message_);
 }

@@ -81,7 +81,7 @@ TextButton::TextButton(const QString& label, Action onTap, QWidget* parent) : ui
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
-    label_ = new ui::Label(label, dash::text(14, 700, dash::accentTextColor()), this);
+    label_ = new ui::Label(label, dash::text(dash::type::label, 700, dash::accentTextColor()), this);
     label_->setOverflow(ui::Label::Overflow::Clip);
     row->addWidget(label_);
     setOnTap(std::move(onTap));

@@ -55,9 +55,39 @@ ui::ThemeColor accentTextColor();
 ui::ThemeColor readableColor(const QColor& color, double tint = 0, double ratio = 4.5);
 ui::ThemeColor hintColor();
 
+// The kit's type scale: the sizes its texts are set in, in pixels before the
+// text scale. A role names where a size is used; the weight is the caller's.
+namespace type {
+inline constexpr double micro = 9;           // the "BETA" pill
+inline constexpr double tag = 9.5;           // tier pills
+inline constexpr double overline = 10.5;     // small capitals ("LIVE", the planner's sections)
+inline constexpr double caption = 11;        // table heads, stat badges, chips
+inline constexpr double footnote = 11.5;     // timestamps, "Last active" lines
+inline constexpr double secondary = 12;      // secondary lines, pills, counters in rows
+inline constexpr double meta = 12.5;         // subtitles of rows and cards
+inline constexpr double note = 13;           // row details, prices in lists
+inline constexpr double body = 13.5;         // paragraphs, empty and failed states
+inline constexpr double label = 14;          // row titles, buttons, names
+inline constexpr double emphasis = 14.5;     // card and list titles
+inline constexpr double lead = 15;           // titles of results and records
+inline constexpr double itemTitle = 15.5;    // plan and lesson titles
+inline constexpr double cardTitle = 16;      // card headings, figures in rows
+inline constexpr double sectionTitle = 17;   // section and dialog headings
+inline constexpr double panelTitle = 18;     // dialog and page-bar titles
+inline constexpr double sheetTitle = 19;     // sheet titles
+inline constexpr double dialogTitle = 20;    // large sheet and panel titles
+inline constexpr double figure = 22;         // stat figures, the compact welcome title
+inline constexpr double pageTitle = 24;      // page headers, banner headlines
+inline constexpr double heroTitle = 28;      // the welcome banner's title
+inline constexpr double heroFigure = 30;     // the earnings balance
+inline constexpr double counter = 32;        // the streak's day count
+inline constexpr double balance = 36;        // the wallet balance
+inline constexpr double price = 38;          // a plan's price
+}  // namespace type
+
 // A text style of the kit: the theme's body style (its family, line height
-// and spacing) at `size` and `weight`, in the theme's on-surface colour
-// unless told otherwise.
+// and spacing) at `size` (one of the type roles above) and `weight`, in the
+// theme's on-surface colour unless told otherwise.
 ui::ThemeTextStyle text(double size, int weight = 400, const ui::ThemeColor& color = ui::ThemeColor::onSurface());
 
 // Repaints `widget` on every theme change and updates its geometry when the

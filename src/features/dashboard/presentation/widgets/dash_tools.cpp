@@ -53,7 +53,7 @@ DashErrorBox::DashErrorBox(const QString& text, QWidget* parent) : QWidget(paren
     row->setSpacing(10);
     row->addWidget(new ui::Icon(QStringLiteral("error_outline_rounded"), 18, ThemeColor(dash::red), this), 0,
                    Qt::AlignTop);
-    label_ = dashLabel(QString(), dash::text(13, 500, dash::readableColor(dash::red, 0.08)), Label::Overflow::Wrap, this);
+    label_ = dashLabel(QString(), dash::text(dash::type::note, 500, dash::readableColor(dash::red, 0.08)), Label::Overflow::Wrap, this);
     // An error can be copied to send to support.
     label_->setSelectable(true);
     row->addWidget(label_, 1);
@@ -239,7 +239,7 @@ DashWideButton::DashWideButton(const QString& label, Action onTap, QWidget* pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
-    label_ = dashLabel(label, dash::text(15, 700, ThemeColor(Qt::white)), Label::Overflow::Ellipsis, this);
+    label_ = dashLabel(label, dash::text(dash::type::lead, 700, ThemeColor(Qt::white)), Label::Overflow::Ellipsis, this);
     label_->setAlignment(Qt::AlignCenter);
     row->addWidget(label_);
     setAction(std::move(onTap));
@@ -353,7 +353,7 @@ DashToolDialog::DashToolDialog(QWidget* tile, const QString& title, QWidget* par
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
     if (tile) head->addWidget(tile);
-    title_ = dashLabel(title, dash::text(17, 700), Label::Overflow::Ellipsis, this);
+    title_ = dashLabel(title, dash::text(dash::type::sectionTitle, 700), Label::Overflow::Ellipsis, this);
     head->addWidget(title_, 1);
     head->addWidget(new CloseButton([this] { ui::Modal::closeWith(this); }, this));
     col->addLayout(head);
@@ -381,7 +381,7 @@ QWidget* dashBusyArea(int height, const QString& text, QWidget* parent) {
     col->setSpacing(14);
     col->addStretch(1);
     col->addWidget(new ui::ProgressRing(30, 3, dash::accent, area), 0, Qt::AlignHCenter);
-    auto* label = dashLabel(text, dash::text(13.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis, area);
+    auto* label = dashLabel(text, dash::text(dash::type::body, 500, dash::mutedColor()), Label::Overflow::Ellipsis, area);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     col->addWidget(label);
     col->addStretch(1);

@@ -173,7 +173,7 @@ DashTrendChip::DashTrendChip(const QString& icon, const QString& delta, const QC
     row->setContentsMargins(6, 2, 6, 2);
     row->setSpacing(1);
     row->addWidget(new ui::Icon(icon, 11, dash::readableColor(color, 0.12, 3.0), this), 0, Qt::AlignVCenter);
-    label_ = dashLabel(delta, dash::text(10.5, 800, dash::readableColor(color, 0.12)), Label::Overflow::Clip, this);
+    label_ = dashLabel(delta, dash::text(dash::type::overline, 800, dash::readableColor(color, 0.12)), Label::Overflow::Clip, this);
     label_->setVisible(!delta.isEmpty());
     row->addWidget(label_, 0, Qt::AlignVCenter);
     dash::followTheme(this);
@@ -192,7 +192,7 @@ DashStatCard::DashStatCard(Fields fields, QWidget* parent) : QWidget(parent), f_
     auto* head = new QHBoxLayout;
     head->setSpacing(9);
     head->addWidget(new DashIconTile(f_.icon, 32, 10, 17, f_.color, 0.12, this), 0, Qt::AlignVCenter);
-    label_ = dashLabel(f_.label, dash::text(12, 600, dash::mutedColor()).withHeight(1.15), Label::Overflow::Wrap,
+    label_ = dashLabel(f_.label, dash::text(dash::type::secondary, 600, dash::mutedColor()).withHeight(1.15), Label::Overflow::Wrap,
                        this, 2);
     head->addWidget(label_, 1, Qt::AlignVCenter);
     col->addLayout(head);
@@ -200,7 +200,7 @@ DashStatCard::DashStatCard(Fields fields, QWidget* parent) : QWidget(parent), f_
 
     auto* figure = new QHBoxLayout;
     figure->setSpacing(7);
-    value_ = dashLabel(f_.value, dash::text(22, 800).withLetterSpacing(-0.5).withHeight(1.0),
+    value_ = dashLabel(f_.value, dash::text(dash::type::figure, 800).withLetterSpacing(-0.5).withHeight(1.0),
                        Label::Overflow::ShrinkToFit, this);
     value_->setMinimumScale(0.05);
     figure->addWidget(value_, 0, Qt::AlignVCenter);
@@ -212,7 +212,7 @@ DashStatCard::DashStatCard(Fields fields, QWidget* parent) : QWidget(parent), f_
     col->addLayout(figure);
     col->addSpacing(3);
 
-    caption_ = dashLabel(f_.caption, dash::text(11, 400, dash::mutedColor()), Label::Overflow::Ellipsis, this);
+    caption_ = dashLabel(f_.caption, dash::text(dash::type::caption, 400, dash::mutedColor()), Label::Overflow::Ellipsis, this);
     col->addWidget(caption_);
     col->addSpacing(7);
     spark_ = new Sparkline(f_.spark, f_.color, this);
@@ -258,7 +258,7 @@ constexpr double kLeftBand = 30;
 constexpr double kBottomBand = 28;
 constexpr double kBottomGap = 8;
 
-QFont axisFont() { return dash::text(11).resolve().font(currentTextScale()); }
+QFont axisFont() { return dash::text(dash::type::caption).resolve().font(currentTextScale()); }
 
 // The left band: 30, or wider when a large text scale would cut "100".
 double leftBand() { return std::max(kLeftBand, std::ceil(QFontMetricsF(axisFont()).horizontalAdvance(QStringLiteral("100"))) + 8); }
@@ -389,7 +389,7 @@ void PerformanceChartView::paintEvent(QPaintEvent*) {
     if (hovered_ < 0) return;
     // The tooltip beside the indicator, kept inside the chart.
     const QStringList lines = tooltipLines();
-    QFont bold = dash::text(12, 700).resolve().font(currentTextScale());
+    QFont bold = dash::text(dash::type::secondary, 700).resolve().font(currentTextScale());
     const QFontMetricsF bm(bold);
     double w = 0;
     for (const QString& l : lines) w = std::max(w, bm.horizontalAdvance(l));
@@ -418,7 +418,7 @@ public:
     LegendDot(const QString& name, const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(15, 0, 0, 0);
-        row->addWidget(dashLabel(name, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Clip, this));
+        row->addWidget(dashLabel(name, dash::text(dash::type::meta, 600, dash::mutedColor()), Label::Overflow::Clip, this));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -485,7 +485,7 @@ ScheduleTile::ScheduleTile(const QString& time, const QString& title, const QStr
     row_ = row;
     row->setContentsMargins(0, 0, 0, 14);
     row->setSpacing(0);
-    auto* timeLabel = dashLabel(time, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Wrap, this);
+    auto* timeLabel = dashLabel(time, dash::text(dash::type::meta, 600, dash::mutedColor()), Label::Overflow::Wrap, this);
     // Fonts come in whole pixels (12.5 is drawn at 13), so the column widens
     // in proportion: the text fits it as it would at the exact size.
     auto fitColumn = [timeLabel] {
@@ -503,11 +503,11 @@ ScheduleTile::ScheduleTile(const QString& time, const QString& title, const QStr
     texts_ = col;
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(dashLabel(title, dash::text(14.5, 700), Label::Overflow::Wrap, texts));
-    col->addWidget(dashLabel(subtitle, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Wrap, texts));
+    col->addWidget(dashLabel(title, dash::text(dash::type::emphasis, 700), Label::Overflow::Wrap, texts));
+    col->addWidget(dashLabel(subtitle, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Wrap, texts));
     row->addWidget(texts, 1, Qt::AlignVCenter);
     row->addSpacing(8);
-    pill_ = new DashPill(scheduleStatusText(status), dash::text(11.5, 700), scheduleStatusColor(status), 0.12, 20,
+    pill_ = new DashPill(scheduleStatusText(status), dash::text(dash::type::footnote, 700), scheduleStatusColor(status), 0.12, 20,
                          QMargins(10, 5, 10, 5), this);
     row->addWidget(pill_, 0, Qt::AlignVCenter);
 }
@@ -541,7 +541,7 @@ QuickActionTile::QuickActionTile(const QString& icon, const QString& label, cons
                                  QWidget* parent)
     : Tappable(parent), icon_(icon), color_(color) {
     setCornerRadius(20);
-    label_ = dashLabel(label, dash::text(12.5, 600).withHeight(1.15), Label::Overflow::Wrap, this, 2);
+    label_ = dashLabel(label, dash::text(dash::type::meta, 600).withHeight(1.15), Label::Overflow::Wrap, this, 2);
     label_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
@@ -621,7 +621,7 @@ public:
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         row->addWidget(new ui::Icon(icon, 18, dash::accent, this), 0, Qt::AlignVCenter);
-        row->addWidget(dashLabel(text, dash::text(13.5, 600), Label::Overflow::Wrap, this), 1, Qt::AlignVCenter);
+        row->addWidget(dashLabel(text, dash::text(dash::type::body, 600), Label::Overflow::Wrap, this), 1, Qt::AlignVCenter);
         row->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 18, dash::grey, this), 0,
                        Qt::AlignVCenter);
         setOnTap(std::move(onTap));
@@ -657,7 +657,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 6, 6, 6);
         row->setSpacing(8);
-        row->addWidget(dashLabel(QStringLiteral("Ask QuorvinAI anything..."), dash::text(14, 400, dash::hintColor()),
+        row->addWidget(dashLabel(QStringLiteral("Ask QuorvinAI anything..."), dash::text(dash::type::label, 400, dash::hintColor()),
                                  Label::Overflow::Ellipsis, this),
                        1, Qt::AlignVCenter);
         send = new SendButton(std::move(onSend), this);
@@ -687,10 +687,10 @@ AiAssistantCard::AiAssistantCard(ui::Tappable::Action onOpen, QWidget* parent)
     head->setSpacing(0);
     head->addWidget(new GradientIconTile(body), 0, Qt::AlignVCenter);
     head->addSpacing(10);
-    head->addWidget(dashLabel(QStringLiteral("AI Assistant"), dash::text(16, 800), Label::Overflow::Ellipsis, body), 0,
+    head->addWidget(dashLabel(QStringLiteral("AI Assistant"), dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis, body), 0,
                     Qt::AlignVCenter);
     head->addSpacing(8);
-    head->addWidget(new DashPill(QStringLiteral("BETA"), dash::text(9, 800), dash::accent, 0.12, 6, QMargins(7, 2, 7, 2),
+    head->addWidget(new DashPill(QStringLiteral("BETA"), dash::text(dash::type::micro, 800), dash::accent, 0.12, 6, QMargins(7, 2, 7, 2),
                                  body),
                     0, Qt::AlignVCenter);
     head->addStretch(1);
@@ -698,7 +698,7 @@ AiAssistantCard::AiAssistantCard(ui::Tappable::Action onOpen, QWidget* parent)
     col->addSpacing(14);
     col->addWidget(dashLabel(QStringLiteral("Hi ") + sampleFirstName +
                                  QStringLiteral("! \U0001F44B  How can I help you today?"),
-                             dash::text(14, 400, dash::mutedColor()), Label::Overflow::Wrap, body));
+                             dash::text(dash::type::label, 400, dash::mutedColor()), Label::Overflow::Wrap, body));
     col->addSpacing(14);
     const std::pair<const char*, const char*> prompts[] = {
         {"Generate Lesson Plan", "menu_book_rounded"},
@@ -732,15 +732,15 @@ ClassProgressRow::ClassProgressRow(const QString& name, const QString& subtitle,
     head->setSpacing(8);
     head->addWidget(new ui::Icon(QStringLiteral("menu_book_rounded"), 16, dash::readableColor(color, 0, 3.0), this), 0,
                     Qt::AlignVCenter);
-    head->addWidget(dashLabel(name, dash::text(13.5, 700), Label::Overflow::Wrap, this), 1, Qt::AlignVCenter);
-    head->addWidget(dashLabel(percentText(), dash::text(13, 700, dash::readableColor(color)), Label::Overflow::Clip, this), 0,
+    head->addWidget(dashLabel(name, dash::text(dash::type::body, 700), Label::Overflow::Wrap, this), 1, Qt::AlignVCenter);
+    head->addWidget(dashLabel(percentText(), dash::text(dash::type::note, 700, dash::readableColor(color)), Label::Overflow::Clip, this), 0,
                     Qt::AlignVCenter);
     col->addLayout(head);
     col->addSpacing(8);
     bar_ = new DashProgressBar(progress, color, 7, 8, 0.12, this);
     col->addWidget(bar_);
     col->addSpacing(5);
-    col->addWidget(dashLabel(subtitle, dash::text(11.5, 400, dash::mutedColor()), Label::Overflow::Wrap, this));
+    col->addWidget(dashLabel(subtitle, dash::text(dash::type::footnote, 400, dash::mutedColor()), Label::Overflow::Wrap, this));
 }
 
 QString ClassProgressRow::percentText() const { return dash::percentText(progress_); }

@@ -47,7 +47,7 @@ public:
         row->setContentsMargins(18, 13, 18, 13);
         row->setSpacing(9);
         row->addWidget(new ui::Icon(QStringLiteral("calendar_today_rounded"), 17, dash::accent, this));
-        row->addWidget(makeLabel(QStringLiteral("View My Schedule"), dash::text(14, 700, dash::accent),
+        row->addWidget(makeLabel(QStringLiteral("View My Schedule"), dash::text(dash::type::label, 700, dash::accent),
                                  Label::Overflow::Clip, this));
         setOnTap(std::move(onTap));
     }
@@ -283,7 +283,7 @@ DashSectionHeader::DashSectionHeader(const QString& title, const std::optional<Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    title_ = makeLabel(title, dash::text(17, 800).withLetterSpacing(-0.3), Label::Overflow::Wrap, this);
+    title_ = makeLabel(title, dash::text(dash::type::sectionTitle, 800).withLetterSpacing(-0.3), Label::Overflow::Wrap, this);
     row->addWidget(title_, 1);
     if (actionLabel_) {
         // Drawn like a link; it takes no taps.
@@ -291,7 +291,7 @@ DashSectionHeader::DashSectionHeader(const QString& title, const std::optional<Q
         auto* link = new QHBoxLayout(action_);
         link->setContentsMargins(0, 0, 0, 0);
         link->setSpacing(0);
-        link->addWidget(makeLabel(*actionLabel_, dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip, action_));
+        link->addWidget(makeLabel(*actionLabel_, dash::text(dash::type::body, 700, dash::accentTextColor()), Label::Overflow::Clip, action_));
         link->addWidget(new ui::Icon(QStringLiteral("chevron_right_rounded"), 18, dash::accentTextColor(), action_));
         action_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         row->addWidget(action_, 0, Qt::AlignVCenter);
@@ -311,8 +311,8 @@ DashHeroBanner::DashHeroBanner(Fields fields, QWidget* parent) : QWidget(parent)
     auto* col = new QVBoxLayout(left);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    title_ = makeLabel(f_.title, dash::text(28, 800, white).withLetterSpacing(-0.5), Label::Overflow::Wrap, left);
-    subtitle_ = makeLabel(f_.subtitle, dash::text(15, 400, white.withOpacity(0.9)).withHeight(1.4),
+    title_ = makeLabel(f_.title, dash::text(dash::type::heroTitle, 800, white).withLetterSpacing(-0.5), Label::Overflow::Wrap, left);
+    subtitle_ = makeLabel(f_.subtitle, dash::text(dash::type::lead, 400, white.withOpacity(0.9)).withHeight(1.4),
                           Label::Overflow::Wrap, left);
     schedule_ = new ScheduleButton(f_.onSchedule, left);
     col->addWidget(title_);
@@ -333,10 +333,10 @@ DashHeroBanner::DashHeroBanner(Fields fields, QWidget* parent) : QWidget(parent)
         q->setContentsMargins(0, 0, 0, 0);
         q->setSpacing(0);
         // Full white: at 95 % the quote reads below 4.5:1 on the light end of the gradient.
-        auto* quote = makeLabel(*f_.quote, dash::text(15, 400, white).withHeight(1.5),
+        auto* quote = makeLabel(*f_.quote, dash::text(dash::type::lead, 400, white).withHeight(1.5),
                                 Label::Overflow::Wrap, quoteColumn_);
         quote->setItalic(true);
-        author_ = makeLabel(f_.author.value_or(QString()), dash::text(13, 600, white.withOpacity(0.95)),
+        author_ = makeLabel(f_.author.value_or(QString()), dash::text(dash::type::note, 600, white.withOpacity(0.95)),
                             Label::Overflow::Wrap, quoteColumn_);
         q->addStretch(1);
         q->addWidget(quote);
@@ -366,7 +366,7 @@ bool DashHeroBanner::showsQuote() const { return quoteColumn_ && !f_.compact; }
 void DashHeroBanner::applyForm() {
     const int pad = f_.compact ? 22 : 30;
     row_->setContentsMargins(pad, pad, pad, pad);
-    title_->setStyle(dash::text(f_.compact ? 22 : 28, 800, ThemeColor(Qt::white)).withLetterSpacing(-0.5));
+    title_->setStyle(dash::text(f_.compact ? dash::type::figure : dash::type::heroTitle, 800, ThemeColor(Qt::white)).withLetterSpacing(-0.5));
     if (quoteColumn_) {
         quoteGap_->setVisible(!f_.compact);
         quoteColumn_->setVisible(!f_.compact);
@@ -402,7 +402,7 @@ DashActionButton::DashActionButton(const QString& icon, const QString& label, Ac
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(8);
     row->addWidget(new ui::Icon(icon, 18, ThemeColor(Qt::white), this));
-    label_ = makeLabel(label, dash::text(14, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
+    label_ = makeLabel(label, dash::text(dash::type::label, 700, ThemeColor(Qt::white)), Label::Overflow::Clip, this);
     row->addWidget(label_);
     ui::castShadow(this, {ui::BoxShadow{dash::withAlpha(dash::violet, 0.35), QPointF(0, 6), 16, 0}}, 13);
     setOnTap(std::move(onTap));
@@ -441,7 +441,7 @@ DashSearchBar::DashSearchBar(const QString& hint, QWidget* parent) : QWidget(par
 QSize DashSearchBar::sizeHint() const { return {240, 46}; }
 
 void DashSearchBar::applyTheme() {
-    field_->setFont(dash::text(14).resolve().font(currentTextScale()));
+    field_->setFont(dash::text(dash::type::label).resolve().font(currentTextScale()));
 }
 
 bool DashSearchBar::event(QEvent* e) {
@@ -464,11 +464,11 @@ DashEmptyState::DashEmptyState(const QString& icon, const QString& title, const 
     col->setSpacing(0);
     col->addWidget(new EmptyDisc(icon, this), 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    auto* t = makeLabel(title, dash::text(17, 800), Label::Overflow::Wrap, this);
+    auto* t = makeLabel(title, dash::text(dash::type::sectionTitle, 800), Label::Overflow::Wrap, this);
     t->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(t);
     col->addSpacing(6);
-    auto* m = makeLabel(message, dash::text(13.5, 400, dash::mutedColor()), Label::Overflow::Wrap, this);
+    auto* m = makeLabel(message, dash::text(dash::type::body, 400, dash::mutedColor()), Label::Overflow::Wrap, this);
     m->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(m);
 }
@@ -480,7 +480,7 @@ DashStatusChip::DashStatusChip(const QString& label, const QColor& color, QWidge
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 4, 10, 4);
-    label_ = makeLabel(label, dash::text(11.5, 700, dash::readableColor(color_, 0.14)), Label::Overflow::Ellipsis, this);
+    label_ = makeLabel(label, dash::text(dash::type::footnote, 700, dash::readableColor(color_, 0.14)), Label::Overflow::Ellipsis, this);
     row->addWidget(label_);
     dash::followTheme(this);
 }
@@ -591,10 +591,10 @@ MiniStatCard::MiniStatCard(const QString& value, const QString& label, const QSt
     auto* col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    value_ = makeLabel(value, dash::text(22, 800).withLetterSpacing(-0.5).withHeight(1.2), Label::Overflow::ShrinkToFit,
+    value_ = makeLabel(value, dash::text(dash::type::figure, 800).withLetterSpacing(-0.5).withHeight(1.2), Label::Overflow::ShrinkToFit,
                        texts);
     value_->setMinimumScale(0.05);
-    label_ = makeLabel(label, dash::text(12.5, 600, dash::mutedColor()), Label::Overflow::Ellipsis, texts);
+    label_ = makeLabel(label, dash::text(dash::type::meta, 600, dash::mutedColor()), Label::Overflow::Ellipsis, texts);
     col->addWidget(value_);
     col->addWidget(label_);
     row->addWidget(texts, 1);

@@ -40,7 +40,7 @@ class Icon;
 // counters in live_dashboard_stats.h.
 
 // A label of the kit (plain text, styled at paint time); maxLines for Wrap.
-ui::Label* dashLabel(const QString& text, const ui::ThemeTextStyle& style = dash::text(14),
+ui::Label* dashLabel(const QString& text, const ui::ThemeTextStyle& style = dash::text(dash::type::label),
                      ui::Label::Overflow overflow = ui::Label::Overflow::Wrap, QWidget* parent = nullptr,
                      int maxLines = 0);
 

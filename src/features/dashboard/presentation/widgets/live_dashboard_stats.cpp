@@ -73,8 +73,8 @@ LiveStatTile::LiveStatTile(const DashStat& stat, const QColor& color, QWidget* p
     auto* col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    col->addWidget(dashLabel(stat_.label, dash::text(12, 600, dash::mutedColor()), Label::Overflow::Ellipsis, texts));
-    auto* value = dashLabel(stat_.value, dash::text(20, 800), Label::Overflow::ShrinkToFit, texts);
+    col->addWidget(dashLabel(stat_.label, dash::text(dash::type::secondary, 600, dash::mutedColor()), Label::Overflow::Ellipsis, texts));
+    auto* value = dashLabel(stat_.value, dash::text(dash::type::dialogTitle, 800), Label::Overflow::ShrinkToFit, texts);
     value->setMinimumScale(0.05);
     col->addWidget(value);
     row->addWidget(texts, 1, Qt::AlignVCenter);

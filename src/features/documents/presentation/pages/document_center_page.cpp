@@ -63,8 +63,8 @@ QWidget* fileRow(const File& f) {
     h->addWidget(new DashIconTile(QStringLiteral("insert_drive_file_rounded"), 42, 12, 22, f.color, 0.12, row));
     const QString details = QString::fromUtf8(f.kind) + QStringLiteral(" \u00B7 ") + QString::fromUtf8(f.size) +
                             QStringLiteral(" \u00B7 ") + QString::fromUtf8(f.date);
-    h->addWidget(dashColumn({dashLabel(QString::fromUtf8(f.name), dash::text(14, 700), Label::Overflow::Ellipsis),
-                             dashLabel(details, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
+    h->addWidget(dashColumn({dashLabel(QString::fromUtf8(f.name), dash::text(dash::type::label, 700), Label::Overflow::Ellipsis),
+                             dashLabel(details, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
                             3, row),
                  1);
     h->addWidget(new ui::Icon(QStringLiteral("download_rounded"), 20, dash::mutedColor(), row));
@@ -78,7 +78,7 @@ public:
     explicit OcrDialog(const QString& title)
         : DashToolDialog(new DashIconTile(QStringLiteral("center_focus_strong"), 40, 12, 22, dash::teal, 0.14), title) {
         body()->addWidget(dashLabel(QStringLiteral("Pick an image and we\u2019ll extract its text."),
-                                    dash::text(13.5, 400, dash::mutedColor()), Label::Overflow::Wrap, this));
+                                    dash::text(dash::type::body, 400, dash::mutedColor()), Label::Overflow::Wrap, this));
         busyArea_ = dashBusyArea(140, QStringLiteral("Extracting text\u2026"), this);
         body()->addWidget(busyArea_);
         error_ = new DashErrorBox(QString(), this);
@@ -87,7 +87,7 @@ public:
         auto* rv = new QVBoxLayout(result_);
         rv->setContentsMargins(0, 0, 0, 0);
         rv->setSpacing(8);
-        fileName_ = dashLabel(QString(), dash::text(12, 500, dash::mutedColor()), Label::Overflow::Ellipsis, result_);
+        fileName_ = dashLabel(QString(), dash::text(dash::type::secondary, 500, dash::mutedColor()), Label::Overflow::Ellipsis, result_);
         rv->addWidget(fileName_);
         text_ = new DashTextBox(13.5, 1.5, 12, 260, result_);
         rv->addWidget(text_);

@@ -63,7 +63,7 @@ protected:
 class FeedbackBox : public DashFilledField {
 public:
     explicit FeedbackBox(QPlainTextEdit* edit)
-        : DashFilledField(edit, dash::text(14), look(), [edit](const QFont& f) {
+        : DashFilledField(edit, dash::text(dash::type::label), look(), [edit](const QFont& f) {
               edit->setFixedHeight(int(QFontMetrics(f).lineSpacing() * 3 + edit->document()->documentMargin() * 2 + 2));
           }) {
         edit->setFrameShape(QFrame::NoFrame);
@@ -90,11 +90,11 @@ RateAppPage::RateAppPage(QWidget* parent) : QWidget(parent) {
     auto* heart = new HeartTile;
     col->addWidget(heart, 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    auto* title = dashLabel(QStringLiteral("Enjoying Quorvin?"), dash::text(22, 800));
+    auto* title = dashLabel(QStringLiteral("Enjoying Quorvin?"), dash::text(dash::type::figure, 800));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(title);
     col->addSpacing(6);
-    auto* hint = dashLabel(QStringLiteral("Tap a star to rate your experience"), dash::text(14, 400, dash::mutedColor()));
+    auto* hint = dashLabel(QStringLiteral("Tap a star to rate your experience"), dash::text(dash::type::label, 400, dash::mutedColor()));
     hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     col->addWidget(hint);
     col->addSpacing(18);

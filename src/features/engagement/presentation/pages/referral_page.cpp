@@ -28,7 +28,7 @@ public:
         row->setContentsMargins(12, 7, 14, 7);
         row->setSpacing(6);
         row->addWidget(new ui::Icon(icon, 16, dash::accentTextColor()));
-        row->addWidget(dashLabel(label, dash::text(13, 700, dash::accentTextColor()), Label::Overflow::Clip));
+        row->addWidget(dashLabel(label, dash::text(dash::type::note, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap([this, label] { showSnack(this, label + QStringLiteral(" referral code")); });
     }
 
@@ -56,16 +56,16 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(26, 26, 26, 26);
         col->setSpacing(0);
-        col->addWidget(dashLabel(QStringLiteral("Give $10, get $10"), dash::text(24, 800, Qt::white)));
+        col->addWidget(dashLabel(QStringLiteral("Give $10, get $10"), dash::text(dash::type::pageTitle, 800, Qt::white)));
         col->addSpacing(6);
         col->addWidget(dashLabel(QStringLiteral("Share your referral code with other teachers."),
-                                 dash::text(14, 400, QColor(255, 255, 255, 220))));
+                                 dash::text(dash::type::label, 400, QColor(255, 255, 255, 220))));
         col->addSpacing(20);
         auto* code = new CodeBox;
         auto* row = new QHBoxLayout(code);
         row->setContentsMargins(16, 10, 10, 10);
         row->setSpacing(8);
-        row->addWidget(dashLabel(ReferralPage::referralCode, dash::text(16, 800, Qt::white).withLetterSpacing(1),
+        row->addWidget(dashLabel(ReferralPage::referralCode, dash::text(dash::type::cardTitle, 800, Qt::white).withLetterSpacing(1),
                                  Label::Overflow::Ellipsis),
                        1, Qt::AlignVCenter);
         row->addWidget(new MiniButton(QStringLiteral("content_copy_rounded"), QStringLiteral("Copy")), 0,
@@ -96,7 +96,7 @@ QWidget* step(const QString& number, const QString& title, const QString& text, 
             p.setBrush(ui::brandGradient(rect()));
             p.drawEllipse(QRectF(rect()));
             p.setPen(Qt::white);
-            p.setFont(ui::fittedFont(dash::text(15, 800).resolve().font(currentTextScale()), n_, 0.8 * width()));
+            p.setFont(ui::fittedFont(dash::text(dash::type::lead, 800).resolve().font(currentTextScale()), n_, 0.8 * width()));
             p.drawText(rect(), Qt::AlignCenter, n_);
         }
 
@@ -110,8 +110,8 @@ QWidget* step(const QString& number, const QString& title, const QString& text, 
     auto* circle = new Circle(number);
     circle->setAccessibleName(number);
     row->addWidget(circle, 0, Qt::AlignTop);
-    row->addWidget(dashColumn({dashLabel(title, dash::text(14.5, 800)),
-                               dashLabel(text, dash::text(13, 400, dash::mutedColor()))},
+    row->addWidget(dashColumn({dashLabel(title, dash::text(dash::type::emphasis, 800)),
+                               dashLabel(text, dash::text(dash::type::note, 400, dash::mutedColor()))},
                               3),
                    1);
     row->addWidget(new ui::Icon(icon, 22, dash::withAlpha(dash::accent, 0.6)), 0, Qt::AlignVCenter);

@@ -21,22 +21,22 @@ QWidget* releaseCard(const QString& version, const QString& date, bool latest, c
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(dashLabel(QStringLiteral("Version ") + version, dash::text(17, 800), Label::Overflow::Ellipsis), 0,
+    row->addWidget(dashLabel(QStringLiteral("Version ") + version, dash::text(dash::type::sectionTitle, 800), Label::Overflow::Ellipsis), 0,
                    Qt::AlignVCenter);
     if (latest) row->addWidget(new DashStatusChip(QStringLiteral("Latest"), dash::green), 0, Qt::AlignVCenter);
     row->addStretch(1);
-    row->addWidget(dashLabel(date, dash::text(13, 500, dash::mutedColor()), Label::Overflow::Clip), 0, Qt::AlignVCenter);
+    row->addWidget(dashLabel(date, dash::text(dash::type::note, 500, dash::mutedColor()), Label::Overflow::Clip), 0, Qt::AlignVCenter);
     QList<QWidget*> lines{head, dashGap(16)};
     for (const Item& i : items) {
         auto* line = new QWidget;
         auto* l = new QHBoxLayout(line);
         l->setContentsMargins(0, 0, 0, 12);
         l->setSpacing(12);
-        auto* tag = new DashPill(QString::fromLatin1(i.tag), dash::text(11.5, 700, dash::readableColor(i.color, 0.14)), i.color, 0.14, 8,
+        auto* tag = new DashPill(QString::fromLatin1(i.tag), dash::text(dash::type::footnote, 700, dash::readableColor(i.color, 0.14)), i.color, 0.14, 8,
                                  QMargins(9, 3, 9, 3));
         tag->setMinimumWidth(76);
         l->addWidget(tag, 0, Qt::AlignTop);
-        l->addWidget(dashLabel(QString::fromLatin1(i.text), dash::text(14, 500)), 1);
+        l->addWidget(dashLabel(QString::fromLatin1(i.text), dash::text(dash::type::label, 500)), 1);
         lines << line;
     }
     return new DashCard(dashColumn(lines), QMargins(22, 20, 22, 10));

@@ -23,8 +23,8 @@ QWidget* channelCard(const QString& title, const QString& subtitle, const QStrin
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
     row->addWidget(new DashIconTile(icon, 48, 14, 24, color, 0.12), 0, Qt::AlignVCenter);
-    row->addWidget(dashColumn({dashLabel(title, dash::text(15, 800), Label::Overflow::Ellipsis),
-                               dashLabel(subtitle, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
+    row->addWidget(dashColumn({dashLabel(title, dash::text(dash::type::lead, 800), Label::Overflow::Ellipsis),
+                               dashLabel(subtitle, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
                               3),
                    1, Qt::AlignVCenter);
     return new DashCard(body, QMargins(18, 16, 18, 16));
@@ -48,13 +48,13 @@ public:
         auto* row = new QHBoxLayout(header_);
         row->setContentsMargins(4, 14, 4, 14);
         row->setSpacing(12);
-        row->addWidget(dashLabel(question, dash::text(14.5, 700)), 1, Qt::AlignVCenter);
+        row->addWidget(dashLabel(question, dash::text(dash::type::emphasis, 700)), 1, Qt::AlignVCenter);
         arrow_ = new ui::Icon(QStringLiteral("expand_more_rounded"), 24, ThemeColor::from([this](const ThemeData& t) {
                                   return open_ ? dash::accent : dash::muted(t);
                               }));
         row->addWidget(arrow_, 0, Qt::AlignVCenter);
         col->addWidget(header_);
-        answer_ = dashLabel(answer, dash::text(13.5, 400, dash::mutedColor()));
+        answer_ = dashLabel(answer, dash::text(dash::type::body, 400, dash::mutedColor()));
         answer_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         answerBox_ = dashColumn({answer_, dashGap(14)});
         answerBox_->layout()->setContentsMargins(4, 0, 40, 0);

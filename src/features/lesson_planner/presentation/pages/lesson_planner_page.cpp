@@ -45,7 +45,7 @@ protected:
     }
 
 private:
-    static QFont dayFont() { return dash::text(14, 800).resolve().font(currentTextScale()); }
+    static QFont dayFont() { return dash::text(dash::type::label, 800).resolve().font(currentTextScale()); }
 
     QString day_;
     QColor accent_;
@@ -60,7 +60,7 @@ public:
         row->setSpacing(6);
         row->addWidget(
             new ui::Icon(QStringLiteral("check_circle_rounded"), 15, dash::readableColor(accent_, 0.10, 3), this));
-        row->addWidget(dashLabel(text, dash::text(12.5, 600, dash::readableColor(accent_, 0.10)), Label::Overflow::Ellipsis, this));
+        row->addWidget(dashLabel(text, dash::text(dash::type::meta, 600, dash::readableColor(accent_, 0.10)), Label::Overflow::Ellipsis, this));
         dash::followTheme(this);
     }
 
@@ -85,17 +85,17 @@ DashCard* lessonCard(const LessonPlannerPage::Lesson& l) {
     col->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(10);
-    auto* title = dashLabel(l.title, dash::text(15.5, 800), Label::Overflow::Ellipsis);
+    auto* title = dashLabel(l.title, dash::text(dash::type::itemTitle, 800), Label::Overflow::Ellipsis);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(title, 1);
     head->addWidget(new DashStatusChip(l.status, LessonPlannerPage::statusColor(l.status)), 0, Qt::AlignVCenter);
     col->addLayout(head);
     col->addSpacing(4);
-    col->addWidget(dashLabel(l.classLabel + QStringLiteral(" \u00B7 ") + l.time, dash::text(12.5, 500, dash::mutedColor()),
+    col->addWidget(dashLabel(l.classLabel + QStringLiteral(" \u00B7 ") + l.time, dash::text(dash::type::meta, 500, dash::mutedColor()),
                              Label::Overflow::Ellipsis));
     col->addSpacing(12);
     col->addWidget(dashLabel(QStringLiteral("LEARNING OBJECTIVES"),
-                             dash::text(10.5, 800, dash::mutedColor()).withLetterSpacing(0.8), Label::Overflow::Ellipsis));
+                             dash::text(dash::type::overline, 800, dash::mutedColor()).withLetterSpacing(0.8), Label::Overflow::Ellipsis));
     col->addSpacing(8);
     auto* chips = new QWidget;
     auto* flow = new DashFlowLayout(8, 8, chips);

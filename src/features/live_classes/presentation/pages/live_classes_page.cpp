@@ -25,7 +25,7 @@ public:
         dot->setFixedSize(7, 7);
         dot_ = dot;
         row->addWidget(dot);
-        row->addWidget(dashLabel(QStringLiteral("LIVE"), dash::text(10.5, 800, ui::readableOn(palette::red, Qt::white)).withLetterSpacing(0.6),
+        row->addWidget(dashLabel(QStringLiteral("LIVE"), dash::text(dash::type::overline, 800, ui::readableOn(palette::red, Qt::white)).withLetterSpacing(0.6),
                                  Label::Overflow::Clip, this));
     }
 

@@ -30,7 +30,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 9, 18, 9);
-        text_ = dashLabel(label, dash::text(13.5, 700), ui::Label::Overflow::Clip, this);
+        text_ = dashLabel(label, dash::text(dash::type::body, 700), ui::Label::Overflow::Clip, this);
         row->addWidget(text_);
         setOnTap(std::move(onTap));
         dash::followTheme(this);
@@ -62,9 +62,9 @@ public:
         row->setContentsMargins(26, 24, 26, 24);
         row->setSpacing(16);
         row->addWidget(dashColumn({dashLabel(QStringLiteral("Sell your resources, keep 80%"),
-                                             dash::text(20, 800, ui::ThemeColor(Qt::white))),
+                                             dash::text(dash::type::dialogTitle, 800, ui::ThemeColor(Qt::white))),
                                    dashLabel(QStringLiteral("Join thousands of educators earning from their best work."),
-                                             dash::text(13.5, 400, ui::ThemeColor(dash::withAlpha(Qt::white, 0.85))))},
+                                             dash::text(dash::type::body, 400, ui::ThemeColor(dash::withAlpha(Qt::white, 0.85))))},
                                   6),
                        1);
         row->addSpacing(72);
@@ -91,7 +91,7 @@ public:
     explicit PricePill(const MarketResource& r, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
-        label_ = dashLabel(r.priceLabel(), dash::text(12.5, 800, r.isFree() ? dash::readableColor(dash::green) : dash::accentTextColor()),
+        label_ = dashLabel(r.priceLabel(), dash::text(dash::type::meta, 800, r.isFree() ? dash::readableColor(dash::green) : dash::accentTextColor()),
                            ui::Label::Overflow::Clip, this);
         row->addWidget(label_);
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -121,18 +121,18 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(16, band + 14, 16, 14);
         col->setSpacing(0);
-        col->addWidget(dashLabel(r.title(), dash::text(15, 800), ui::Label::Overflow::Wrap, this, 2));
+        col->addWidget(dashLabel(r.title(), dash::text(dash::type::lead, 800), ui::Label::Overflow::Wrap, this, 2));
         col->addSpacing(4);
         col->addWidget(dashLabel(QStringLiteral("by ") + r.seller().value_or(QStringLiteral("Creator")),
-                                 dash::text(12.5, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis, this));
+                                 dash::text(dash::type::meta, 400, dash::mutedColor()), ui::Label::Overflow::Ellipsis, this));
         col->addStretch(1);
         auto* meta = new QHBoxLayout;
         meta->setSpacing(4);
         meta->addWidget(new ui::Icon(QStringLiteral("star_rounded"), 16, ui::ThemeColor(dash::amber), this));
-        meta->addWidget(dashLabel(ratingText(r), dash::text(12.5, 700), ui::Label::Overflow::Clip, this));
+        meta->addWidget(dashLabel(ratingText(r), dash::text(dash::type::meta, 700), ui::Label::Overflow::Clip, this));
         meta->addSpacing(12);
         meta->addWidget(new ui::Icon(QStringLiteral("file_download_outlined"), 16, dash::mutedColor(), this));
-        meta->addWidget(dashLabel(QString::number(r.salesCount()), dash::text(12.5, 600, dash::mutedColor()),
+        meta->addWidget(dashLabel(QString::number(r.salesCount()), dash::text(dash::type::meta, 600, dash::mutedColor()),
                                   ui::Label::Overflow::Clip, this));
         meta->addStretch(1);
         col->addLayout(meta);

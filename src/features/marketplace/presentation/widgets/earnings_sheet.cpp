@@ -26,10 +26,10 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(22, 20, 22, 20);
         col->setSpacing(6);
-        col->addWidget(dashLabel(QStringLiteral("Available balance"), dash::text(13, 600, soft)));
-        available_ = dashLabel(QString(), dash::text(30, 800, ui::ThemeColor(Qt::white)), ui::Label::Overflow::ShrinkToFit);
+        col->addWidget(dashLabel(QStringLiteral("Available balance"), dash::text(dash::type::note, 600, soft)));
+        available_ = dashLabel(QString(), dash::text(dash::type::heroFigure, 800, ui::ThemeColor(Qt::white)), ui::Label::Overflow::ShrinkToFit);
         col->addWidget(available_);
-        totals_ = dashLabel(QString(), dash::text(12.5, 500, soft));
+        totals_ = dashLabel(QString(), dash::text(dash::type::meta, 500, soft));
         col->addWidget(totals_);
     }
     void display(const SellerEarnings& e) {
@@ -57,10 +57,10 @@ QWidget* listingRow(const MarketResource& r) {
     auto* row = new QHBoxLayout(w);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(12);
-    row->addWidget(dashLabel(r.title(), dash::text(14, 700), ui::Label::Overflow::Ellipsis), 1);
+    row->addWidget(dashLabel(r.title(), dash::text(dash::type::label, 700), ui::Label::Overflow::Ellipsis), 1);
     row->addWidget(dashLabel(QString::number(r.salesCount()) + QStringLiteral(" sold"),
-                             dash::text(12.5, 400, dash::mutedColor()), ui::Label::Overflow::Clip));
-    row->addWidget(dashLabel(r.isFree() ? QStringLiteral("Free") : formatUsdCents(r.priceCents()), dash::text(14, 800),
+                             dash::text(dash::type::meta, 400, dash::mutedColor()), ui::Label::Overflow::Clip));
+    row->addWidget(dashLabel(r.isFree() ? QStringLiteral("Free") : formatUsdCents(r.priceCents()), dash::text(dash::type::label, 800),
                              ui::Label::Overflow::Clip));
     return w;
 }
@@ -79,7 +79,7 @@ public:
         b->setSpacing(0);
         b->addWidget(dash::sheetHandle(body_));
         b->addSpacing(18);
-        b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(20, 800)));
+        b->addWidget(dashLabel(QStringLiteral("Creator Earnings"), dash::text(dash::type::dialogTitle, 800)));
         b->addSpacing(16);
         // A failed read shows no figures: zeros would read as the server's.
         failed_ = new AdminErrorCard([this] { load(); }, body_);
@@ -91,11 +91,11 @@ public:
         balance_ = new BalanceCard;
         f->addWidget(balance_);
         f->addSpacing(22);
-        heading_ = dashLabel(QString(), dash::text(16, 800));
+        heading_ = dashLabel(QString(), dash::text(dash::type::cardTitle, 800));
         f->addWidget(heading_);
         f->addSpacing(8);
         none_ = dashLabel(QStringLiteral("You haven\u2019t published any resources yet."),
-                          dash::text(13.5, 400, dash::mutedColor()));
+                          dash::text(dash::type::body, 400, dash::mutedColor()));
         f->addWidget(none_);
         listings_ = dashColumn({});
         f->addWidget(listings_);

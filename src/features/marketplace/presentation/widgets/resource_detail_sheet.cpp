@@ -53,12 +53,12 @@ QWidget* reviewRow(const MarketReview& review) {
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(dashLabel(review.user(), dash::text(13.5, 800), ui::Label::Overflow::Ellipsis));
+    row->addWidget(dashLabel(review.user(), dash::text(dash::type::body, 800), ui::Label::Overflow::Ellipsis));
     row->addWidget(new Stars(review.rating()));
     row->addStretch(1);
     QList<QWidget*> items{head};
     if (review.comment())
-        items << dashLabel(*review.comment(), dash::text(13, 400, dash::mutedColor()), ui::Label::Overflow::Wrap);
+        items << dashLabel(*review.comment(), dash::text(dash::type::note, 400, dash::mutedColor()), ui::Label::Overflow::Wrap);
     return dashColumn(items, 4);
 }
 
@@ -70,7 +70,7 @@ public:
         col->setSpacing(0);
         progress_ = dash::progressBox(200, this);
         col->addWidget(progress_);
-        failed_ = dashLabel(QStringLiteral("Could not load"), dash::text(14, 600, dash::mutedColor()),
+        failed_ = dashLabel(QStringLiteral("Could not load"), dash::text(dash::type::label, 600, dash::mutedColor()),
                             ui::Label::Overflow::Wrap, this);
         failed_->setAlignment(Qt::AlignCenter);
         failed_->setFixedHeight(120);
@@ -98,21 +98,21 @@ private:
         col->setSpacing(0);
         col->addWidget(dash::sheetHandle(body_));
         col->addSpacing(18);
-        title_ = dashLabel(QString(), dash::text(22, 800), ui::Label::Overflow::Wrap, body_);
+        title_ = dashLabel(QString(), dash::text(dash::type::figure, 800), ui::Label::Overflow::Wrap, body_);
         col->addWidget(title_);
         col->addSpacing(6);
-        meta_ = dashLabel(QString(), dash::text(13, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, body_);
+        meta_ = dashLabel(QString(), dash::text(dash::type::note, 400, dash::mutedColor()), ui::Label::Overflow::Wrap, body_);
         col->addWidget(meta_);
         col->addSpacing(12);
         auto* rating = new QHBoxLayout;
         rating->setSpacing(6);
         rating->addWidget(new ui::Icon(QStringLiteral("star_rounded"), 18, ui::ThemeColor(dash::amber), body_));
-        rating_ = dashLabel(QString(), dash::text(13.5, 700), ui::Label::Overflow::Ellipsis, body_);
+        rating_ = dashLabel(QString(), dash::text(dash::type::body, 700), ui::Label::Overflow::Ellipsis, body_);
         rating->addWidget(rating_, 1);
-        price_ = dashLabel(QString(), dash::text(18, 800), ui::Label::Overflow::Clip, body_);
+        price_ = dashLabel(QString(), dash::text(dash::type::panelTitle, 800), ui::Label::Overflow::Clip, body_);
         rating->addWidget(price_);
         col->addLayout(rating);
-        description_ = dashLabel(QString(), dash::text(14, 400, dash::mutedColor()).withHeight(1.5),
+        description_ = dashLabel(QString(), dash::text(dash::type::label, 400, dash::mutedColor()).withHeight(1.5),
                                  ui::Label::Overflow::Wrap, body_);
         col->addWidget(dashColumn({dashGap(14), description_}));
         descriptionBox_ = col->itemAt(col->count() - 1)->widget();
@@ -152,7 +152,7 @@ private:
         }
         const QList<MarketReview>& reviews = resource_->reviews();
         if (reviews.isEmpty()) return;
-        rv->addWidget(dashLabel(QStringLiteral("Reviews"), dash::text(16, 800), ui::Label::Overflow::Wrap, reviews_));
+        rv->addWidget(dashLabel(QStringLiteral("Reviews"), dash::text(dash::type::cardTitle, 800), ui::Label::Overflow::Wrap, reviews_));
         for (int i = 0; i < std::min<qsizetype>(kReviewsShown, reviews.size()); ++i) {
             QWidget* row = reviewRow(reviews[i]);
             rv->addWidget(row);

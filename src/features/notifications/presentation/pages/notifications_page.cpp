@@ -203,12 +203,12 @@ QWidget* notificationRow(const Entry& e, bool showDivider) {
     texts->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(dashLabel(QString::fromLatin1(e.title), dash::text(14.5, 700), Label::Overflow::Ellipsis), 1,
+    head->addWidget(dashLabel(QString::fromLatin1(e.title), dash::text(dash::type::emphasis, 700), Label::Overflow::Ellipsis), 1,
                     Qt::AlignVCenter);
     if (e.priority) head->addWidget(new DashStatusChip(QStringLiteral("Priority"), dash::red), 0, Qt::AlignVCenter);
     texts->addLayout(head);
-    texts->addWidget(dashLabel(e.body, dash::text(13, 400, dash::mutedColor()), Label::Overflow::Wrap, nullptr, 2));
-    texts->addWidget(dashLabel(QString::fromLatin1(e.time), dash::text(11.5, 500, dash::mutedColor()),
+    texts->addWidget(dashLabel(e.body, dash::text(dash::type::note, 400, dash::mutedColor()), Label::Overflow::Wrap, nullptr, 2));
+    texts->addWidget(dashLabel(QString::fromLatin1(e.time), dash::text(dash::type::footnote, 500, dash::mutedColor()),
                                Label::Overflow::Ellipsis));
     row->addLayout(texts, 1);
     if (e.unread) row->addWidget(new Dot, 0, Qt::AlignTop);
@@ -225,7 +225,7 @@ QWidget* group(const char* name) {
 }
 
 Label* groupLabel(const char* name) {
-    return dashLabel(QString::fromLatin1(name).toUpper(), dash::text(12, 800, dash::mutedColor()).withLetterSpacing(0.8),
+    return dashLabel(QString::fromLatin1(name).toUpper(), dash::text(dash::type::secondary, 800, dash::mutedColor()).withLetterSpacing(0.8),
                      Label::Overflow::Ellipsis);
 }
 
@@ -239,7 +239,7 @@ public:
         row->setContentsMargins(14, 9, 16, 9);
         row->setSpacing(7);
         row->addWidget(new ui::Icon(QStringLiteral("done_all_rounded"), 18, dash::accentTextColor()));
-        row->addWidget(dashLabel(QStringLiteral("Mark all read"), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
+        row->addWidget(dashLabel(QStringLiteral("Mark all read"), dash::text(dash::type::body, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap([this] { showSnack(this, QStringLiteral("All notifications marked as read")); });
     }
 

@@ -32,7 +32,7 @@ const QString kSaveFailed = QStringLiteral("Something went wrong on our end. Ple
 // The filled, borderless one-line field; a primary edge while it has focus.
 class NameField : public DashFilledField {
 public:
-    explicit NameField(const QString& text) : DashFilledField(new QLineEdit(text), dash::text(15, 500), look()) {
+    explicit NameField(const QString& text) : DashFilledField(new QLineEdit(text), dash::text(dash::type::lead, 500), look()) {
         setFixedHeight(48);
         edit()->setFrame(false);
         edit()->setAccessibleName(QStringLiteral("Full name"));
@@ -62,7 +62,7 @@ public:
         }
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
-        text_ = dashLabel(label, dash::text(14.5, 700, filled_ ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
+        text_ = dashLabel(label, dash::text(dash::type::emphasis, 700, filled_ ? ui::ThemeColor(Qt::white) : dash::accentTextColor()),
                           Label::Overflow::Ellipsis);
         text_->setAlignment(Qt::AlignCenter);
         row->addWidget(text_);
@@ -121,19 +121,19 @@ public:
         col->setSpacing(0);
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(dashLabel(QStringLiteral("Edit profile"), dash::text(19, 800), Label::Overflow::Ellipsis), 1,
+        head->addWidget(dashLabel(QStringLiteral("Edit profile"), dash::text(dash::type::sheetTitle, 800), Label::Overflow::Ellipsis), 1,
                         Qt::AlignVCenter);
         head->addWidget(new CloseButton([this] { ui::Modal::closeWith(this); }), 0, Qt::AlignVCenter);
         col->addLayout(head);
         col->addSpacing(2);
-        col->addWidget(dashLabel(user_->email(), dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
+        col->addWidget(dashLabel(user_->email(), dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
         col->addSpacing(18);
-        col->addWidget(dashLabel(QStringLiteral("Full name"), dash::text(13, 700), Label::Overflow::Ellipsis));
+        col->addWidget(dashLabel(QStringLiteral("Full name"), dash::text(dash::type::note, 700), Label::Overflow::Ellipsis));
         col->addSpacing(8);
         field_ = new NameField(user_->name());
         connect(field_->edit(), &QLineEdit::returnPressed, this, [this] { save(); });
         col->addWidget(field_);
-        error_ = dashLabel(QString(), dash::text(12.5, 500, dash::readableColor(dash::red)));
+        error_ = dashLabel(QString(), dash::text(dash::type::meta, 500, dash::readableColor(dash::red)));
         ui::setAccessibleRole(error_, QAccessible::Notification);
         error_->hide();
         col->addSpacing(6);

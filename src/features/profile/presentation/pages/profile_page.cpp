@@ -97,7 +97,7 @@ public:
         row->setContentsMargins(10, 4, 12, 4);
         row->setSpacing(5);
         row->addWidget(new ui::Icon(QStringLiteral("school_rounded"), 15, dash::accent));
-        label_ = dashLabel(QString(), dash::text(12, 700, dash::accentTextColor()), Label::Overflow::Clip);
+        label_ = dashLabel(QString(), dash::text(dash::type::secondary, 700, dash::accentTextColor()), Label::Overflow::Clip);
         row->addWidget(label_);
         dash::followTheme(this);
     }
@@ -122,7 +122,7 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         icon_ = new ui::Icon(QString(), 16);
-        text_ = dashLabel(QString(), dash::text(12.5, 700), Label::Overflow::Ellipsis);
+        text_ = dashLabel(QString(), dash::text(dash::type::meta, 700), Label::Overflow::Ellipsis);
         row->addWidget(icon_);
         row->addWidget(text_, 1);
     }
@@ -148,7 +148,7 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addWidget(new ui::Icon(icon, 16, dash::mutedColor()), 0, Qt::AlignVCenter);
-        text_ = dashLabel(QString(), dash::text(13, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
+        text_ = dashLabel(QString(), dash::text(dash::type::note, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
         text_->setMinimumHeight(18);
         row->addWidget(text_, 1, Qt::AlignVCenter);
     }
@@ -165,9 +165,9 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(8);
         row->addWidget(new ui::Icon(icon, 18, dash::accent), 0, Qt::AlignTop);
-        value_ = dashLabel(QString(), dash::text(13, 700), Label::Overflow::Ellipsis);
+        value_ = dashLabel(QString(), dash::text(dash::type::note, 700), Label::Overflow::Ellipsis);
         value_->setMinimumHeight(18);
-        row->addWidget(dashColumn({dashLabel(label, dash::text(11.5, 500, dash::mutedColor()), Label::Overflow::Ellipsis),
+        row->addWidget(dashColumn({dashLabel(label, dash::text(dash::type::footnote, 500, dash::mutedColor()), Label::Overflow::Ellipsis),
                                    value_},
                                   2),
                        1);
@@ -200,8 +200,8 @@ public:
         row->setContentsMargins(12, 8, 12, 8);
         row->setSpacing(10);
         row->addWidget(new DashIconTile(QString::fromLatin1(c.icon), 34, 10, 18, c.color, 0.12), 0, Qt::AlignVCenter);
-        value_ = dashLabel(QString(), dash::text(17, 800), Label::Overflow::Ellipsis);
-        row->addWidget(dashColumn({value_, dashLabel(QString::fromLatin1(c.label), dash::text(11.5, 500, dash::mutedColor()),
+        value_ = dashLabel(QString(), dash::text(dash::type::sectionTitle, 800), Label::Overflow::Ellipsis);
+        row->addWidget(dashColumn({value_, dashLabel(QString::fromLatin1(c.label), dash::text(dash::type::footnote, 500, dash::mutedColor()),
                                                      Label::Overflow::Ellipsis)}),
                        1, Qt::AlignVCenter);
     }
@@ -223,7 +223,7 @@ public:
         row->setContentsMargins(14, 9, 16, 9);
         row->setSpacing(7);
         row->addWidget(new ui::Icon(QStringLiteral("edit_outlined"), 17, dash::accent));
-        row->addWidget(dashLabel(QStringLiteral("Edit Profile"), dash::text(13.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
+        row->addWidget(dashLabel(QStringLiteral("Edit Profile"), dash::text(dash::type::body, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap(std::move(onTap));
     }
 
@@ -242,7 +242,7 @@ public:
     explicit IdentityCard(Action onEdit) : DashCard(new QWidget, QMargins(22, 22, 22, 22)) {
         content_ = child();
         avatar_ = new AvatarWithCamera(88);
-        name_ = dashLabel(QString(), dash::text(22, 800), Label::Overflow::Wrap);
+        name_ = dashLabel(QString(), dash::text(dash::type::figure, 800), Label::Overflow::Wrap);
         name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         role_ = new RoleBadge;
         nameRow_ = new QWidget;
@@ -373,9 +373,9 @@ public:
         for (const Counter& c : kCounters) {
             if (!first) row->addWidget(new StatDivider);
             first = false;
-            auto* value = dashLabel(QString(), dash::text(18, 800), Label::Overflow::Ellipsis);
+            auto* value = dashLabel(QString(), dash::text(dash::type::panelTitle, 800), Label::Overflow::Ellipsis);
             value->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-            auto* label = dashLabel(QString::fromLatin1(c.stripLabel), dash::text(11, 500, dash::mutedColor()));
+            auto* label = dashLabel(QString::fromLatin1(c.stripLabel), dash::text(dash::type::caption, 500, dash::mutedColor()));
             label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             auto* icon = new ui::Icon(QString::fromLatin1(c.icon), 22, c.color);
             auto* cell = dashColumn({icon, dashGap(6), value, dashGap(2), label});
@@ -437,29 +437,29 @@ public:
         row->setSpacing(16);
         auto* title = box(new QHBoxLayout);
         title->layout()->setSpacing(6);
-        title->layout()->addWidget(dashLabel(QStringLiteral("\U0001F525"), dash::text(16), Label::Overflow::Clip));
+        title->layout()->addWidget(dashLabel(QStringLiteral("\U0001F525"), dash::text(dash::type::cardTitle), Label::Overflow::Clip));
         title->layout()->addWidget(
-            dashLabel(QStringLiteral("Learning Streak"), dash::text(15, 800, palette::streakInk), Label::Overflow::Ellipsis));
+            dashLabel(QStringLiteral("Learning Streak"), dash::text(dash::type::lead, 800, palette::streakInk), Label::Overflow::Ellipsis));
         static_cast<QHBoxLayout*>(title->layout())->addStretch(1);
         auto* count = box(new QHBoxLayout);
         count->layout()->setSpacing(6);
-        days_ = dashLabel(QString(), dash::text(32, 800, dash::accentTextColor()), Label::Overflow::Clip);
+        days_ = dashLabel(QString(), dash::text(dash::type::counter, 800, dash::accentTextColor()), Label::Overflow::Clip);
         // "days" sits on the number's baseline: both at the bottom, the
         // number's descent made up below the word.
         static_cast<QHBoxLayout*>(count->layout())->addWidget(days_, 0, Qt::AlignBottom);
-        auto* unit = dashLabel(QStringLiteral("days"), dash::text(14, 600, palette::streakMuted), Label::Overflow::Clip);
+        auto* unit = dashLabel(QStringLiteral("days"), dash::text(dash::type::label, 600, palette::streakMuted), Label::Overflow::Clip);
         static_cast<QHBoxLayout*>(count->layout())->addWidget(dashColumn({unit, dashGap(7)}), 0, Qt::AlignBottom);
         static_cast<QHBoxLayout*>(count->layout())->addStretch(1);
         auto* left = dashColumn({title, dashGap(4), count, dashGap(2),
                                  dashLabel(QStringLiteral("Keep it up! You're doing great."),
-                                           dash::text(12.5, 400, palette::streakMuted))});
+                                           dash::text(dash::type::meta, 400, palette::streakMuted))});
         row->addWidget(left, 1, Qt::AlignVCenter);
         auto* week = new QWidget;
         auto* flow = new DashFlowLayout(8, 8, week);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const char* d : {"M", "T", "W", "T", "F", "S", "S"}) {
             auto* dot = new DayDot(QString::fromLatin1(d));
-            auto* letter = dashLabel(QString::fromLatin1(d), dash::text(11.5, 700, palette::streakMuted), Label::Overflow::Clip);
+            auto* letter = dashLabel(QString::fromLatin1(d), dash::text(dash::type::footnote, 700, palette::streakMuted), Label::Overflow::Clip);
             letter->setAlignment(Qt::AlignCenter);
             auto* column = dashColumn({letter, dashGap(4), dot});
             column->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -502,7 +502,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
-        row->addWidget(dashLabel(label, dash::text(12.5, 700, dash::accentTextColor()), Label::Overflow::Clip));
+        row->addWidget(dashLabel(label, dash::text(dash::type::meta, 700, dash::accentTextColor()), Label::Overflow::Clip));
         setOnTap(doNothing);
     }
 
@@ -542,9 +542,9 @@ public:
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         row->addWidget(new DashIconTile(icon, 40, 12, 20, dash::accent, 0.1), 0, Qt::AlignVCenter);
-        QList<QWidget*> texts{dashLabel(title, dash::text(16, 800), Label::Overflow::Ellipsis)};
+        QList<QWidget*> texts{dashLabel(title, dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis)};
         if (!subtitle.isEmpty()) {
-            subtitle_ = dashLabel(subtitle, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
+            subtitle_ = dashLabel(subtitle, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
             texts << subtitle_;
         }
         row->addWidget(dashColumn(texts, 2), 1, Qt::AlignVCenter);
@@ -565,9 +565,9 @@ public:
         row_->setContentsMargins(0, 10, 0, 10);
         row_->setSpacing(12);
         row_->addWidget(new DashIconTile(icon, 36, 10, 18, dash::accent, 0.08), 0, Qt::AlignVCenter);
-        QList<QWidget*> texts{dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis)};
+        QList<QWidget*> texts{dashLabel(title, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis)};
         if (!subtitle.isEmpty())
-            texts << dashLabel(subtitle, dash::text(12, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
+            texts << dashLabel(subtitle, dash::text(dash::type::secondary, 400, dash::mutedColor()), Label::Overflow::Ellipsis);
         row_->addWidget(dashColumn(texts, 2), 1, Qt::AlignVCenter);
         chevron_ = new ui::Icon(QStringLiteral("chevron_right_rounded"), 20, dash::mutedColor());
         row_->addWidget(chevron_, 0, Qt::AlignVCenter);
@@ -584,7 +584,7 @@ private:
 
 Label* bullets() {
     return dashLabel(QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022"),
-                     dash::text(14, 700, dash::mutedColor()), Label::Overflow::Clip);
+                     dash::text(dash::type::label, 700, dash::mutedColor()), Label::Overflow::Clip);
 }
 
 class SecurityCard : public DashCard {
@@ -640,10 +640,10 @@ public:
         title_ = new CardTitle(QStringLiteral("settings_rounded"), QStringLiteral("Preferences"),
                                QStringLiteral("Manage your learning preferences"));
         languageRow_ = new SettingRow(QStringLiteral("translate_rounded"), QStringLiteral("Language"));
-        language_ = dashLabel(QString(), dash::text(13, 600, dash::mutedColor()), Label::Overflow::Ellipsis);
+        language_ = dashLabel(QString(), dash::text(dash::type::note, 600, dash::mutedColor()), Label::Overflow::Ellipsis);
         languageRow_->addTrailing(language_);
         timezoneRow_ = new SettingRow(QStringLiteral("schedule_rounded"), QStringLiteral("Timezone"));
-        timezone_ = dashLabel(QString(), dash::text(13, 600, dash::mutedColor()), Label::Overflow::Ellipsis);
+        timezone_ = dashLabel(QString(), dash::text(dash::type::note, 600, dash::mutedColor()), Label::Overflow::Ellipsis);
         timezone_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         timezone_->setMaximumWidth(200);
         timezoneRow_->addTrailing(timezone_, 1);
@@ -696,9 +696,9 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(7);
-        col->addWidget(dashLabel(label, dash::text(12.5, 700), Label::Overflow::Ellipsis));
+        col->addWidget(dashLabel(label, dash::text(dash::type::meta, 700), Label::Overflow::Ellipsis));
         valueBox_ = new ValueBox;
-        value_ = dashLabel(QString(), dash::text(13.5, 500), Label::Overflow::Ellipsis, valueBox_);
+        value_ = dashLabel(QString(), dash::text(dash::type::body, 500), Label::Overflow::Ellipsis, valueBox_);
         auto* inner = new QHBoxLayout(valueBox_);
         inner->setContentsMargins(14, 12, 14, 12);
         inner->addWidget(value_);
@@ -786,8 +786,8 @@ QWidget* recentActivityCard() {
         h->addWidget(new DashIconTile(QString::fromLatin1(a.icon), 40, 12, 20, a.color, 0.12), 0, Qt::AlignVCenter);
         const QString title = QString::fromUtf8(a.lead) + QStringLiteral(" \"") + QString::fromUtf8(a.name) +
                               QStringLiteral("\"");
-        h->addWidget(dashColumn({dashLabel(title, dash::text(13.5, 700), Label::Overflow::Ellipsis),
-                                 dashLabel(QString::fromUtf8(a.subtitle), dash::text(12, 400, dash::mutedColor()),
+        h->addWidget(dashColumn({dashLabel(title, dash::text(dash::type::body, 700), Label::Overflow::Ellipsis),
+                                 dashLabel(QString::fromUtf8(a.subtitle), dash::text(dash::type::secondary, 400, dash::mutedColor()),
                                            Label::Overflow::Ellipsis)},
                                 2),
                      1, Qt::AlignVCenter);
@@ -833,9 +833,9 @@ QWidget* achievementsCard() {
     };
     QList<QWidget*> tiles;
     for (const Badge& b : badges) {
-        auto* name = dashLabel(QString::fromLatin1(b.name), dash::text(12.5, 700), Label::Overflow::Ellipsis);
+        auto* name = dashLabel(QString::fromLatin1(b.name), dash::text(dash::type::meta, 700), Label::Overflow::Ellipsis);
         name->setAlignment(Qt::AlignCenter);
-        auto* date = dashLabel(QString::fromLatin1(b.date), dash::text(11, 400, dash::mutedColor()), Label::Overflow::Clip);
+        auto* date = dashLabel(QString::fromLatin1(b.date), dash::text(dash::type::caption, 400, dash::mutedColor()), Label::Overflow::Clip);
         date->setAlignment(Qt::AlignCenter);
         auto* badge = new BadgeTile(QString::fromLatin1(b.icon), b.color);
         auto* col = dashColumn({badge, dashGap(6), name, dashGap(2), date});

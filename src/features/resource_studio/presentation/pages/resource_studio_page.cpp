@@ -80,8 +80,8 @@ QWidget* recentCreation(const Recent& r) {
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     v->addWidget(new CreationBand(r.color));
-    auto* texts = dashColumn({dashLabel(QString::fromUtf8(r.title), dash::text(14.5, 700), Label::Overflow::Ellipsis),
-                              dashLabel(QString::fromUtf8(r.subtitle), dash::text(12.5, 400, dash::mutedColor()),
+    auto* texts = dashColumn({dashLabel(QString::fromUtf8(r.title), dash::text(dash::type::emphasis, 700), Label::Overflow::Ellipsis),
+                              dashLabel(QString::fromUtf8(r.subtitle), dash::text(dash::type::meta, 400, dash::mutedColor()),
                                         Label::Overflow::Ellipsis)},
                              4, col);
     texts->layout()->setContentsMargins(16, 12, 16, 14);
@@ -138,7 +138,7 @@ protected:
 
 private:
     void restyle() {
-        const QFont f = dash::text(14).resolve().font(currentTextScale());
+        const QFont f = dash::text(dash::type::label).resolve().font(currentTextScale());
         edit_->setFont(f);
         edit_->document()->setDefaultFont(f);
         fit();
@@ -173,7 +173,7 @@ public:
         auto* pv = new QVBoxLayout(pictureBox_);
         pv->setContentsMargins(0, 0, 0, 0);
         body()->addWidget(pictureBox_);
-        notLoaded_ = dashLabel(QStringLiteral("Could not load image"), dash::text(13.5, 500, dash::mutedColor()),
+        notLoaded_ = dashLabel(QStringLiteral("Could not load image"), dash::text(dash::type::body, 500, dash::mutedColor()),
                                Label::Overflow::Ellipsis, this);
         notLoaded_->setAlignment(Qt::AlignCenter);
         notLoaded_->setFixedHeight(80);

@@ -87,7 +87,7 @@ QWidget* SchoolErpPage::attendanceRow(const AttendanceEntry& entry) {
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 10, 0, 10);
     box->setSpacing(0);
-    box->addWidget(dashLabel(name + kDot + entry.grade, dash::text(14.5, 600), ui::Label::Overflow::Ellipsis),
+    box->addWidget(dashLabel(name + kDot + entry.grade, dash::text(dash::type::emphasis, 600), ui::Label::Overflow::Ellipsis),
                    1);
     QList<QPointer<ErpMarkChip>> chips;
     for (const MarkKind& kind : kMarks) {
@@ -153,7 +153,7 @@ QWidget* SchoolErpPage::examsTab() {
 QWidget* SchoolErpPage::examRow(const ExamResult& result) {
     return erpRow(nullptr,
                   erpTwoLines(result.student + kDot + result.subject, result.term + kDot + result.grade),
-                  {dashLabel(result.score, dash::text(15, 800), ui::Label::Overflow::Clip),
+                  {dashLabel(result.score, dash::text(dash::type::lead, 800), ui::Label::Overflow::Clip),
                    new ErpDisc(result.gradeLetter.value_or(QStringLiteral("-")), 30, dash::accent, 0.12, 13)});
 }
 

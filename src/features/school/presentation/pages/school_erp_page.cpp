@@ -36,8 +36,8 @@ QWidget* statTile(const QString& icon, const QColor& accent, const QString& labe
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);
-    text->addWidget(dashLabel(label, dash::text(13, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
-    auto* figure = dashLabel(value, dash::text(22, 800), ui::Label::Overflow::ShrinkToFit);
+    text->addWidget(dashLabel(label, dash::text(dash::type::note, 500, dash::mutedColor()), ui::Label::Overflow::Ellipsis));
+    auto* figure = dashLabel(value, dash::text(dash::type::figure, 800), ui::Label::Overflow::ShrinkToFit);
     text->addWidget(figure);
     text->addStretch(1);
     row->addLayout(text, 1);
@@ -198,16 +198,16 @@ QWidget* SchoolErpPage::overview() {
     auto* col = new QVBoxLayout(classes);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    col->addWidget(dashLabel(QStringLiteral("Students by class"), dash::text(16, 800)));
+    col->addWidget(dashLabel(QStringLiteral("Students by class"), dash::text(dash::type::cardTitle, 800)));
     col->addSpacing(12);
     if (s_.dash.byGrade().isEmpty()) {
-        col->addWidget(dashLabel(QStringLiteral("No students yet."), dash::text(14, 400, dash::mutedColor())));
+        col->addWidget(dashLabel(QStringLiteral("No students yet."), dash::text(dash::type::label, 400, dash::mutedColor())));
     } else {
         auto* pills = new QWidget;
         auto* flow = new DashFlowLayout(10, 10, pills);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const auto& [grade, count] : s_.dash.byGrade())
-            flow->addWidget(new DashPill(grade + QStringLiteral(" · ") + QString::number(count), dash::text(13, 700),
+            flow->addWidget(new DashPill(grade + QStringLiteral(" · ") + QString::number(count), dash::text(dash::type::note, 700),
                                          dash::accent, 0.10, 20, QMargins(12, 6, 12, 6)));
         col->addWidget(pills);
     }

@@ -40,7 +40,7 @@ QWidget* SchoolErpPage::hrTab() {
     box->setSpacing(12);
     if (!payslips.isEmpty())
         box->addWidget(dashLabel(QStringLiteral("Net ") + formatUsdCents(s_.payroll.totalNetCents),
-                                 dash::text(14, 700), ui::Label::Overflow::Clip));
+                                 dash::text(dash::type::label, 700), ui::Label::Overflow::Clip));
     box->addWidget(
         guarded(new DashActionButton(QStringLiteral("play_arrow_rounded"), QStringLiteral("Run"), [this] { runPayroll(); }),
                 QStringLiteral("run")));
@@ -55,7 +55,7 @@ QWidget* SchoolErpPage::hrTab() {
 QWidget* SchoolErpPage::staffRow(const StaffMember& member) {
     const QString salary = QStringLiteral("$") + wholeDollars(member.salaryCents) + QStringLiteral("/mo");
     return erpRow(nullptr, erpTwoLines(member.name, member.position + kDot + member.department),
-                  {dashLabel(salary, dash::text(14, 700), ui::Label::Overflow::Clip)});
+                  {dashLabel(salary, dash::text(dash::type::label, 700), ui::Label::Overflow::Clip)});
 }
 
 QWidget* SchoolErpPage::payslipRow(const Payslip& payslip) {

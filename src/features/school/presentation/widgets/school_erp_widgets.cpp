@@ -59,7 +59,7 @@ void styleInput(QWidget* input) {
         pal.setColor(QPalette::ButtonText, t.colors.onSurface);
         pal.setColor(QPalette::PlaceholderText, dash::hint(t));
         input->setPalette(pal);
-        input->setFont(dash::text(15).resolve().font(currentTextScale()));
+        input->setFont(dash::text(dash::type::lead).resolve().font(currentTextScale()));
     };
     apply();
     QObject::connect(&ThemeController::instance(), &ThemeController::changed, input, apply);
@@ -76,7 +76,7 @@ ErpTabPill::ErpTabPill(const QString& label, Action onTap, QWidget* parent) : Ta
     setAccessibleName(label);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 10, 18, 10);
-    label_ = dashLabel(label, dash::text(13.5, 700), Label::Overflow::Clip, this);
+    label_ = dashLabel(label, dash::text(dash::type::body, 700), Label::Overflow::Clip, this);
     label_->setColor(ThemeColor::from([this](const ThemeData& t) { return ui::mix(dash::muted(t), Qt::white, t_); }));
     row->addWidget(label_);
     anim_ = new QVariantAnimation(this);
@@ -232,7 +232,7 @@ ErpDisc::ErpDisc(const QString& text, int diameter, const QColor& color, double 
 }
 
 DashPill* erpStatusPill(const QString& text, const QColor& color) {
-    return new DashPill(text, dash::text(11, 700), color, 0.13, 20, QMargins(10, 4, 10, 4));
+    return new DashPill(text, dash::text(dash::type::caption, 700), color, 0.13, 20, QMargins(10, 4, 10, 4));
 }
 
 QWidget* erpTwoLines(const QString& main, const QString& sub, int mainWeight) {
@@ -240,8 +240,8 @@ QWidget* erpTwoLines(const QString& main, const QString& sub, int mainWeight) {
     auto* box = new QVBoxLayout(col);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(2);
-    box->addWidget(dashLabel(main, dash::text(14.5, mainWeight), Label::Overflow::Ellipsis));
-    box->addWidget(dashLabel(sub, dash::text(12, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
+    box->addWidget(dashLabel(main, dash::text(dash::type::emphasis, mainWeight), Label::Overflow::Ellipsis));
+    box->addWidget(dashLabel(sub, dash::text(dash::type::secondary, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
     return col;
 }
 
@@ -265,7 +265,7 @@ ErpMarkChip::ErpMarkChip(const QString& text, const QColor& color, Action onTap,
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);
-    label_ = centred(dashLabel(text, dash::text(13, 800), Label::Overflow::Clip, this));
+    label_ = centred(dashLabel(text, dash::text(dash::type::note, 800), Label::Overflow::Clip, this));
     label_->setColor(ThemeColor::from([this](const ThemeData&) { return on_ ? QColor(Qt::white) : color_; }));
     row->addWidget(label_);
     setChecked(false);
@@ -323,7 +323,7 @@ void ErpOutlinedField::paintEvent(QPaintEvent*) {
     const ThemeData& t = currentTheme();
     const double scale = currentTextScale();
     if (isFloating()) {
-        QFont f = dash::text(12, 500).resolve().font(scale);
+        QFont f = dash::text(dash::type::secondary, 500).resolve().font(scale);
         p.setFont(f);
         const QFontMetricsF m(f);
         const double w = m.horizontalAdvance(label_) + 8;
@@ -332,7 +332,7 @@ void ErpOutlinedField::paintEvent(QPaintEvent*) {
         p.setPen(focused ? dash::accent : dash::muted(t));
         p.drawText(gap, Qt::AlignCenter, label_);
     } else {
-        p.setFont(dash::text(15).resolve().font(scale));
+        p.setFont(dash::text(dash::type::lead).resolve().font(scale));
         p.setPen(dash::muted(t));
         p.drawText(QRectF(box).adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignLeft, label_);
     }
@@ -366,7 +366,7 @@ ErpDialog::ErpDialog(const QString& title, QWidget* parent) : QWidget(parent), t
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(24, 24, 24, 18);
     col->setSpacing(0);
-    col->addWidget(dashLabel(title, dash::text(20, 800)));
+    col->addWidget(dashLabel(title, dash::text(dash::type::dialogTitle, 800)));
     col->addSpacing(18);
     auto* bodyWidget = new QWidget;
     body_ = new QVBoxLayout(bodyWidget);
@@ -429,7 +429,7 @@ FormDialog::FormDialog(const QString& title, const QList<FormRow>& rows, QWidget
         fields_.append(field);
         addToBody(field);
     }
-    error_ = dashLabel(QString(), dash::text(13, 600, dash::readableColor(dash::red)), ui::Label::Overflow::Wrap);
+    error_ = dashLabel(QString(), dash::text(dash::type::note, 600, dash::readableColor(dash::red)), ui::Label::Overflow::Wrap);
     ui::setAccessibleRole(error_, QAccessible::Notification);
     error_->hide();
     addToBody(error_, 0);
@@ -479,7 +479,7 @@ QWidget* erpRecordSection(const QString& title, QWidget* right, int count, ErpRo
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(12);
-    line->addWidget(dashLabel(title, dash::text(17, 800), Label::Overflow::Ellipsis), 1);
+    line->addWidget(dashLabel(title, dash::text(dash::type::sectionTitle, 800), Label::Overflow::Ellipsis), 1);
     if (right) line->addWidget(right, 0, Qt::AlignVCenter);
     return dashColumn({header, dashGap(12), count == 0 ? emptyState() : erpRowsCard(count, std::move(row))});
 }

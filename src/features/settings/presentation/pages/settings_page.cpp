@@ -40,8 +40,8 @@ QWidget* section(const QString& icon, const QString& title, const QString& subti
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(12);
     box->addWidget(new DashIconTile(icon, 40, 12, 20, dash::accent, 0.1), 0, Qt::AlignVCenter);
-    auto* texts = dashColumn({dashLabel(title, dash::text(16, 800), Label::Overflow::Ellipsis),
-                              dashLabel(subtitle, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
+    auto* texts = dashColumn({dashLabel(title, dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis),
+                              dashLabel(subtitle, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
                              2);
     box->addWidget(texts, 1, Qt::AlignVCenter);
     QList<QWidget*> items{head, dashGap(10)};
@@ -49,7 +49,7 @@ QWidget* section(const QString& icon, const QString& title, const QString& subti
     return new DashCard(dashColumn(items), QMargins(20, 18, 20, 12));
 }
 
-Label* rowLabel(const QString& text) { return dashLabel(text, dash::text(14, 600), Label::Overflow::Ellipsis); }
+Label* rowLabel(const QString& text) { return dashLabel(text, dash::text(dash::type::label, 600), Label::Overflow::Ellipsis); }
 
 ui::Icon* rowIcon(const QString& icon) { return new ui::Icon(icon, 20, dash::mutedColor()); }
 
@@ -80,7 +80,7 @@ public:
         box->addWidget(rowLabel(label), 1, Qt::AlignVCenter);
         if (chip) box->addWidget(chip, 0, Qt::AlignVCenter);
         if (value) {
-            value_ = dashLabel(*value, dash::text(13, 500, dash::mutedColor()), Label::Overflow::Clip);
+            value_ = dashLabel(*value, dash::text(dash::type::note, 500, dash::mutedColor()), Label::Overflow::Clip);
             box->addWidget(value_, 0, Qt::AlignVCenter);
             setAccessibleDescription(*value);
         }
@@ -109,7 +109,7 @@ public:
         box->setSpacing(10);
         box->addStretch(1);
         box->addWidget(new ui::Icon(QStringLiteral("logout_rounded"), 20, dash::red));
-        box->addWidget(dashLabel(QStringLiteral("Log Out"), dash::text(15, 700, dash::readableColor(dash::red)), Label::Overflow::Clip));
+        box->addWidget(dashLabel(QStringLiteral("Log Out"), dash::text(dash::type::lead, 700, dash::readableColor(dash::red)), Label::Overflow::Clip));
         box->addStretch(1);
         setOnTap(std::move(onTap));
     }
@@ -138,7 +138,7 @@ public:
                                  return selected_ ? QColor(Qt::white) : dash::muted(t);
                              }));
         col->addWidget(icon_, 0, Qt::AlignHCenter);
-        label_ = dashLabel(label, dash::text(13, 700, ThemeColor::from([this](const ThemeData& t) {
+        label_ = dashLabel(label, dash::text(dash::type::note, 700, ThemeColor::from([this](const ThemeData& t) {
                                                   return selected_ ? QColor(Qt::white) : t.colors.onSurface;
                                               })),
                            Label::Overflow::Ellipsis);
@@ -179,7 +179,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* box = new QHBoxLayout(this);
         box->setContentsMargins(12, 6, 12, 6);
-        label_ = dashLabel(text, dash::text(14, 800, ThemeColor::from([this](const ThemeData& t) {
+        label_ = dashLabel(text, dash::text(dash::type::label, 800, ThemeColor::from([this](const ThemeData& t) {
                                                  return isEnabled() ? dash::accentText(t) : dash::muted(t);
                                              })),
                            Label::Overflow::Clip);
@@ -276,7 +276,7 @@ SettingsPage::SettingsPage(QWidget* parent) : QWidget(parent) {
         smaller_->setAccessibleName(QStringLiteral("A\u2212"));
         larger_ = new SizeButton(QStringLiteral("A+"), step(0.1));
         larger_->setAccessibleName(QStringLiteral("A+"));
-        textScale_ = dashLabel(QString(), dash::text(14, 700), Label::Overflow::Clip);
+        textScale_ = dashLabel(QString(), dash::text(dash::type::label, 700), Label::Overflow::Clip);
         textScale_->setAlignment(Qt::AlignCenter);
         textScale_->setMinimumWidth(48);
         box->addWidget(smaller_, 0, Qt::AlignVCenter);

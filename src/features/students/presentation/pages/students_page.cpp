@@ -28,8 +28,8 @@ DashCard* studentCard(const StudentsPage::Student& s) {
     auto* who = new QHBoxLayout;
     who->setSpacing(12);
     who->addWidget(new DashPersonAvatar(s.name, 44, s.accent));
-    auto* names = dashColumn({dashLabel(s.name, dash::text(15, 700), Label::Overflow::Ellipsis),
-                              dashLabel(s.classLabel, dash::text(12.5, 400, dash::mutedColor()),
+    auto* names = dashColumn({dashLabel(s.name, dash::text(dash::type::lead, 700), Label::Overflow::Ellipsis),
+                              dashLabel(s.classLabel, dash::text(dash::type::meta, 400, dash::mutedColor()),
                                         Label::Overflow::Ellipsis)},
                              2);
     names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -44,7 +44,7 @@ DashCard* studentCard(const StudentsPage::Student& s) {
     auto* progressHead = new QHBoxLayout;
     progressHead->setSpacing(8);
     progressHead->addWidget(muted(QStringLiteral("Progress")), 1);
-    progressHead->addWidget(dashLabel(dash::percentText(s.progress), dash::text(12.5, 800, dash::readableColor(s.accent)),
+    progressHead->addWidget(dashLabel(dash::percentText(s.progress), dash::text(dash::type::meta, 800, dash::readableColor(s.accent)),
                                       Label::Overflow::Clip));
     auto* progress = new QVBoxLayout;
     progress->setSpacing(6);
@@ -54,7 +54,7 @@ DashCard* studentCard(const StudentsPage::Student& s) {
     auto* attendance = new QVBoxLayout;
     attendance->setSpacing(2);
     attendance->addWidget(muted(QStringLiteral("Attendance")));
-    attendance->addWidget(dashLabel(QString::number(s.attendance) + QLatin1Char('%'), dash::text(14, 800),
+    attendance->addWidget(dashLabel(QString::number(s.attendance) + QLatin1Char('%'), dash::text(dash::type::label, 800),
                                     Label::Overflow::Clip));
     figures->addLayout(attendance);
     col->addLayout(figures);

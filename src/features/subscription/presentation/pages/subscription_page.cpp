@@ -25,7 +25,7 @@ public:
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 9, 18, 9);
-        text_ = dashLabel(label, dash::text(13.5, 700, ThemeColor::from([this](const ThemeData& t) {
+        text_ = dashLabel(label, dash::text(dash::type::body, 700, ThemeColor::from([this](const ThemeData& t) {
                                                   return t_ >= 0.5 ? QColor(Qt::white) : dash::muted(t);
                                               })),
                           Label::Overflow::Clip);
@@ -108,7 +108,7 @@ public:
         const ThemeColor color = kind_ == Kind::current ? dash::mutedColor()
                                  : kind_ == Kind::upgrade ? dash::accentTextColor()
                                                           : ThemeColor(Qt::white);
-        auto* label = dashLabel(text, dash::text(14, 700, color), Label::Overflow::Ellipsis);
+        auto* label = dashLabel(text, dash::text(dash::type::label, 700, color), Label::Overflow::Ellipsis);
         label->setAlignment(Qt::AlignCenter);
         row->addWidget(label);
         if (kind_ == Kind::current) ui::setAccessibleRole(this, QAccessible::StaticText);
@@ -148,18 +148,18 @@ public:
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(0);
         auto* head = new QHBoxLayout;
-        head->addWidget(dashLabel(plan.name, dash::text(18, 800, ink), Label::Overflow::Ellipsis), 1);
+        head->addWidget(dashLabel(plan.name, dash::text(dash::type::panelTitle, 800, ink), Label::Overflow::Ellipsis), 1);
         if (highlighted_) {
-            auto* badge = new DashPill(QStringLiteral("POPULAR"), dash::text(10.5, 800, Qt::white), Qt::white, 0.22, 20,
+            auto* badge = new DashPill(QStringLiteral("POPULAR"), dash::text(dash::type::overline, 800, Qt::white), Qt::white, 0.22, 20,
                                        QMargins(10, 4, 10, 4));
             head->addWidget(badge, 0, Qt::AlignVCenter);
         }
         col->addLayout(head);
         col->addSpacing(14);
-        *price = dashLabel(QString(), dash::text(38, 800, ink), Label::Overflow::Clip);
+        *price = dashLabel(QString(), dash::text(dash::type::price, 800, ink), Label::Overflow::Clip);
         col->addWidget(*price);
         col->addSpacing(2);
-        *period = dashLabel(QString(), dash::text(13, 500, soft), Label::Overflow::Wrap);
+        *period = dashLabel(QString(), dash::text(dash::type::note, 500, soft), Label::Overflow::Wrap);
         col->addWidget(*period);
         col->addSpacing(20);
         for (const QString& f : plan.features) {
@@ -168,7 +168,7 @@ public:
             row->addWidget(new ui::Icon(QStringLiteral("check_circle"), 18,
                                         highlighted_ ? ThemeColor(Qt::white) : ThemeColor(plan.accent)),
                            0, Qt::AlignTop);
-            row->addWidget(dashLabel(f, dash::text(13.5, 500, ink)), 1);
+            row->addWidget(dashLabel(f, dash::text(dash::type::body, 500, ink)), 1);
             col->addLayout(row);
             col->addSpacing(12);
         }

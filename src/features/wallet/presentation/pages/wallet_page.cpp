@@ -36,7 +36,7 @@ public:
         row->setContentsMargins(16, 10, 18, 10);
         row->setSpacing(8);
         row->addWidget(new ui::Icon(icon, 18, ink));
-        row->addWidget(dashLabel(label, dash::text(14, 700, ink), Label::Overflow::Clip));
+        row->addWidget(dashLabel(label, dash::text(dash::type::label, 700, ink), Label::Overflow::Clip));
         setOnTap(std::move(onTap));
     }
 
@@ -54,8 +54,8 @@ private:
 };
 
 QWidget* miniBalance(const QString& label, const QString& value) {
-    return dashColumn({dashLabel(label, dash::text(12.5, 500, kWhiteSoft), Label::Overflow::Ellipsis),
-                       dashLabel(value, dash::text(17, 800, Qt::white), Label::Overflow::Ellipsis)},
+    return dashColumn({dashLabel(label, dash::text(dash::type::meta, 500, kWhiteSoft), Label::Overflow::Ellipsis),
+                       dashLabel(value, dash::text(dash::type::sectionTitle, 800, Qt::white), Label::Overflow::Ellipsis)},
                       3);
 }
 
@@ -65,9 +65,9 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(28, 26, 28, 26);
         col->setSpacing(0);
-        col->addWidget(dashLabel(QStringLiteral("Available Balance"), dash::text(14, 600, kWhiteSoft)));
+        col->addWidget(dashLabel(QStringLiteral("Available Balance"), dash::text(dash::type::label, 600, kWhiteSoft)));
         col->addSpacing(6);
-        col->addWidget(dashLabel(QStringLiteral("$1,245.00"), dash::text(36, 800, Qt::white), Label::Overflow::ShrinkToFit));
+        col->addWidget(dashLabel(QStringLiteral("$1,245.00"), dash::text(dash::type::balance, 800, Qt::white), Label::Overflow::ShrinkToFit));
         col->addSpacing(18);
         auto* buttons = new QWidget;
         auto* flow = new DashFlowLayout(12, 10, buttons);
@@ -155,13 +155,13 @@ QWidget* txRow(const QString& title, const QString& date, double amount, bool cr
     box->addWidget(new DashIconTile(credit ? QStringLiteral("south_west_rounded") : QStringLiteral("north_east_rounded"),
                                     40, 12, 20, color, 0.12),
                    0, Qt::AlignVCenter);
-    box->addWidget(dashColumn({dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis),
-                               dashLabel(date, dash::text(12, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
+    box->addWidget(dashColumn({dashLabel(title, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis),
+                               dashLabel(date, dash::text(dash::type::secondary, 400, dash::mutedColor()), Label::Overflow::Ellipsis)},
                               3),
                    1, Qt::AlignVCenter);
     const QString shown = (credit ? QStringLiteral("+") : QStringLiteral("-")) + QStringLiteral("$") +
                           QString::number(std::llround(std::fabs(amount)));
-    auto* amountLabel = dashLabel(shown, dash::text(14.5, 800, dash::readableColor(color)), Label::Overflow::Clip);
+    auto* amountLabel = dashLabel(shown, dash::text(dash::type::emphasis, 800, dash::readableColor(color)), Label::Overflow::Clip);
     amountLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* right = dashColumn({amountLabel, dashGap(4), new DashStatusChip(status, statusColor(status))});
     static_cast<QVBoxLayout*>(right->layout())->setAlignment(Qt::AlignRight);
@@ -201,13 +201,13 @@ public:
         box->addWidget(new DashIconTile(icon, 42, 12, 22, color, 0.12), 0, Qt::AlignVCenter);
         auto* head = new QHBoxLayout;
         head->setSpacing(8);
-        head->addWidget(dashLabel(title, dash::text(14, 700), Label::Overflow::Ellipsis), 0, Qt::AlignVCenter);
+        head->addWidget(dashLabel(title, dash::text(dash::type::label, 700), Label::Overflow::Ellipsis), 0, Qt::AlignVCenter);
         if (isDefault) head->addWidget(new DashStatusChip(QStringLiteral("Default"), dash::green), 0, Qt::AlignVCenter);
         head->addStretch(1);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(3);
         texts->addLayout(head);
-        texts->addWidget(dashLabel(detail, dash::text(12.5, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
+        texts->addWidget(dashLabel(detail, dash::text(dash::type::meta, 400, dash::mutedColor()), Label::Overflow::Ellipsis));
         box->addLayout(texts, 1);
         box->addWidget(new ui::Icon(QStringLiteral("more_vert_rounded"), 20, dash::mutedColor()), 0, Qt::AlignVCenter);
     }
@@ -230,12 +230,12 @@ QWidget* scheduleCard() {
     row->setSpacing(12);
     row->addWidget(new DashIconTile(QStringLiteral("event_repeat_rounded"), 40, 12, 20, dash::accent, 0.12), 0,
                    Qt::AlignVCenter);
-    row->addWidget(dashLabel(QStringLiteral("Next Payout"), dash::text(16, 800), Label::Overflow::Ellipsis), 1,
+    row->addWidget(dashLabel(QStringLiteral("Next Payout"), dash::text(dash::type::cardTitle, 800), Label::Overflow::Ellipsis), 1,
                    Qt::AlignVCenter);
     return new DashCard(dashColumn(
         {head, dashGap(14),
-         dashLabel(QStringLiteral("$1,245.00 will be sent to your default method on"), dash::text(13, 400, dash::mutedColor())),
-         dashGap(4), dashLabel(QStringLiteral("July 1, 2026"), dash::text(15, 800, dash::accentTextColor()))}));
+         dashLabel(QStringLiteral("$1,245.00 will be sent to your default method on"), dash::text(dash::type::note, 400, dash::mutedColor())),
+         dashGap(4), dashLabel(QStringLiteral("July 1, 2026"), dash::text(dash::type::lead, 800, dash::accentTextColor()))}));
 }
 
 }  // namespace
