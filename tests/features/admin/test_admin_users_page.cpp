@@ -146,7 +146,9 @@ private Q_SLOTS:
         QCOMPARE(shown.first()->cells().at(0).text, QStringLiteral("U-01"));
         QCOMPARE(int(table->fields().rows.size()), count);
         QCOMPARE(table->fields().rows.last()->cells().at(0).text, AdminUsersPage::positionId(count));
-        QCOMPARE(table->fields().rows.last()->raw(), Json(list.back()));
+        const AdminUser* last = std::any_cast<AdminUser>(&table->fields().rows.last()->raw());
+        QVERIFY(last);
+        QCOMPARE(last->id.value_or(-1), qint64(count));
         QCOMPARE(table->fields().rows.last()->cells().at(5).text, QStringLiteral("Mar 5, 2026"));
 
         // Refresh twice; the first answer comes last and is dropped.
