@@ -146,21 +146,28 @@ private Q_SLOTS:
         QCOMPARE(shown.first()->cells().at(0).text, QStringLiteral("U-01"));
         QCOMPARE(int(table->fields().rows.size()), count);
         QCOMPARE(table->fields().rows.last()->cells().at(0).text, AdminUsersPage::positionId(count));
-        const AdminUser* last = std::any_cast<AdminUser>(&table->fields().rows.last()->raw());
+        // The last row carries the last account.
+        const auto* last = std::any_cast<AdminUser>(&table->fields().rows.last()->raw());
         QVERIFY(last);
-        QCOMPARE(last->id.value_or(-1), qint64(count));
+        QCOMPARE(last->id, std::optional<qint64>(count));
+        QCOMPARE(last->name, std::optional<QString>(QStringLiteral("user%1").arg(count)));
         QCOMPARE(table->fields().rows.last()->cells().at(5).text, QStringLiteral("Mar 5, 2026"));
 
         // Refresh twice; the first answer comes last and is dropped.
         BackendJson fewer = BackendJson::array({account(1, "only", "admin")});
-        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(list, std::nullopt)).after(600));
+        s.backend.reply("GET", "/admin/users", Reply::json(usersReply(list, std::nullopt)).hold());
         QVERIFY(s.screen().click(QAccessible::Button, "Refresh"));
         QVERIFY(s.backend.waitForRequest("GET", "/admin/users"));
         QVERIFY(s.page->isLoading());
         s.backend.reply("GET", "/admin/users", Reply::json(usersReply(fewer, std::nullopt)));
         QVERIFY(s.screen().click(QAccessible::Button, "Refresh"));
         QVERIFY(s.loaded());
-        QTest::qWait(900);
+        // The first answer now, to a client that may have let it go.
+        s.backend.releaseAll();
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
         QVERIFY(!s.page->isLoading());
         QVERIFY(s.page->table());
         QCOMPARE(int(s.page->table()->fields().rows.size()), 1);
@@ -179,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!page);
         s.page = nullptr;
         QThreadPool::globalInstance()->waitForDone(30000);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing reaches the closed page
     }
 
     // The cells of one account: position id, dashes for what is missing,
@@ -330,12 +337,12 @@ private Q_SLOTS:
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<int>("loads");
         QTest::addColumn<QString>("snack");
-        const Reply saved = Reply::json({{"user", {{"id", 12}}}}).after(200);
+        const Reply saved = Reply::json({{"user", {{"id", 12}}}}).hold();
         QTest::newRow("cancel") << "Cancel" << saved << 1 << "";
         QTest::newRow("close") << "Close" << saved << 1 << "";
         QTest::newRow("close while saving") << "saving" << saved << 2 << "User saved.";
         QTest::newRow("close while a refused save runs")
-            << "saving" << Reply::message(422, QStringLiteral("No.")).after(200) << 1 << "No.";
+            << "saving" << Reply::message(422, QStringLiteral("No.")).hold() << 1 << "No.";
     }
     void editClosedWithoutSaving() {
         QFETCH(QString, how);
@@ -355,15 +362,17 @@ private Q_SLOTS:
             auto put = s.screen().waitForRequest("PUT", "/admin/users/12");
             QVERIFY(put);
             QCOMPARE(put->json()->dump(), (BackendJson{{"name", ""}, {"status", "suspended"}}).dump());
+            QVERIFY(s.backend.waitForHeld(1));
             QVERIFY(!s.dialogButton(QStringLiteral("Cancel"))->isEnabled());
             QVERIFY(s.clickInDialog(QStringLiteral("Close")));
         } else {
             QVERIFY(s.clickInDialog(how));
         }
         QVERIFY(s.screen().waitFor([&] { return !s.modal(); }));
+        if (how == QLatin1String("saving")) QVERIFY(s.backend.release());
         if (loads > 1) QVERIFY(s.screen().waitFor([&] { return s.loads() == loads; }));
         if (!snack.isEmpty()) QVERIFY(s.screen().waitFor([&] { return s.snack() == snack; }));
-        QTest::qWait(400);
+        QTest::qWait(400);  // checks that nothing more loads or is said
         QCOMPARE(s.loads(), loads);
         QVERIFY(s.loaded());
         QCOMPARE(s.snack(), snack);
@@ -400,11 +409,11 @@ private Q_SLOTS:
         Screen s(Reply::json(usersReply(BackendJson::array({{{"id", "7"}, {"name", "Odd"}}}))));
         QVERIFY(s.loaded());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Edit Odd")));
-        QTest::qWait(30);
+        QTest::qWait(30);  // checks that no dialog opens
         QVERIFY(!s.modal());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Delete Odd")));
         QVERIFY(s.clickInDialog(QStringLiteral("Delete")));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QCOMPARE(s.backend.requests().size(), 1);
         QCOMPARE(s.snack(), QString());
     }

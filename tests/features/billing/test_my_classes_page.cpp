@@ -1,5 +1,6 @@
 #include "billing_fixture.h"
 
+#include "core/network/api_client.h"
 #include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
@@ -161,8 +162,12 @@ private Q_SLOTS:
         s.backend.reply(method, "/billing/grades", Reply::raw(status, "application/json", body));
         QVERIFY(d.click(QAccessible::Button, chip));
         QVERIFY(d.waitForRequest(method, "/billing/grades"));
-        if (message.isEmpty()) QTest::qWait(150);
-        else QVERIFY(d.waitFor([&] { return snackText(s.window.get()) == message; }));
+        if (message.isEmpty()) {
+            QVERIFY(s.backend.waitForIdle());
+            QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+        } else {
+            QVERIFY(d.waitFor([&] { return snackText(s.window.get()) == message; }));
+        }
         QVERIFY(snackText(s.window.get()) == message);
         QVERIFY(!sheetOpen(s.window.get()));
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Remove B4")));
@@ -185,7 +190,7 @@ private Q_SLOTS:
         MyClassesScreen s(entitlementsJson({"B4"}, 1, false));
         ScreenDriver d = s.driver();
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("KG 1")), d.why());
-        s.backend.reply("POST", "/billing/grades", Reply::message(402, "Your Free plan allows 1 class.").after(200));
+        s.backend.reply("POST", "/billing/grades", Reply::message(402, "Your Free plan allows 1 class.").hold());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 2")));
         QVERIFY(d.waitForRequest("POST", "/billing/grades"));
@@ -194,10 +199,14 @@ private Q_SLOTS:
             const QList<ui::Modal*> all = s.window->findChildren<ui::Modal*>();
             return std::count_if(all.begin(), all.end(), [](ui::Modal* m) { return m->isOpen(); });
         };
+        QVERIFY(s.backend.waitForHeld(2));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return openSheets() == 1; }));
+        QVERIFY(s.backend.release());
         // Both answers are in once both chips take taps again.
         QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/billing/plans").size() >= 1; }));
-        QTest::qWait(400);
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCOMPARE(openSheets(), 1);
         QVERIFY(d.press(Qt::Key_Escape));
         QVERIFY(d.waitFor([&] { return !sheetOpen(s.window.get()); }));
@@ -229,14 +238,15 @@ private Q_SLOTS:
         ScreenDriver d = s.driver();
         QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("No classes yet.")), d.why());
         s.backend.reply("POST", "/billing/grades",
-                        Reply::json({{"entitlements", entitlementsJson({"B2"}, 3, true)}}).after(300));
+                        Reply::json({{"entitlements", entitlementsJson({"B2"}, 3, true)}}).hold());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("B2")));
         QVERIFY(d.waitForRequest("POST", "/billing/grades"));
         auto* chip = qobject_cast<ui::Tappable*>(d.find(QAccessible::Button, QStringLiteral("B2")));
         QVERIFY(chip && chip->isBusy());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("B2")));
+        QVERIFY(s.backend.release());
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Remove B2")), d.why());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that no second addition leaves
         QCOMPARE(s.backend.requestsTo("POST", "/billing/grades").size(), 1);
     }
 
@@ -264,15 +274,18 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         MyClassesScreen s;
-        s.backend.reply("GET", "/billing/me", Reply::raw(status, "application/json", body).after(100));
+        s.backend.reply("GET", "/billing/me", Reply::raw(status, "application/json", body).hold());
         s.open();
         ScreenDriver d = s.driver();
         QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(s.backend.release());
         QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Couldn\u2019t load")), d.why());
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Check your connection and try again.")));
         QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Your classes")));
         QVERIFY(snackText(s.window.get()).isEmpty());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing loads again by itself
         QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 1);
 
         s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4"}, 3, true)));
@@ -291,7 +304,7 @@ private Q_SLOTS:
         ScreenDriver d = s.driver();
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("KG 1")), d.why());
         s.backend.reply("POST", "/billing/grades",
-                        Reply::json({{"entitlements", entitlementsJson({"B4", "KG 1"}, 3, true)}}).after(500));
+                        Reply::json({{"entitlements", entitlementsJson({"B4", "KG 1"}, 3, true)}}).hold());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));
         QVERIFY(d.waitForRequest("POST", "/billing/grades"));
         delete s.page;
@@ -303,6 +316,7 @@ private Q_SLOTS:
         QVERIFY(chip && chip->isBusy());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("KG 1")));  // no second request
         s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4", "KG 1"}, 3, true)));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return snackText(s.window.get()) == QLatin1String("Class added."); }));
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Remove KG 1")), d.why());
         QCOMPARE(s.backend.requestsTo("GET", "/billing/me").size(), 3);
@@ -311,11 +325,13 @@ private Q_SLOTS:
 
     void closedBeforeTheAnswerDropsIt() {
         MyClassesScreen s;
-        s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4"}, 1, false)).after(150));
+        s.backend.reply("GET", "/billing/me", Reply::json(entitlementsJson({"B4"}, 1, false)).hold());
         s.open();
-        QVERIFY(s.backend.waitForRequest("GET", "/billing/me"));
+        QVERIFY(s.backend.waitForHeld(1));
         s.window.reset();
-        QTest::qWait(300);
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "billing_fixture.h"
 
+#include "core/network/api_client.h"
 #include "core/session/accessibility_cubit.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
     // browser and closes the sheet; the screen below does not reload.
     void choosingOpensThePaymentPage() {
         Sheet s;
-        s.backend.reply("POST", "/billing/checkout", Reply::json({{"url", "https://pay.example.com/c/42"}}).after(200));
+        s.backend.reply("POST", "/billing/checkout", Reply::json({{"url", "https://pay.example.com/c/42"}}).hold());
         QVERIFY(s.openSheet());
         ScreenDriver d = s.driver();
         QList<AuthGradientButton*> buttons = s.chooseButtons();
@@ -112,6 +113,7 @@ private Q_SLOTS:
         QVERIFY(buttons[1]->loading());
         QVERIFY(!buttons[0]->loading());
         QTest::mouseClick(buttons[1], Qt::LeftButton);  // inert while it runs
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return !s.modal(); }));
         QCOMPARE(openedUrls(), QList<QUrl>{QUrl(QStringLiteral("https://pay.example.com/c/42"))});
         QCOMPARE(s.backend.requestsTo("POST", "/billing/checkout").size(), 1);
@@ -168,18 +170,21 @@ private Q_SLOTS:
     // Two plans may check out at once; each button turns until its own ends.
     void eachPlanTurnsForItsOwnCheckout() {
         Sheet s;
-        s.backend.on("POST", "/billing/checkout", [](const RecordedRequest& r, const PathArgs&) {
-            const bool slow = r.json()->value("plan", "") == "plus";
-            return Reply::json({{"url", ""}}).after(slow ? 400 : 50);
-        });
+        s.backend.reply("POST", "/billing/checkout", Reply::json({{"url", ""}}).hold());
         QVERIFY(s.openSheet());
         QList<AuthGradientButton*> buttons = s.chooseButtons();
         QTest::mouseClick(buttons[0], Qt::LeftButton);
         QTest::mouseClick(buttons[1], Qt::LeftButton);
         QVERIFY(s.backend.waitForRequestCount(4));  // /billing/me, /billing/plans and two checkouts
+        QVERIFY(s.backend.waitForHeld(2));
         QVERIFY(buttons[0]->loading() && buttons[1]->loading());
+        // The second plan's checkout ends first.
+        const QList<RecordedRequest> held = s.backend.held();
+        const int second = held[0].json()->value("plan", "") == "plus" ? 1 : 0;
+        QVERIFY(s.backend.release(second));
         QVERIFY(s.driver().waitFor([&] { return !buttons[1]->loading(); }));
         QVERIFY(buttons[0]->loading());
+        QVERIFY(s.backend.release());
         QVERIFY(s.driver().waitFor([&] { return !buttons[0]->loading(); }));
     }
 
@@ -187,7 +192,7 @@ private Q_SLOTS:
     // is busy and sends nothing more until the first checkout has ended.
     void oneCheckoutPerPlanAcrossReopening() {
         Sheet s;
-        s.backend.reply("POST", "/billing/checkout", Reply::message(400, "Try later.").after(1500));
+        s.backend.reply("POST", "/billing/checkout", Reply::message(400, "Try later.").hold());
         QVERIFY(s.openSheet());
         QTest::mouseClick(s.chooseButtons()[0], Qt::LeftButton);
         QVERIFY(s.backend.waitForRequest("POST", "/billing/checkout"));
@@ -200,6 +205,7 @@ private Q_SLOTS:
         QVERIFY(buttons[0]->loading());
         QVERIFY(!buttons[1]->loading());
         QTest::mouseClick(buttons[0], Qt::LeftButton);
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return !buttons[0]->loading(); }, 5000));
         QCOMPARE(s.backend.requestsTo("POST", "/billing/checkout").size(), 1);
         // Once it has ended, the plan can be chosen again.
@@ -211,14 +217,16 @@ private Q_SLOTS:
     // Closed while the checkout runs: the answer opens nothing.
     void dismissedWhileCheckingOut() {
         Sheet s;
-        s.backend.reply("POST", "/billing/checkout", Reply::json({{"url", "https://pay.example.com/x"}}).after(200));
+        s.backend.reply("POST", "/billing/checkout", Reply::json({{"url", "https://pay.example.com/x"}}).hold());
         QVERIFY(s.openSheet());
         QTest::mouseClick(s.chooseButtons()[0], Qt::LeftButton);
         QVERIFY(s.backend.waitForRequest("POST", "/billing/checkout"));
         ScreenDriver d = s.driver();
         QVERIFY(d.press(Qt::Key_Escape));
         QVERIFY(d.waitFor([&] { return !s.modal(); }));
-        QTest::qWait(350);
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(openedUrls().isEmpty());
         QVERIFY(!s.snack());
     }

@@ -170,12 +170,12 @@ QStringList postedBodies(const TestBackend& backend) {
     return out;
 }
 
-// A POST reply that waits `firstMs` for the first text sent, answers the
-// others at once.
-Handler slowFirst(const char* first, int firstMs, Reply reply) {
-    return [first = std::string(first), firstMs, reply](const RecordedRequest& r, const PathArgs&) {
+// A POST reply held for the first text sent until the test releases it;
+// the others are answered at once.
+Handler holdFirst(const char* first, Reply reply) {
+    return [first = std::string(first), reply](const RecordedRequest& r, const PathArgs&) {
         Reply out = reply;
-        if (r.json().value_or(BackendJson())["body"] == first) out.after(firstMs);
+        if (r.json().value_or(BackendJson())["body"] == first) out.hold();
         return out;
     };
 }
@@ -188,11 +188,13 @@ private Q_SLOTS:
     // The first read fills the list; mine at the right, theirs at the left.
     void showsTheConversation() {
         Chat c;
-        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, true, "Hello & welcome"}})).after(50));
+        c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, true, "Hello & welcome"}})).hold());
         c.open();
         ScreenDriver d = c.driver();
+        QVERIFY(c.backend.waitForHeld(1));
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Kwame & <b>Co</b>")));
         QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(c.backend.release());
         QVERIFY(d.waitFor([&] { return !c.chat->isLoading(); }));
         QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Hello & welcome"}));
         auto* theirs = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hi")));
@@ -231,7 +233,7 @@ private Q_SLOTS:
         Chat c;
         c.reads({Reply::json(history({{1, false, "Hi"}})),
                  Reply::json(history({{1, false, "Hi"}, {2, true, "See you at 3"}, {3, false, "Great"}}))});
-        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}, {"body", "See you at 3"}}}}, 201).after(100));
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}, {"body", "See you at 3"}}}}, 201).hold());
         c.open();
         ScreenDriver d = c.driver();
         QVERIFY(d.waitFor([&] { return !c.chat->isLoading(); }));
@@ -251,6 +253,9 @@ private Q_SLOTS:
         auto req = d.waitForRequest("POST", "/messages/4");
         QVERIFY(req);
         QCOMPARE(req->json(), BackendJson({{"body", "See you at 3"}}));
+        QVERIFY(c.backend.waitForHeld(1));
+        QCOMPARE(c.deliveryOf(QStringLiteral("See you at 3")), ChatScreen::Delivery::sending);
+        QVERIFY(c.backend.release());
         // The read after the send brings the server's copy and the reply.
         QVERIFY(c.nextRead());
         QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: See you at 3", "them: Great"}));
@@ -402,8 +407,8 @@ private Q_SLOTS:
         Chat c;
         const BackendJson older = history({{1, false, "Hi"}, {2, false, "One"}});
         const BackendJson newer = history({{1, false, "Hi"}, {2, false, "One"}, {3, false, "Two"}});
-        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(older).after(olderLast ? 600 : 20),
-                 Reply::json(newer).after(olderLast ? 20 : 400)});
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(older).hold(),
+                 Reply::json(newer).hold()});
         c.open();
         QVERIFY(c.answered(1));
         QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
@@ -412,6 +417,10 @@ private Q_SLOTS:
         if (byEvent) c.realtime.trigger(QStringLiteral("private-chat.7"), QStringLiteral("message.sent"), {{"from", 4}});
         else c.timers->advance(ChatScreen::pollMs);
         QTRY_COMPARE(c.reads(), 3);
+        QVERIFY(c.backend.waitForHeld(2));
+        QVERIFY(c.backend.release(olderLast ? 1 : 0));
+        QVERIFY(c.answered(2));
+        QVERIFY(c.backend.release(0));
         QVERIFY(c.answered(3));
         QCOMPARE(c.bodies(), (QStringList{"them: Hi", "them: One", "them: Two"}));
     }
@@ -426,8 +435,8 @@ private Q_SLOTS:
     void anOlderPollDoesNotUndoASend() {
         QFETCH(bool, pollLast);
         Chat c;
-        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}})).after(pollLast ? 600 : 20),
-                 Reply::json(history({{1, false, "Hi"}, {2, true, "Yes"}})).after(pollLast ? 20 : 400)});
+        c.reads({Reply::json(history({{1, false, "Hi"}})), Reply::json(history({{1, false, "Hi"}})).hold(),
+                 Reply::json(history({{1, false, "Hi"}, {2, true, "Yes"}})).hold()});
         c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201));
         c.open();
         QVERIFY(c.answered(1));
@@ -436,13 +445,21 @@ private Q_SLOTS:
         c.sendText(QStringLiteral("Yes"));
         QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
         QTRY_COMPARE(c.reads(), 3);
+        QVERIFY(c.backend.waitForHeld(2));
         QStringList seen;
-        QVERIFY(QTest::qWaitFor([&] {
-            if (c.bodies() != seen) seen = c.bodies();
-            // The text never leaves the screen while the reads come in.
-            if (!seen.contains(QStringLiteral("me: Yes"))) return true;
-            return c.chat->readsAnswered() >= 3;
-        }));
+        // The text never leaves the screen while the reads come in.
+        const auto keepsTextUntil = [&](int answered) {
+            return QTest::qWaitFor([&] {
+                if (c.bodies() != seen) seen = c.bodies();
+                if (!seen.contains(QStringLiteral("me: Yes"))) return true;
+                return c.chat->readsAnswered() >= answered;
+            });
+        };
+        QVERIFY(c.backend.release(pollLast ? 1 : 0));
+        QVERIFY(keepsTextUntil(2));
+        QVERIFY(seen.contains(QStringLiteral("me: Yes")));
+        QVERIFY(c.backend.release(0));
+        QVERIFY(keepsTextUntil(3));
         QCOMPARE(c.bodies(), (QStringList{"them: Hi", "me: Yes"}));
         QCOMPARE(c.deliveryOf(QStringLiteral("Yes")), ChatScreen::Delivery::sent);
     }
@@ -576,7 +593,8 @@ private Q_SLOTS:
         ui::ConversationList* l = c.chat->messageList();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
 
-        // The list's own moves to its end reach for nothing older.
+        // The list's own moves to its end reach for nothing older (checks that
+        // nothing more is made).
         QTest::qWait(50);
         QCOMPARE(c.chat->bubblesMade(), page);
 
@@ -598,7 +616,7 @@ private Q_SLOTS:
         QCOMPARE(int(c.chat->messages().size()), n);
         QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message 1"));
         toTop();
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that the top makes no more bubbles
         QCOMPARE(c.chat->bubblesMade(), n);
 
         // A new message still comes in at the end, as one more bubble.
@@ -744,7 +762,7 @@ private Q_SLOTS:
         if (silent) options.receiveTimeoutMs = 700;
         CentreScreen s(options);
         withKwame(s, history({{1, false, "Hi"}}));
-        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").after(500));
+        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").hold());
         s.open();
         ScreenDriver d = s.driver();
         QVERIFY2(openKwame(s, d), d.why());
@@ -754,6 +772,7 @@ private Q_SLOTS:
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Back")));
         QVERIFY(d.waitFor([&] { return !s.chat(); }));
         QVERIFY(s.snack().isEmpty());
+        if (!silent) QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return s.snack() == QLatin1String("Your message to Kwame Boateng was not sent."); }));
 
         QVERIFY2(openKwame(s, d), d.why());
@@ -779,7 +798,7 @@ private Q_SLOTS:
         if (silent) options.receiveTimeoutMs = 400;
         CentreScreen s(options);
         withKwame(s, history({{1, false, "Hi"}}));
-        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").after(400));
+        s.backend.reply("POST", "/messages/4", silent ? Reply::silence() : Reply::message(500, "Down").hold());
         s.open();
         ScreenDriver d = s.driver();
         QVERIFY2(openKwame(s, d), d.why());
@@ -803,6 +822,7 @@ private Q_SLOTS:
             if (a->state() == QAbstractAnimation::Running) transition = a;
         QVERIFY(transition);
         transition->pause();
+        if (!silent) QVERIFY(s.backend.release());
 
         QVERIFY(d.waitFor([&] { return s.snack() == QLatin1String("Your message to Kwame Boateng was not sent."); }));
         QVERIFY(leaving);
@@ -822,7 +842,7 @@ private Q_SLOTS:
     void aMessageOnItsWayIsStillThereOnReturn() {
         CentreScreen s;
         withKwame(s, history({{1, false, "Hi"}}));
-        s.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).after(900));
+        s.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).hold());
         s.open();
         ScreenDriver d = s.driver();
         QVERIFY2(openKwame(s, d), d.why());
@@ -837,6 +857,7 @@ private Q_SLOTS:
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
 
         s.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}, {2, true, "On my way"}})));
+        QVERIFY(s.backend.release());
         QVERIFY2(d.waitFor(QAccessible::ListItem, QStringLiteral("You: On my way")), d.why());
         QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
         QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/messages/4").size() == 3; }));
@@ -851,7 +872,7 @@ private Q_SLOTS:
         Chat c;
         c.reads({Reply::json(history({{1, false, "Hi"}})),
                  Reply::json(history({{1, false, "Hi"}, {2, true, "A"}, {3, true, "B"}, {4, true, "C"}}))});
-        c.backend.on("POST", "/messages/4", slowFirst("A", 400, Reply::json({{"message", BackendJson::object()}}, 201)));
+        c.backend.on("POST", "/messages/4", holdFirst("A", Reply::json({{"message", BackendJson::object()}}, 201)));
         c.open();
         QVERIFY(c.answered(1));
         for (const char* text : {"A", "B", "C"}) c.sendText(QString::fromLatin1(text));
@@ -859,8 +880,10 @@ private Q_SLOTS:
         for (const char* text : {"A", "B", "C"})
             QCOMPARE(c.deliveryOf(QString::fromLatin1(text)), ChatScreen::Delivery::sending);
         QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
-        QTest::qWait(150);  // nothing else leaves while A waits for its answer
+        QVERIFY(c.backend.waitForHeld(1));
+        QTest::qWait(150);  // checks that nothing else leaves while A waits for its answer
         QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 1);
+        QVERIFY(c.backend.release());
         QTRY_COMPARE(postedBodies(c.backend), (QStringList{"A", "B", "C"}));
         QTRY_COMPARE(c.deliveryOf(QStringLiteral("C")), ChatScreen::Delivery::sent);
         QTRY_COMPARE(c.bodies(), (QStringList{"them: Hi", "me: A", "me: B", "me: C"}));
@@ -873,11 +896,13 @@ private Q_SLOTS:
     void aFailureStopsWhatWaitsBehindIt() {
         Chat c;
         c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}})));
-        c.backend.on("POST", "/messages/4", slowFirst("A", 200, Reply::message(500, "Down")));
+        c.backend.on("POST", "/messages/4", holdFirst("A", Reply::message(500, "Down")));
         c.open();
         ScreenDriver d = c.driver();
         QVERIFY(c.answered(1));
         for (const char* text : {"A", "B", "C"}) c.sendText(QString::fromLatin1(text));
+        QVERIFY(c.backend.waitForHeld(1));
+        QVERIFY(c.backend.release());
         QTRY_COMPARE(c.deliveryOf(QStringLiteral("C")), ChatScreen::Delivery::failed);
         QCOMPARE(c.deliveryOf(QStringLiteral("A")), ChatScreen::Delivery::failed);
         QCOMPARE(c.deliveryOf(QStringLiteral("B")), ChatScreen::Delivery::failed);
@@ -904,14 +929,16 @@ private Q_SLOTS:
     void aMessageOnItsWayLooksLikeIt() {
         Chat c;
         c.backend.reply("GET", "/messages/4", Reply::json(history({{1, false, "Hi"}})));
-        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).after(400));
+        c.backend.reply("POST", "/messages/4", Reply::json({{"message", {{"id", 2}}}}, 201).hold());
         c.open();
         ScreenDriver d = c.driver();
         QVERIFY(c.answered(1));
         c.sendText(QStringLiteral("Soon"));
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
         QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, sending: Soon")));
-        QVERIFY(c.backend.waitForRequest("POST", "/messages/4"));
+        QVERIFY(c.backend.waitForHeld(1));
+        QVERIFY(d.has(QAccessible::ListItem, QStringLiteral("You, sending: Soon")));
+        QVERIFY(c.backend.release());
         QVERIFY2(d.waitFor(QAccessible::ListItem, QStringLiteral("You: Soon")), d.why());
         QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Sending\u2026")));
     }

@@ -1,5 +1,6 @@
 #include "communication_fixture.h"
 
+#include "core/network/api_client.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
@@ -55,7 +56,7 @@ private Q_SLOTS:
     // Conversations first, then announcements; switching tabs loads nothing.
     void showsBothListsInTheirTabs() {
         CentreScreen s;
-        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).after(50));
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).hold());
         s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
         s.open();
         ScreenDriver d = s.driver();
@@ -63,6 +64,7 @@ private Q_SLOTS:
         QVERIFY(s.backend.requestsTo("GET", "/announcements").isEmpty());
         QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("New")));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitForRequest("GET", "/announcements"));
         QVERIFY(loaded(d));
         QCOMPARE(texts(d), (QStringList{"Kwame Boateng", "See you at 3 & not later", "120", "", "Thanks"}));
@@ -152,14 +154,16 @@ private Q_SLOTS:
         QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("New announcement")), d.why());
         QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), QStringLiteral("  Sports day  ")));
         QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), QStringLiteral(" Bring water. ")));
-        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).after(100));
+        s.backend.reply("GET", "/messages/threads", Reply::json(kThreads).hold());
         QVERIFY(clickInDialog(s, QStringLiteral("Post")));
         auto req = d.waitForRequest("POST", "/announcements");
         QVERIFY(req);
         QCOMPARE(req->json(), BackendJson({{"title", "Sports day"}, {"body", "Bring water."}, {"audience", "all"}}));
         QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Announcement posted."); }));
         QVERIFY(d.waitForRequest("GET", "/messages/threads"));
+        QVERIFY(s.backend.waitForHeld(1));
         QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitForRequest("GET", "/announcements"));
         QVERIFY(loaded(d));
         QVERIFY(!s.modal());
@@ -173,7 +177,7 @@ private Q_SLOTS:
         useBackend(scope, backend);
         backend.reply("GET", "/messages/threads", Reply::json(kThreads));
         backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
-        backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201).after(500));
+        backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201).hold());
         QWidget window;
         auto* box = new QVBoxLayout(&window);
         QPointer<CommunicationCenterPage> page = new CommunicationCenterPage;
@@ -196,6 +200,7 @@ private Q_SLOTS:
         box->addWidget(page);
         QVERIFY(d.waitFor([&] { return backend.requestsTo("GET", "/announcements").size() == 2; }));
         QVERIFY(loaded(d));
+        QVERIFY(backend.release());
         QVERIFY(d.waitFor([&] {
             return ui::OverlayHost::of(&window)->currentSnackText() == QLatin1String("Announcement posted.");
         }));
@@ -209,7 +214,7 @@ private Q_SLOTS:
     void theNewestLoadWins() {
         CentreScreen s;
         const BackendJson older = {{"threads", {{{"user_id", 9}, {"name", "Older List"}, {"last_message", "old"}}}}};
-        s.backend.reply("GET", "/messages/threads", Reply::json(older).after(900));
+        s.backend.reply("GET", "/messages/threads", Reply::json(older).hold());
         s.backend.reply("GET", "/announcements", Reply::json(kAnnouncements));
         s.backend.reply("POST", "/announcements", Reply::json({{"announcement", {{"id", 3}}}}, 201));
         s.open();
@@ -229,7 +234,9 @@ private Q_SLOTS:
         QVERIFY(d.click(QAccessible::PageTab, QStringLiteral("Messages")));
         QVERIFY(d.waitFor(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
         // The older answer arrives last and changes nothing.
-        QTest::qWait(1000);
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Kwame Boateng")));
         QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Older List")));
         QVERIFY(!d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
@@ -272,7 +279,7 @@ private Q_SLOTS:
         if (!message.isEmpty()) QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Message"), message));
         QVERIFY(d.type(QAccessible::EditableText, QStringLiteral("Title"), title));
         QVERIFY(submit());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that the dialog stays
         QVERIFY(s.modal());
         QCOMPARE(QApplication::focusWidget(), d.find(QAccessible::EditableText, focus));
         QCOMPARE(qobject_cast<QLineEdit*>(d.find(QAccessible::EditableText, QStringLiteral("Title")))->text(), title);
@@ -321,7 +328,7 @@ private Q_SLOTS:
         else QVERIFY(clickInDialog(s, close));
         QVERIFY(d.waitFor([&] { return !s.modal(); }));
         if (snack.isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that nothing is posted
             QVERIFY(s.backend.requestsTo("POST", "/announcements").isEmpty());
         } else {
             QVERIFY(d.waitFor([&] { return s.snack() == snack; }));
@@ -383,7 +390,8 @@ private Q_SLOTS:
         QVERIFY(loaded(d));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("New")));
         QVERIFY(d.waitForRequest("GET", "/messages/contacts"));
-        QTest::qWait(100);
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCOMPARE(s.snack(), snack);
         QVERIFY(!s.modal());
     }

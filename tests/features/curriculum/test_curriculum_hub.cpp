@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "features/curriculum/presentation/pages/curriculum_hub_page.h"
 #include "features/dashboard/presentation/widgets/dash_tools.h"
 #include "features/dashboard/presentation/widgets/dashboard_stats.h"
@@ -136,12 +137,16 @@ private Q_SLOTS:
     // Until the list answers only a ring shows; then the whole page.
     void loadingShowsOnlyTheRing() {
         Hub hub;
-        hub.backend.reply("GET", "/curricula", Reply::json({{"curricula", threeCurricula()}}).after(300));
+        hub.backend.reply("GET", "/curricula", Reply::json({{"curricula", threeCurricula()}}).hold());
         hub.open();
         ScreenDriver& screen = *hub.screen;
         QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(!hub.hasText(QStringLiteral("Supported Curricula")));
         QVERIFY(!screen.has(QAccessible::ComboBox, QStringLiteral("Curriculum")));
+        QVERIFY(hub.backend.waitForHeld(1));
+        QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(!hub.hasText(QStringLiteral("Supported Curricula")));
+        QVERIFY(hub.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Supported Curricula")), screen.why());
         QVERIFY(screen.has(QAccessible::ComboBox, QStringLiteral("Curriculum")));
     }
@@ -312,7 +317,7 @@ private Q_SLOTS:
         Hub hub;
         QVERIFY(hub.openLoaded());
         ScreenDriver& screen = *hub.screen;
-        hub.backend.reply("GET", "/curricula/{code}/standards", Reply::json({{"standards", BackendJson::array()}}).after(200));
+        hub.backend.reply("GET", "/curricula/{code}/standards", Reply::json({{"standards", BackendJson::array()}}).hold());
         QVERIFY2(screen.choose(QStringLiteral("Grade"), QStringLiteral("G2")), screen.why());
         QCOMPARE(hub.list("Grade"), QStringLiteral("G2"));
         QVERIFY(hub.hasText(QStringLiteral("Standards \u00B7 G2 S1")));
@@ -322,6 +327,9 @@ private Q_SLOTS:
         auto r = screen.waitForRequest("GET", "/curricula/cc/standards");
         QVERIFY2(r, screen.why());
         QCOMPARE(r->query, QByteArray("grade=G2&subject=S1"));
+        QVERIFY(hub.backend.waitForHeld(1));
+        QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(hub.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("No standards yet")), screen.why());
         QVERIFY(hub.hasText(QStringLiteral("0")));
 
@@ -355,13 +363,20 @@ private Q_SLOTS:
             const bool slow = r.queryValue(QStringLiteral("grade")) == QStringLiteral("G2");
             Reply reply = Reply::json({{"standards", BackendJson::array({standard(
                                             "", slow ? "Slow strand" : "Fast strand", "o", std::nullopt, std::nullopt)})}});
-            return slow ? reply.after(400) : reply.after(100);
+            return reply.hold();
         });
         QVERIFY2(screen.choose(QStringLiteral("Grade"), QStringLiteral("G2")), screen.why());
         QVERIFY2(screen.choose(QStringLiteral("Grade"), QStringLiteral("G1")), screen.why());
+        QVERIFY(hub.backend.waitForHeld(2));
+        QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        // The later choice answers first, the earlier one after it.
+        const bool g2First = hub.backend.held()[0].queryValue(QStringLiteral("grade")) == QStringLiteral("G2");
+        QVERIFY(hub.backend.release(g2First ? 1 : 0));
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Fast strand")), screen.why());
         QVERIFY(!screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
-        QTest::qWait(500);
+        QVERIFY(hub.backend.release());
+        QVERIFY(hub.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(hub.hasText(QStringLiteral("Fast strand")));
         QVERIFY(!hub.hasText(QStringLiteral("Slow strand")));
         QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
@@ -373,12 +388,16 @@ private Q_SLOTS:
         Hub hub;
         QVERIFY(hub.openLoaded());
         ScreenDriver& screen = *hub.screen;
-        hub.backend.reply("GET", "/curricula/{code}", Reply::json(detail({"Year 4"}, {"Maths"})).after(200));
+        hub.backend.reply("GET", "/curricula/{code}", Reply::json(detail({"Year 4"}, {"Maths"})).hold());
         QVERIFY2(screen.choose(QStringLiteral("Curriculum"), QStringLiteral("Alpha Curriculum")), screen.why());
         QCOMPARE(hub.list("Curriculum"), QStringLiteral("Alpha Curriculum"));
         QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
         QVERIFY(hub.hasText(QStringLiteral("Count to ten.")));
         QVERIFY2(screen.waitForRequest("GET", "/curricula/aa"), screen.why());
+        QVERIFY(hub.backend.waitForHeld(1));
+        QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
+        QVERIFY(hub.hasText(QStringLiteral("Count to ten.")));
+        QVERIFY(hub.backend.release());
         auto r = screen.waitForRequest("GET", "/curricula/aa/standards");
         QVERIFY2(r, screen.why());
         QCOMPARE(r->query, QByteArray("grade=Year%204&subject=Maths"));
@@ -397,7 +416,7 @@ private Q_SLOTS:
         hub.backend.reply("GET", "/curricula/{code}", Reply::message(404, QStringLiteral("There is no such curriculum.")));
         QVERIFY2(screen.choose(QStringLiteral("Curriculum"), QStringLiteral("Beta Curriculum")), screen.why());
         QVERIFY2(screen.waitForRequest("GET", "/curricula/bb"), screen.why());
-        QTest::qWait(100);
+        QTRY_VERIFY(hub.hasText(QStringLiteral("There is no such curriculum.")));
         QCOMPARE(hub.list("Curriculum"), QStringLiteral("Beta Curriculum"));
         QCOMPARE(hub.list("Grade"), QStringLiteral("G1"));
         QVERIFY(hub.hasText(QStringLiteral("There is no such curriculum.")));
@@ -492,7 +511,7 @@ private Q_SLOTS:
         options.receiveTimeoutMs = status < 0 ? 1500 : 10000;  // only the silent reply runs out
         Hub hub(options);
         hub.backend.reply("POST", "/curriculum/translate",
-                          status < 0 ? Reply::silence() : Reply::raw(status, "application/json", body).after(100));
+                          status < 0 ? Reply::silence() : Reply::raw(status, "application/json", body).hold());
         QVERIFY(hub.openLoaded());
         ScreenDriver& screen = *hub.screen;
         QVERIFY2(screen.click(QAccessible::CheckBox, QStringLiteral("Beta Curriculum")), screen.why());
@@ -500,6 +519,10 @@ private Q_SLOTS:
         // Busy: the ring and "Translating…"; a second tap sends nothing more.
         QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Translating\u2026")));
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Translating\u2026")), screen.why());
+        if (status >= 0) {
+            QVERIFY(hub.backend.waitForHeld(1));
+            QVERIFY(hub.backend.release());
+        }
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Translate"), 3000), screen.why());
         QCOMPARE(hub.backend.requestsTo("POST", "/curriculum/translate").size(), 1);
 
@@ -517,24 +540,29 @@ private Q_SLOTS:
         QVERIFY2(screen.choose(QStringLiteral("Grade"), QStringLiteral("G2")), screen.why());
         QCOMPARE(box->isVisible(), !mapping.isNull());
         QCOMPARE(screen.names(QAccessible::AlertMessage), error.isNull() ? QStringList() : QStringList{error});
-        hub.backend.reply("POST", "/curriculum/translate", Reply::json({{"mapping", "next"}}).after(200));
+        hub.backend.reply("POST", "/curriculum/translate", Reply::json({{"mapping", "next"}}).hold());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Translate")), screen.why());
         QVERIFY(!box->isVisible());
         QVERIFY(screen.names(QAccessible::AlertMessage).isEmpty());
+        QVERIFY(hub.backend.waitForHeld(1));
+        QVERIFY(!box->isVisible());
+        QVERIFY(hub.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("next")), screen.why());
     }
 
     // A translation that answers after the page is gone changes nothing.
     void answerAfterThePageIsGoneIsDropped() {
         Hub hub;
-        hub.backend.reply("POST", "/curriculum/translate", Reply::json({{"mapping", "late"}}).after(150));
+        hub.backend.reply("POST", "/curriculum/translate", Reply::json({{"mapping", "late"}}).hold());
         QVERIFY(hub.openLoaded());
         ScreenDriver& screen = *hub.screen;
         QVERIFY2(screen.click(QAccessible::CheckBox, QStringLiteral("Beta Curriculum")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Translate")), screen.why());
         QVERIFY2(screen.waitForRequest("POST", "/curriculum/translate"), screen.why());
         delete hub.page;
-        QTest::qWait(300);
+        QVERIFY(hub.backend.release());
+        QVERIFY(hub.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(!hub.page);
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("late")));
     }

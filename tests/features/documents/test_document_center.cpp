@@ -215,7 +215,7 @@ private Q_SLOTS:
         d.backend.reply("POST", "/documents/ocr",
                         status < 0 ? Reply::silence()
                                    : Reply::raw(status, reply.startsWith('<') ? "text/html" : "application/json", reply)
-                                         .after(150));
+                                         .hold());
         ScreenDriver& screen = *d.screen;
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         d.queueFile(QStringLiteral("notes & scan.png"), allBytes());
@@ -231,6 +231,7 @@ private Q_SLOTS:
         QVERIFY2(screen.press(Qt::Key_Return), screen.why());
         QVERIFY2(screen.activate(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
         QCOMPARE(d.picker->asked, 1);
+        if (status >= 0) QVERIFY(d.backend.release());
 
         QVERIFY2(screen.waitFor([&] { return !screen.has(QAccessible::StaticText, QStringLiteral("Extracting text\u2026")); }, 3000),
                  screen.why());
@@ -251,7 +252,7 @@ private Q_SLOTS:
         QVERIFY2(d.openDialog(QStringLiteral("Text Extractor")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
         QVERIFY2(screen.waitFor([&] { return d.picker->asked == 1; }), screen.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that the dialog stays as it was
         QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Choose image")));
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
 
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Pick another image")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Pick another image")), screen.why());
         QVERIFY2(screen.waitFor([&] { return d.picker->asked == 3; }), screen.why());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that the text stays
         QCOMPARE(d.bodyText(), QStringLiteral("Kept"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("a.png")));
         QCOMPARE(d.backend.requestsTo("POST", "/documents/ocr").size(), 1);
@@ -287,7 +288,7 @@ private Q_SLOTS:
     // Closing during a run drops its result; the next dialog starts empty.
     void closingDuringARunDropsTheResult() {
         Documents d;
-        d.backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Late"}}).after(200));
+        d.backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Late"}}).hold());
         ScreenDriver& screen = *d.screen;
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         d.queueFile(QStringLiteral("a.png"), "png");
@@ -296,7 +297,9 @@ private Q_SLOTS:
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
         auto* host = ui::OverlayHost::of(&d.window);
         QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
-        QTest::qWait(350);
+        QVERIFY(d.backend.release());
+        QVERIFY(d.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Late")));
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
@@ -324,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(d.errors(), QStringList{kTooLarge});
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
         QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Choose image")));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is sent
         QVERIFY(d.backend.requests().isEmpty());
 
         d.queueFile(QStringLiteral("small.png"), "png");
@@ -369,7 +372,7 @@ private Q_SLOTS:
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
         auto* host = ui::OverlayHost::of(&d.window);
         QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
-        QTest::qWait(1500);
+        QTest::qWait(1500);  // checks that the dropped run shows nothing once its encoding is over
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Late")));
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));

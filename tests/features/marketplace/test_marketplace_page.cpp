@@ -1,5 +1,6 @@
 #include "marketplace_fixture.h"
 
+#include "core/network/api_client.h"
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
 #include "features/dashboard/presentation/widgets/dash_style.h"
@@ -118,10 +119,12 @@ private Q_SLOTS:
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Slides")));
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of kept")), d.why());
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
-        s.backend.reply("GET", "/marketplace", Reply::raw(200, "application/json", R"({"resources":{"x":1}})").after(100));
+        s.backend.reply("GET", "/marketplace", Reply::raw(200, "application/json", R"({"resources":{"x":1}})").hold());
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Posters")));
         QVERIFY(d.waitFor([&] { return d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of kept")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return !d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Retry")));
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Something went wrong on our end. Please try again shortly.")));
@@ -142,7 +145,7 @@ private Q_SLOTS:
         MarketplaceScreen s;
         s.backend.on("GET", "/marketplace", [](const RecordedRequest& r, const PathArgs&) {
             const bool slides = r.queryValue(QStringLiteral("type")) == QStringLiteral("slides");
-            if (slides) return Reply::json(list({resourceJson("old")})).after(300);
+            if (slides) return Reply::json(list({resourceJson("old")})).hold();
             return Reply::json(list({resourceJson("new")}));
         });
         s.open();
@@ -152,7 +155,10 @@ private Q_SLOTS:
         QVERIFY(d.waitForRequest("GET", "/marketplace"));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Quizzes")));
         QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Title of new")));
-        QTest::qWait(400);
+        // The older answer arrives last.
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of new")));
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of old")));
     }
@@ -170,7 +176,7 @@ private Q_SLOTS:
         QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Buy $4.99")), d.why());
         QVERIFY(d.press(Qt::Key_Escape));
         QVERIFY(d.waitFor([&] { return !s.modal(); }));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing reloads
         QCOMPARE(s.backend.requestsTo("GET", "/marketplace").size(), 1);
     }
 };

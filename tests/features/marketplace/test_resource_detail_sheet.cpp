@@ -98,7 +98,7 @@ private Q_SLOTS:
         Detail s(resourceJson("r1", {{"is_free", free}}));
         QVERIFY(s.openSheet());
         s.backend.reply("POST", "/marketplace/r1/purchase",
-                        Reply::json({{"file_url", "https://files.example.com/r1.pdf"}}).after(200));
+                        Reply::json({{"file_url", "https://files.example.com/r1.pdf"}}).hold());
         s.backend.reply("GET", "/marketplace/r1",
                         Reply::json(resourceJson("r1", {{"is_free", free}, {"purchased", true},
                                                         {"file_url", "https://files.example.com/r1.pdf"}})));
@@ -109,6 +109,8 @@ private Q_SLOTS:
         QVERIFY(req->body.isEmpty());
         QVERIFY(s.action()->loading());
         QTest::mouseClick(s.action(), Qt::LeftButton);  // no second purchase
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return s.snack() == message; }));
         QVERIFY(!s.action()->loading());
         QCOMPARE(s.action()->label(), QStringLiteral("Open file"));
@@ -162,7 +164,7 @@ private Q_SLOTS:
         Detail s(resourceJson("r1", {{"purchased", true}}));
         QVERIFY(s.openSheet());
         QTest::mouseClick(s.action(), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing opens
         QVERIFY(openedUrls().isEmpty());
         QVERIFY(s.snack().isEmpty());
     }
@@ -174,7 +176,7 @@ private Q_SLOTS:
         Detail s(resourceJson("r1"));
         QVERIFY(s.openSheet());
         const QString file = QStringLiteral("https://files.example.com/r1.pdf");
-        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::json({{"file_url", file.toStdString()}}).after(1500));
+        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::json({{"file_url", file.toStdString()}}).hold());
         ScreenDriver d = s.driver();
         QTest::mouseClick(s.action(), Qt::LeftButton);
         QVERIFY(d.waitForRequest("POST", "/marketplace/r1/purchase"));
@@ -186,6 +188,8 @@ private Q_SLOTS:
         QVERIFY(s.action()->loading());
         QTest::mouseClick(s.action(), Qt::LeftButton);
         QVERIFY(d.press(Qt::Key_Return));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Purchase complete!"); }, 5000));
         QCOMPARE(openedUrls(), QList<QUrl>{QUrl(file)});
         QVERIFY(d.waitFor([&] { return !s.action()->loading() && s.action()->label() == QStringLiteral("Open file"); }));
@@ -196,10 +200,13 @@ private Q_SLOTS:
         QVERIFY(d.waitFor([&] { return !s.modal(); }));
         s.backend.reply("GET", "/marketplace/r1", Reply::json(resourceJson("r1")));
         QVERIFY(s.openSheet());
-        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::message(402, "Card declined.").after(300));
+        s.backend.reply("POST", "/marketplace/r1/purchase", Reply::message(402, "Card declined.").hold());
         QTest::mouseClick(s.action(), Qt::LeftButton);
         QVERIFY(d.waitForRequest("POST", "/marketplace/r1/purchase"));
         QVERIFY(d.press(Qt::Key_Escape));
+        QVERIFY(d.waitFor([&] { return !s.modal(); }));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY(d.waitFor([&] { return s.snack() == QStringLiteral("Card declined."); }));
         QCOMPARE(openedUrls().size(), 1);
     }

@@ -1,3 +1,4 @@
+#include "core/network/api_client.h"
 #include "core/storage/token_store.h"
 #include "core/ui/overlay_host.h"
 #include "features/profile/presentation/pages/edit_profile_dialog.h"
@@ -138,7 +139,7 @@ private Q_SLOTS:
     // whose user is still stored and published. The unchanged name is sent.
     void closingWhileSavingStillPublishes() {
         ProfileFixture f;
-        f.backend.reply("PUT", "/profile", Reply::json({{"user", serverUser("Ama Kofi Mensah")}}).after(300));
+        f.backend.reply("PUT", "/profile", Reply::json({{"user", serverUser("Ama Kofi Mensah")}}).hold());
         f.open(1300);
         ScreenDriver screen(&f.window, &f.backend);
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Edit Profile")));
@@ -149,6 +150,8 @@ private Q_SLOTS:
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Close")));
         QVERIFY(!dialogOpen(f.window));
         const AppUser* before = &f.user();
+        QVERIFY(f.backend.waitForHeld(1));
+        QVERIFY(f.backend.release());
         QTRY_VERIFY(&f.user() != before);
         QCOMPARE(f.user().location(), QString());
         QVERIFY(TokenStore::cachedUser());
@@ -162,15 +165,16 @@ private Q_SLOTS:
     // the window, and the user stays as it was.
     void closingWhileARefusedSaveRunsSaysSo() {
         ProfileFixture f;
-        f.backend.reply("PUT", "/profile", Reply::message(422, QStringLiteral("The name is too long.")).after(300));
+        f.backend.reply("PUT", "/profile", Reply::message(422, QStringLiteral("The name is too long.")).hold());
         f.open(1300);
         ScreenDriver screen(&f.window, &f.backend);
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Edit Profile")));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Save changes")));
-        QVERIFY(screen.waitForRequest("PUT", "/profile"));
+        QVERIFY(f.backend.waitForHeld(1));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Close")));
         QVERIFY(!dialogOpen(f.window));
         const AppUser* before = &f.user();
+        QVERIFY(f.backend.release());
         QTRY_COMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("The name is too long."));
         QCOMPARE(&f.user(), before);
     }
@@ -229,7 +233,7 @@ private Q_SLOTS:
         ScreenDriver screen(&f.window, &f.backend);
         if (lookups) QVERIFY(screen.waitForRequest("GET", "/geo"));
         QTRY_COMPARE(f.user().location(), after);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that the location stays
         QCOMPARE(f.user().location(), after);
         QCOMPARE(f.backend.requestsTo("GET", "/geo").size(), lookups);
         if (!after.isEmpty()) QVERIFY(screen.has(QAccessible::StaticText, after));
@@ -255,20 +259,23 @@ private Q_SLOTS:
         AppUser::Fields u = profileUser();
         u.location.clear();
         ProfileFixture f(u);
-        f.backend.reply("GET", "/geo", Reply::json({{"country_name", "Ghana"}}).after(200));
+        f.backend.reply("GET", "/geo", Reply::json({{"country_name", "Ghana"}}).hold());
         f.open(1300);
         ScreenDriver screen(&f.window, &f.backend);
-        QVERIFY(screen.waitForRequest("GET", "/geo"));
+        QVERIFY(f.backend.waitForHeld(1));
         f.close();
-        QTest::qWait(400);
+        QVERIFY(f.backend.release());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCOMPARE(f.user().location(), QString());
 
         f.open(1300);
-        QVERIFY(screen.waitFor([&] { return f.backend.requestsTo("GET", "/geo").size() == 2; }));
+        QVERIFY(f.backend.waitForHeld(1));
+        QCOMPARE(f.backend.requestsTo("GET", "/geo").size(), 2);
         AppUser::Fields renamed = profileUser();
         renamed.location.clear();
         renamed.name = QStringLiteral("Renamed");
         SessionCubit::instance().emit(AppUser(renamed));
+        QVERIFY(f.backend.release());
         QTRY_COMPARE(f.user().location(), QStringLiteral("Ghana"));
         QCOMPARE(f.user().name(), QStringLiteral("Renamed"));
     }

@@ -172,7 +172,7 @@ private Q_SLOTS:
         reply.replace("@", s.backend.origin().toString().toUtf8());
         s.backend.reply("GET", "/files/text.txt", Reply::raw(200, "image/png", "not a picture"));
         s.backend.reply("POST", "/ai/image",
-                        status < 0 ? Reply::silence() : Reply::raw(status, "application/json", reply).after(150));
+                        status < 0 ? Reply::silence() : Reply::raw(status, "application/json", reply).hold());
         ScreenDriver& screen = *s.screen;
         QVERIFY2(s.openDialog(QStringLiteral("Poster")), screen.why());
         QTest::keyClicks(s.field(), QStringLiteral("photosynthesis"));
@@ -185,6 +185,7 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Generating\u2026")));
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Generate")), screen.why());
         QVERIFY2(screen.activate(QAccessible::Button, QStringLiteral("Generate")), screen.why());
+        if (status >= 0) QVERIFY(s.backend.release());
         QVERIFY2(screen.waitFor([&] { return !screen.has(QAccessible::StaticText, QStringLiteral("Generating\u2026")); }, 3000),
                  screen.why());
         QVERIFY2(screen.has(QAccessible::Button, button), screen.why());
@@ -222,16 +223,21 @@ private Q_SLOTS:
     // while it runs; an edited description goes as edited.
     void regenerateSendsTheSamePromptAgain() {
         Studio s;
-        s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/pic.png").toStdString()}}).after(100));
+        s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/pic.png").toStdString()}}).hold());
         ScreenDriver& screen = *s.screen;
         QVERIFY2(s.openDialog(QStringLiteral("Infographic")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Generate")), screen.why());
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(s.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Regenerate")), screen.why());
         QVERIFY2(screen.waitFor([&] { return s.picture() && s.picture()->status() == ui::NetworkImage::Status::loaded; }),
                  screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Regenerate")), screen.why());
         QVERIFY(!s.picture());
         QVERIFY(screen.has(QAccessible::Button, QStringLiteral("Generate")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(!s.picture());
+        QVERIFY(s.backend.release());
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Regenerate")), screen.why());
         const auto sent = s.backend.requestsTo("POST", "/ai/image");
         QCOMPARE(sent.size(), 2);
@@ -242,7 +248,7 @@ private Q_SLOTS:
     // Closing during a generation drops its result; a new dialog starts afresh.
     void closingDuringAGenerationDropsTheResult() {
         Studio s;
-        s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/pic.png").toStdString()}}).after(200));
+        s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/pic.png").toStdString()}}).hold());
         ScreenDriver& screen = *s.screen;
         QVERIFY2(s.openDialog(QStringLiteral("Mind Map")), screen.why());
         QTest::keyClicks(s.field(), QStringLiteral("cells"));
@@ -251,7 +257,9 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Close")), screen.why());
         auto* host = ui::OverlayHost::of(&s.window);
         QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
-        QTest::qWait(350);
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(s.backend.requestsTo("GET", "/files/pic.png").isEmpty());
         QVERIFY2(s.openDialog(QStringLiteral("Mind Map")), screen.why());
         QCOMPARE(s.field()->toPlainText(), QStringLiteral("Mind Map for "));
@@ -261,7 +269,7 @@ private Q_SLOTS:
     // A picture still downloading when the dialog closes is dropped too.
     void closingDuringTheDownloadDropsThePicture() {
         Studio s;
-        s.backend.reply("GET", "/files/slow.png", Reply::raw(200, "image/png", png(10, 10)).after(300));
+        s.backend.reply("GET", "/files/slow.png", Reply::raw(200, "image/png", png(10, 10)).hold());
         s.backend.reply("POST", "/ai/image", Reply::json({{"url", s.url("/files/slow.png").toStdString()}}));
         ScreenDriver& screen = *s.screen;
         QVERIFY2(s.openDialog(QStringLiteral("Timeline")), screen.why());
@@ -271,7 +279,9 @@ private Q_SLOTS:
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Could not load image")));
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
         QVERIFY2(screen.waitFor([&] { return ui::OverlayHost::of(&s.window)->modals().isEmpty(); }), screen.why());
-        QTest::qWait(400);
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTest::qWait(50);  // checks that the late picture opens nothing
         QVERIFY(ui::OverlayHost::of(&s.window)->modals().isEmpty());
     }
 
