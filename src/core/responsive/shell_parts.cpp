@@ -31,19 +31,22 @@ QColor withAlpha(QColor c, double a) {
     return c;
 }
 
-// The brand blue as a selected entry's text (ratio 4.5) or icon (3) on the
-// surface under its tint of `tint`: the blue itself where it reads, lighter
-// on the dark theme.
+// `color` as text (ratio 4.5) or an icon (3) on the surface under its own
+// tint of `tint`: the colour itself where it reads, else the nearest that does
+// (darker on the light theme, lighter on the dark one).
+QColor readableOnTint(const ThemeData& t, const QColor& color, double tint, double ratio = 4.5) {
+    const QColor under = withAlpha(color, tint);
+    const QColor s = t.colors.surface;
+    const double a = under.alphaF();
+    const QColor bg = QColor::fromRgbF(float(under.redF() * a + s.redF() * (1 - a)),
+                                       float(under.greenF() * a + s.greenF() * (1 - a)),
+                                       float(under.blueF() * a + s.blueF() * (1 - a)));
+    return ui::readableOn(color, bg, ratio + 0.15);
+}
+
+// The brand blue as a selected entry's text or icon on its tint.
 ui::ThemeColor selectedColor(double tint, double ratio = 4.5) {
-    return ui::ThemeColor::from([tint, ratio](const ThemeData& t) {
-        const QColor under = withAlpha(palette::accent, tint);
-        const QColor s = t.colors.surface;
-        const double a = under.alphaF();
-        const QColor bg = QColor::fromRgbF(float(under.redF() * a + s.redF() * (1 - a)),
-                                           float(under.greenF() * a + s.greenF() * (1 - a)),
-                                           float(under.blueF() * a + s.blueF() * (1 - a)));
-        return ui::readableOn(palette::accent, bg, ratio + 0.15);
-    });
+    return ui::ThemeColor::from([tint, ratio](const ThemeData& t) { return readableOnTint(t, palette::accent, tint, ratio); });
 }
 
 // Children of a tappable row pass every click to the row.
@@ -123,10 +126,11 @@ void Pill::paintEvent(QPaintEvent*) {
     QColor fg, bg;
     if (onAccent_) {
         fg = Qt::white;
-        bg = withAlpha(Qt::white, 0.22);
+        bg = palette::onGradientPill;
     } else {
-        fg = danger_ ? palette::red : palette::accent;
-        bg = withAlpha(fg, 0.12);
+        const QColor base = danger_ ? palette::red : palette::accent;
+        fg = readableOnTint(currentTheme(), base, 0.12);
+        bg = withAlpha(base, 0.12);
     }
     ui::paintPill(p, QRectF(rect()), bg);
     p.setFont(pillFont());
@@ -185,7 +189,7 @@ void HeaderIcon::paintContent(QPainter& p) {
     const double h = std::min(double(height()) / 2, std::max(16.0, std::ceil(fm.height() + 2)));
     const double w = std::min(width() - 1.0, std::max(h, fm.horizontalAdvance(*badge_) + 8));
     const QRectF dot(width() - w - 1, 2, w, h);
-    ui::paintPill(p, dot, palette::red);
+    ui::paintPill(p, dot, palette::redFill);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(dot, Qt::AlignCenter, *badge_);
@@ -428,10 +432,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(14, 0, 16, 0);
         row->setSpacing(8);
-        row->addWidget(icon(QStringLiteral("auto_awesome_rounded"), 18, ui::ThemeColor(palette::accent), this));
+        row->addWidget(icon(QStringLiteral("auto_awesome_rounded"), 18, selectedColor(0.10, 3), this));
         row->addWidget(label(QStringLiteral("AI Assistant"),
-                             ui::ThemeTextStyle(&TextTheme::labelLarge).withColor(ui::ThemeColor(palette::accent)),
-                             this));
+                             ui::ThemeTextStyle(&TextTheme::labelLarge).withColor(selectedColor(0.10)), this));
         setOnTap(std::move(onTap));
     }
 

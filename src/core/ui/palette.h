@@ -65,6 +65,29 @@ inline constexpr QColor logoGold = argb(0xFFFFC44D);
 // blue where white text reads at 4.5:1 (3.9:1 on the second blue).
 inline constexpr QColor updateBlue = argb(0xFF3066D4);
 
+// --- Status colours under white text: each darkened to the nearest colour
+// where white reads at 4.5:1 (the colour itself stays where nothing is
+// written on it) ------------------------------------------------------------
+
+// Count badges on the header's icons (white read 3.7:1 on the red).
+inline constexpr QColor redFill = argb(0xFFD73B30);
+// The lesson planner's day tiles, the second blue, teal and amber ones (white
+// read 3.9:1, 2.6:1 and 2.1:1 on them).
+inline constexpr QColor blueFill = argb(0xFF346FE6);
+inline constexpr QColor tealFill = argb(0xFF0F8558);
+inline constexpr QColor amberFill = argb(0xFF9B6C00);
+// A pill of white at 12 % on the brand and hero gradients, under white text:
+// counts on the selected sidebar entry, "POPULAR" (at 22 % white read 3.9:1
+// on the gradients' violet end).
+inline constexpr QColor onGradientPill = argb(0x1FFFFFFF);
+
+// --- Text forms on a white pill, which stays white in the dark themes ------
+
+// Success ("Free") on white (2.2:1 as it is). The brand blue reads on white
+// as it is (5.7:1) and is used there unchanged, not the dark theme's lighter
+// accent text.
+inline constexpr QColor greenOnWhite = argb(0xFF008738);
+
 // --- Skeleton rows (loading placeholders), by the theme's brightness -------
 
 inline constexpr QColor skeletonLight = argb(0xFFE9E6F2);

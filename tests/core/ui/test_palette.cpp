@@ -1,4 +1,5 @@
 #include "core/ui/palette.h"
+#include "core/ui/theme_values.h"
 #include "support/test_registry.h"
 
 #include <QDirIterator>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -117,6 +119,45 @@ private Q_SLOTS:
         QTest::newRow("hero start") << palette::heroStart << "#ff4b36e6";
         QTest::newRow("illustration glow") << palette::illustration::glowBottom << "#114f2be0";
     }
+    // A status colour darkened or deepened for text reads at 4.5:1, keeps its
+    // hue and goes no further than a little past the line.
+    void readableFormsReadAndStayNearTheirColour_data() {
+        QTest::addColumn<QColor>("form");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<QColor>("other");  // the text on it, or the colour under it
+        QTest::newRow("count badge") << palette::redFill << palette::red << QColor(Qt::white);
+        QTest::newRow("blue day tile") << palette::blueFill << palette::blue << QColor(Qt::white);
+        QTest::newRow("teal day tile") << palette::tealFill << palette::teal << QColor(Qt::white);
+        QTest::newRow("amber day tile") << palette::amberFill << palette::amber << QColor(Qt::white);
+        QTest::newRow("free on white") << palette::greenOnWhite << palette::green << QColor(Qt::white);
+    }
+    void readableFormsReadAndStayNearTheirColour() {
+        QFETCH(QColor, form);
+        QFETCH(QColor, colour);
+        QFETCH(QColor, other);
+        QVERIFY(ui::contrastRatio(colour, other) < 4.5);
+        const double ratio = ui::contrastRatio(form, other);
+        QVERIFY2(ratio >= 4.5 && ratio < 4.8, qPrintable(QString::number(ratio)));
+        QVERIFY(std::abs(form.hslHueF() - colour.hslHueF()) < 0.01);
+    }
+
+    // White text on the faint white pill reads on both ends of the brand and
+    // hero gradients.
+    void whiteReadsOnTheGradientPill_data() {
+        QTest::addColumn<QColor>("under");
+        QTest::newRow("brand start") << palette::gradientStart;
+        QTest::newRow("hero start") << palette::heroStart;
+        QTest::newRow("violet") << palette::violet;
+    }
+    void whiteReadsOnTheGradientPill() {
+        QFETCH(QColor, under);
+        const QColor pill = palette::onGradientPill;
+        const double a = pill.alphaF();
+        const QColor seen = QColor::fromRgbF(float(under.redF() * (1 - a) + a), float(under.greenF() * (1 - a) + a),
+                                             float(under.blueF() * (1 - a) + a));
+        QVERIFY2(ui::contrastRatio(Qt::white, seen) >= 4.5, qPrintable(seen.name()));
+    }
+
     void theNamesKeepTheirColours() {
         QFETCH(QColor, named);
         QFETCH(QString, value);

@@ -58,9 +58,9 @@ private Q_SLOTS:
             return card(d, QString::fromLatin1(title))->findChildren<ui::Label*>().last()->resolvedStyle().color;
         };
         QCOMPARE(priceColour("Title of c"), QColor(0xFF2D4FFF));
-        // "Free" in the green made to read on the card.
-        QCOMPARE(priceColour("Title of d"), dash::readableColor(dash::green).resolve());
-        QVERIFY(ui::contrastRatio(priceColour("Title of d"), dash::surface(currentTheme())) >= 4.5);
+        // "Free" in the green made to read on the price pill, white in every theme.
+        QCOMPARE(priceColour("Title of d"), palette::greenOnWhite);
+        QVERIFY(ui::contrastRatio(priceColour("Title of d"), Qt::white) >= 4.5);
         for (int i = 0; i < 7; ++i) QCOMPARE(MarketplacePage::accentAt(i), MarketplacePage::accentAt(i % 6));
         QCOMPARE(MarketplacePage::accentAt(6), QColor(0xFF16C784));
         // The chips are in the table's order, "All" chosen.

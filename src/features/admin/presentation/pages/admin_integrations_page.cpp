@@ -167,7 +167,7 @@ public:
         bottom->addStretch(1);
         AdminButton::Look look;
         look.fill = dash::withAlpha(dash::accent, 0.08);
-        look.labelColor = dash::accent;
+        look.labelColor = dash::readableColor(dash::accent, 0.08);
         look.radius = 10;
         look.padding = QMargins(12, 7, 12, 7);
         look.fontSize = 12.5;

@@ -113,7 +113,7 @@ protected:
         p.setBrush(dash::withAlpha(dash::accent, 0.12));
         p.drawEllipse(QRectF(rect()));
         p.setFont(ui::fittedFont(dash::text(width() * 0.4, 800).resolve().font(currentTextScale()), letter_, 0.8 * width()));
-        p.setPen(dash::accent);
+        p.setPen(dash::readableColor(dash::accent, 0.12).resolve());
         p.drawText(rect(), Qt::AlignCenter, letter_);
     }
 

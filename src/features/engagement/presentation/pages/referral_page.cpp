@@ -27,8 +27,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 7, 14, 7);
         row->setSpacing(6);
-        row->addWidget(new ui::Icon(icon, 16, dash::accentTextColor()));
-        row->addWidget(dashLabel(label, dash::text(dash::type::note, 700, dash::accentTextColor()), Label::Overflow::Clip));
+        // The pill is white in every theme: the brand blue reads on it as it is.
+        row->addWidget(new ui::Icon(icon, 16, ui::ThemeColor(dash::accent)));
+        row->addWidget(dashLabel(label, dash::text(dash::type::note, 700, ui::ThemeColor(dash::accent)), Label::Overflow::Clip));
         setOnTap([this, label] { showSnack(this, label + QStringLiteral(" referral code")); });
     }
 

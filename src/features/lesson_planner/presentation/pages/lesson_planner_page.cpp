@@ -17,10 +17,19 @@ using ui::Label;
 
 namespace {
 
+// The tile's colour for a lesson's accent: the status colours white does not
+// read on give way to their darker fills.
+QColor dayFill(const QColor& accent) {
+    if (accent == palette::blue) return palette::blueFill;
+    if (accent == palette::teal) return palette::tealFill;
+    if (accent == palette::amber) return palette::amberFill;
+    return accent;
+}
+
 // The day of a lesson in white on the accent's diagonal gradient.
 class DayTile : public QWidget {
 public:
-    DayTile(const QString& day, const QColor& accent) : day_(day), accent_(accent) {
+    DayTile(const QString& day, const QColor& accent) : day_(day), accent_(dayFill(accent)) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         ui::setAccessibleRole(this, QAccessible::StaticText);
         setAccessibleName(day_);

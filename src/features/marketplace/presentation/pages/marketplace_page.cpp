@@ -91,7 +91,9 @@ public:
     explicit PricePill(const MarketResource& r, QWidget* parent) : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(10, 4, 10, 4);
-        label_ = dashLabel(r.priceLabel(), dash::text(dash::type::meta, 800, r.isFree() ? dash::readableColor(dash::green) : dash::accentTextColor()),
+        // The pill is white in every theme, so its text forms are the ones on white.
+        label_ = dashLabel(r.priceLabel(),
+                           dash::text(dash::type::meta, 800, ui::ThemeColor(r.isFree() ? palette::greenOnWhite : dash::accent)),
                            ui::Label::Overflow::Clip, this);
         row->addWidget(label_);
         setAttribute(Qt::WA_TransparentForMouseEvents);

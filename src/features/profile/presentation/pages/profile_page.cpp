@@ -130,8 +130,8 @@ public:
         const bool both = u.emailVerified() && u.phoneVerified();
         const QColor c = both ? dash::green : dash::amber;
         icon_->setIcon(both ? QStringLiteral("verified_rounded") : QStringLiteral("error_outline_rounded"));
-        icon_->setColor(c);
-        text_->setColor(c);
+        icon_->setColor(dash::readableColor(c, 0, 3));
+        text_->setColor(dash::readableColor(c));
         text_->setText(both ? QStringLiteral("Verified")
                             : (u.emailVerified() ? QStringLiteral("Phone not verified") : QStringLiteral("Not verified")));
     }
@@ -443,7 +443,8 @@ public:
         static_cast<QHBoxLayout*>(title->layout())->addStretch(1);
         auto* count = box(new QHBoxLayout);
         count->layout()->setSpacing(6);
-        days_ = dashLabel(QString(), dash::text(dash::type::counter, 800, dash::accentTextColor()), Label::Overflow::Clip);
+        // The card is light in every theme: the brand blue reads on it as it is.
+        days_ = dashLabel(QString(), dash::text(dash::type::counter, 800, ui::ThemeColor(dash::accent)), Label::Overflow::Clip);
         // "days" sits on the number's baseline: both at the bottom, the
         // number's descent made up below the word.
         static_cast<QHBoxLayout*>(count->layout())->addWidget(days_, 0, Qt::AlignBottom);

@@ -106,7 +106,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 0, 12, 0);
         const ThemeColor color = kind_ == Kind::current ? dash::mutedColor()
-                                 : kind_ == Kind::upgrade ? dash::accentTextColor()
+                                 // White in every theme: the brand blue reads on it as it is.
+                                 : kind_ == Kind::upgrade ? ThemeColor(dash::accent)
                                                           : ThemeColor(Qt::white);
         auto* label = dashLabel(text, dash::text(dash::type::label, 700, color), Label::Overflow::Ellipsis);
         label->setAlignment(Qt::AlignCenter);
@@ -138,6 +139,26 @@ struct Plan {
     bool current;
 };
 
+// "POPULAR" in white on a faint white pill, on the highlighted card's
+// gradient in every theme (so not a kit pill, whose text reads on the card).
+class PopularBadge : public QWidget {
+public:
+    PopularBadge() {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 4, 10, 4);
+        row->addWidget(dashLabel(QStringLiteral("POPULAR"), dash::text(dash::type::overline, 800, ThemeColor(Qt::white)),
+                                 Label::Overflow::Ellipsis, this));
+        dash::followTheme(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        ui::paintRoundedRect(p, rect(), std::min(20.0, height() / 2.0), palette::onGradientPill);
+    }
+};
+
 // A plan card; the highlighted one on the hero gradient with white texts.
 class PlanCard : public QWidget {
 public:
@@ -150,9 +171,7 @@ public:
         auto* head = new QHBoxLayout;
         head->addWidget(dashLabel(plan.name, dash::text(dash::type::panelTitle, 800, ink), Label::Overflow::Ellipsis), 1);
         if (highlighted_) {
-            auto* badge = new DashPill(QStringLiteral("POPULAR"), dash::text(dash::type::overline, 800, Qt::white), Qt::white, 0.22, 20,
-                                       QMargins(10, 4, 10, 4));
-            head->addWidget(badge, 0, Qt::AlignVCenter);
+            head->addWidget(new PopularBadge, 0, Qt::AlignVCenter);
         }
         col->addLayout(head);
         col->addSpacing(14);

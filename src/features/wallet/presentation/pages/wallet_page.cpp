@@ -22,7 +22,8 @@ using ui::ThemeColor;
 
 namespace {
 
-const QColor kWhiteSoft(255, 255, 255, 210);
+// White at 86 %: the least that reads at 4.5:1 on the hero gradient's violet.
+const QColor kWhiteSoft(255, 255, 255, 220);
 
 class PillButton : public ui::Tappable {
 public:
@@ -46,7 +47,8 @@ protected:
         setCornerRadius(height() / 2.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (primary_) ui::paintPill(p, r, QColor(Qt::white));
-        else ui::paintPill(p, r, QColor(255, 255, 255, 46), QColor(255, 255, 255, 170), 1);
+        // White at 12.5 % under white text (at 18 % it read 4.3:1 on the gradient).
+        else ui::paintPill(p, r, QColor(255, 255, 255, 32), QColor(255, 255, 255, 170), 1);
     }
 
 private:
