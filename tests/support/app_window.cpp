@@ -3,6 +3,7 @@
 #include "core/router/app_router.h"
 #include "core/router/router.h"
 #include "core/session/session_cubit.h"
+#include "sandbox/sandbox.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -104,6 +105,23 @@ BackendJson userJson(const QString& role, bool emailVerified, bool phoneVerified
 
 BackendJson signedInReply(const BackendJson& user, const QString& token) {
     return {{"token", token.toStdString()}, {"user", user}};
+}
+
+bool signInAsSandboxUser(AppWindow& app, ScreenDriver& screen, const QString& email, QString* why) {
+    app.go(QStringLiteral("/sign-in"));
+    const bool signedIn = screen.type(QAccessible::EditableText, "Email address", email) &&
+                          screen.type(QAccessible::EditableText, "Password", sandbox::kDemoPassword) &&
+                          screen.click(QAccessible::Button, "Sign In");
+    if (!signedIn) {
+        *why = screen.why();
+        return false;
+    }
+    const bool home = screen.waitFor([&] {
+        const AppUser& user = SessionCubit::instance().state();
+        return user.isAuthenticated() && app.router().location() == homeRouteForRole(user.role());
+    });
+    if (!home) *why = app.router().location();
+    return home;
 }
 
 }  // namespace quorvin::test

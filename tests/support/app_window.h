@@ -44,6 +44,10 @@ struct AppWindow {
     void resize(int width, int height = 860);
 };
 
+// Signs in through the sign-in screen as the sandbox account `email` (its
+// demo password) and waits for the role's home; on failure, says why.
+bool signInAsSandboxUser(AppWindow& app, ScreenDriver& screen, const QString& email, QString* why);
+
 // Client options for a test row whose server answers `status` (0: never):
 // a short receive time-out only for the silent server, so that a slow machine
 // does not turn a late answer into none.

@@ -59,15 +59,8 @@ private Q_SLOTS:
         sandbox::Sandbox sb(app.backend);
         sandbox::installAllRoutes(sb);
         ScreenDriver screen(&app.window, &app.backend);
-        app.go(QStringLiteral("/sign-in"));
-        QVERIFY2(screen.type(QAccessible::EditableText, "Email address", email), screen.why());
-        QVERIFY2(screen.type(QAccessible::EditableText, "Password", sandbox::kDemoPassword), screen.why());
-        QVERIFY2(screen.click(QAccessible::Button, "Sign In"), screen.why());
-        QVERIFY2(screen.waitFor([&] {
-                     const AppUser& user = SessionCubit::instance().state();
-                     return user.isAuthenticated() && app.router().location() == homeRouteForRole(user.role());
-                 }),
-                 qPrintable(app.router().location()));
+        QString why;
+        QVERIFY2(signInAsSandboxUser(app, screen, email, &why), qPrintable(why));
         QStringList problems;
         const QStringList all = routes(SessionCubit::instance().state().role());
         QVERIFY(all.size() > 7);  // the sidebar adds to the seven account screens
