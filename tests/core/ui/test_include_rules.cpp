@@ -1,8 +1,7 @@
+#include "support/source_lines.h"
 #include "support/test_registry.h"
 
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtTest>
@@ -59,31 +58,18 @@ QStringList refusedIncludes(const QString& src, int* files) {
     static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""));
     QStringList found;
     const QDir root(src);
-    QDirIterator it(src, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    const QStringList unread = quorvin::test::forEachSourceLine(src, files, [&](const QString& path, int number, const QString& line) {
+        const auto m = include.match(line);
+        if (!m.hasMatch()) return;
         const QString from = root.relativeFilePath(path);
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            found << from + QStringLiteral(": cannot be read");
-            continue;
-        }
-        ++*files;
-        int number = 0;
-        while (!f.atEnd()) {
-            const QString line = QString::fromUtf8(f.readLine());
-            ++number;
-            const auto m = include.match(line);
-            if (!m.hasMatch()) continue;
-            QString to = m.captured(1);
-            const QString beside = QFileInfo(path).dir().filePath(to);
-            if (!QFileInfo::exists(root.filePath(to)) && QFileInfo::exists(beside))
-                to = QDir::cleanPath(root.relativeFilePath(beside));
-            const QString why = refusal(from, to);
-            if (!why.isEmpty()) found << QStringLiteral("%1:%2: %3 (%4)").arg(from).arg(number).arg(to, why);
-        }
-    }
-    return found;
+        QString to = m.captured(1);
+        const QString beside = QFileInfo(path).dir().filePath(to);
+        if (!QFileInfo::exists(root.filePath(to)) && QFileInfo::exists(beside))
+            to = QDir::cleanPath(root.relativeFilePath(beside));
+        const QString why = refusal(from, to);
+        if (!why.isEmpty()) found << QStringLiteral("%1:%2: %3 (%4)").arg(from).arg(number).arg(to, why);
+    });
+    return unread + found;
 }
 
 }  // namespace

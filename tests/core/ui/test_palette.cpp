@@ -1,9 +1,8 @@
 #include "core/ui/palette.h"
 #include "core/ui/theme_values.h"
+#include "support/source_lines.h"
 #include "support/test_registry.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -25,24 +24,11 @@ const QRegularExpression& colourValue() {
 // colour value, as "path:line: text".
 QStringList colourValuesUnder(const QString& dir, int* files) {
     QStringList found;
-    QDirIterator it(dir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            found << path + QStringLiteral(": cannot be read");
-            continue;
-        }
-        ++*files;
-        int number = 0;
-        while (!f.atEnd()) {
-            const QString line = QString::fromUtf8(f.readLine());
-            ++number;
-            if (colourValue().match(line).hasMatch())
-                found << QStringLiteral("%1:%2: %3").arg(path.mid(dir.size() + 1)).arg(number).arg(line.trimmed());
-        }
-    }
-    return found;
+    const QStringList unread = quorvin::test::forEachSourceLine(dir, files, [&](const QString& path, int number, const QString& line) {
+        if (colourValue().match(line).hasMatch())
+            found << QStringLiteral("%1:%2: %3").arg(path.mid(dir.size() + 1)).arg(number).arg(line.trimmed());
+    });
+    return unread + found;
 }
 
 }  // namespace
