@@ -17,6 +17,10 @@
 #include <ctime>
 #include <vector>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace bench {
 
 class Timer final : public AppTimer {
@@ -94,5 +98,39 @@ inline double median(std::vector<double> v) {
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
+
+// The backend, run in a child process so that it stays off the measured
+// thread and process; it stops with the benchmark.
+class ForkedBackend {
+public:
+    // Runs `serve` (which never returns) in the child and reads the port it
+    // writes to its pipe; port() is 0 when it could not start.
+    ForkedBackend(void (*serve)(int portPipe), const char* name) {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0) return;
+        child_ = fork();
+        if (child_ < 0) return;
+        if (child_ == 0) {
+            close(pipeEnds[0]);
+            serve(pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        if (read(pipeEnds[0], &port_, sizeof port_) != ssize_t(sizeof port_)) port_ = 0;
+        close(pipeEnds[0]);
+        if (!port_) std::fprintf(stderr, "%s: no loopback backend\n", name);
+    }
+    ~ForkedBackend() {
+        if (child_ <= 0) return;
+        kill(child_, SIGTERM);
+        waitpid(child_, nullptr, 0);
+    }
+    ForkedBackend(const ForkedBackend&) = delete;
+    ForkedBackend& operator=(const ForkedBackend&) = delete;
+    quint16 port() const { return port_; }
+
+private:
+    pid_t child_ = -1;
+    quint16 port_ = 0;
+};
 
 }  // namespace bench

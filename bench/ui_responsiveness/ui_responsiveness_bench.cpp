@@ -156,21 +156,9 @@ Run recognise(QWidget& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return 1;
-    const pid_t child = fork();
-    if (child < 0) return 1;
-    if (child == 0) {
-        close(pipeEnds[0]);
-        serve(pipeEnds[1]);
-    }
-    close(pipeEnds[1]);
-    quint16 port = 0;
-    if (read(pipeEnds[0], &port, sizeof port) != ssize_t(sizeof port) || !port) {
-        std::fprintf(stderr, "quorvin_ui_responsiveness_bench: no loopback backend\n");
-        return 1;
-    }
-    close(pipeEnds[0]);
+    const bench::ForkedBackend backend(serve, "quorvin_ui_responsiveness_bench");
+    if (!backend.port()) return 1;
+    const quint16 port = backend.port();
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_SCALE_FACTOR", "1");
@@ -242,7 +230,5 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         QFile::remove(path);
     }
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
     return 0;
 }
