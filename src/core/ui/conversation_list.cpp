@@ -22,6 +22,17 @@
 
 namespace ui {
 
+namespace {
+
+bool takesTab(const QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && !w->isWindow(); }
+
+bool hasTabControls(const QWidget* item) {
+    const QList<QWidget*> all = item->findChildren<QWidget*>();
+    return std::any_of(all.begin(), all.end(), takesTab);
+}
+
+}  // namespace
+
 // The scrolled widget: its children are the items, placed by the list.
 class ConversationList::Column final : public QWidget {
 public:
@@ -42,15 +53,13 @@ private:
 };
 
 ConversationList::ConversationList(QWidget* parent) : QScrollArea(parent), column_(new Column(this)) {
-    // A Tab stop while its keys move through the conversation (it is longer
-    // than the view), and then it says what it is; an owner with two on one
-    // screen names them apart. A conversation that fits is no stop: there the
-    // keys would do nothing, and its controls are stops of their own.
+    // Its Tab stop is its current list item (see updateOwnStop for a list
+    // without one); it says what it is as the focus enters it, and an owner
+    // with two on one screen names them apart.
     setAccessibleRole(this, QAccessible::List);
     setAccessibleName(QStringLiteral("Messages"));
     setFocusPolicy(Qt::NoFocus);
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            [this](int, int max) { setFocusPolicy(max > 0 ? Qt::StrongFocus : Qt::NoFocus); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &ConversationList::updateOwnStop);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,11 +72,35 @@ ConversationList::ConversationList(QWidget* parent) : QScrollArea(parent), colum
     glide_ = new QVariantAnimation(this);
     connect(glide_, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ConversationList::placeStale);
-    // A control inside an item that takes the focus is brought into view
-    // where it really is.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        placeStale();
+        if (holding_ > 0) syncPending_ = true;
+        else syncCurrent();
+    });
+    // An item that takes the focus is brought into view where it really is,
+    // and a list item becomes the current one (a click, a control in it).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        if (stale_ > 0 && now && column_->isAncestorOf(now)) placeItemOf(now);
+        if (!now || !column_->isAncestorOf(now)) return;
+        const int i = itemIndexOf(now);
+        if (i < 0) return;
+        const bool anyStale = stale_ > 0;
+        Entry& e = entries_[size_t(i)];
+        if (e.stale && !e.hidden) {
+            setAt(e, QRect(padding_.left(), e.y, itemWidth(), e.height));
+            e.stale = false;
+            --stale_;
+        }
+        if (e.reads) {
+            if (e.widget != current_) {
+                followStart_ = false;
+                setCurrent(i, false);
+            }
+            if (now == e.widget) {
+                bringIntoView(i);
+                return;
+            }
+        }
+        if (anyStale) ensureWidgetVisible(now, 0, 0);
     });
 }
 
@@ -120,6 +153,13 @@ void ConversationList::insert(int index, QWidget* item) {
     Entry e;
     e.widget = item;
     e.hidden = hidden;
+    e.reads = accessibleRole(item) == QAccessible::ListItem;
+    e.controls = hasTabControls(item);
+    if (e.reads) {
+        // Not a Tab stop of its own: the list's current item is (setCurrent).
+        item->setFocusPolicy(Qt::ClickFocus);
+        ++stops_;
+    }
     if (hidden) item->hide();
     e.height = hidden ? 0 : measure(item);
     e.at = item->geometry();
@@ -130,13 +170,29 @@ void ConversationList::insert(int index, QWidget* item) {
     item->installEventFilter(this);
     place(index);
     if (!hidden) item->show();
+    if (holding_ > 0) {
+        syncPending_ = true;
+    } else {
+        syncCurrent();
+        if (e.controls) orderTabs();
+    }
 }
 
 void ConversationList::remove(int from, int n) {
     from = std::clamp(from, 0, count());
     n = std::clamp(n, 0, count() - from);
     if (n == 0) return;
+    // A list item that has the focus hands it to its neighbour before it
+    // goes, so the focus stays in the conversation.
+    QWidget* focus = QApplication::focusWidget();
+    const int focused = focus ? itemIndexOf(focus) : -1;
+    if (focused >= from && focused < from + n && entries_[size_t(focused)].reads) {
+        int to = stopFrom(from + n, 1);
+        if (to < 0) to = stopFrom(from - 1, -1);
+        if (to >= 0) setCurrent(to, true);
+    }
     for (int i = from; i < from + n; ++i) {
+        if (entries_[size_t(i)].reads) --stops_;
         if (entries_[size_t(i)].stale) --stale_;
         QWidget* w = entries_[size_t(i)].widget;
         w->removeEventFilter(this);
@@ -147,6 +203,8 @@ void ConversationList::remove(int from, int n) {
     }
     entries_.erase(entries_.begin() + from, entries_.begin() + from + n);
     place(from);
+    if (holding_ > 0) syncPending_ = true;
+    else syncCurrent();
 }
 
 void ConversationList::place(int index) {
@@ -158,10 +216,21 @@ void ConversationList::place(int index) {
 }
 
 ConversationList::Batch::~Batch() {
-    if (--list_->holding_ > 0 || list_->pendingFrom_ < 0) return;
+    if (--list_->holding_ > 0) return;
+    if (list_->pendingFrom_ < 0) {
+        if (list_->syncPending_) {
+            list_->syncCurrent();
+            list_->orderTabs();
+        }
+        return;
+    }
     const int from = std::min(list_->pendingFrom_, list_->count());
     list_->pendingFrom_ = -1;
     list_->placeFrom(from);
+    if (list_->syncPending_) {
+        list_->syncCurrent();
+        list_->orderTabs();
+    }
 }
 
 void ConversationList::relayoutAll() {
@@ -236,18 +305,134 @@ void ConversationList::placeStale() {
     }
 }
 
-void ConversationList::placeItemOf(QWidget* inside) {
-    QWidget* item = inside;
+int ConversationList::itemIndexOf(const QWidget* inside) const {
+    const QWidget* item = inside;
     while (item && item->parentWidget() != column_) item = item->parentWidget();
-    const int i = item ? indexOf(item) : -1;
-    if (i < 0) return;
-    Entry& e = entries_[size_t(i)];
-    if (e.stale && !e.hidden) {
-        setAt(e, QRect(padding_.left(), e.y, itemWidth(), e.height));
-        e.stale = false;
-        --stale_;
+    return item ? indexOf(item) : -1;
+}
+
+bool ConversationList::focusInside() const {
+    const QWidget* f = QApplication::focusWidget();
+    return f && (f == this || isAncestorOf(f));
+}
+
+bool ConversationList::isStop(int index) const {
+    const Entry& e = entries_[size_t(index)];
+    return e.reads && !e.hidden;
+}
+
+int ConversationList::stopFrom(int index, int step) const {
+    for (int i = index; i >= 0 && i < count(); i += step)
+        if (isStop(i)) return i;
+    return -1;
+}
+
+int ConversationList::stopInView(int step) const {
+    const int top = verticalScrollBar()->value();
+    const int bottom = top + std::max(1, viewport()->height());
+    // Items stand in order: the first that reaches into the view, by halving.
+    const auto first = std::partition_point(entries_.begin(), entries_.end(),
+                                            [top](const Entry& e) { return e.y + e.height <= top; });
+    int any = -1;
+    int whole = -1;
+    for (auto it = first; it != entries_.end() && it->y < bottom; ++it) {
+        const int i = int(it - entries_.begin());
+        if (!isStop(i)) continue;
+        if (any < 0 || step < 0) any = i;
+        const bool fits = step > 0 ? it->y >= top : it->y + it->height <= bottom;
+        if (fits && (whole < 0 || step < 0)) whole = i;
+        if (step > 0 && whole >= 0) break;
     }
-    ensureWidgetVisible(inside, 0, 0);
+    return whole >= 0 ? whole : any;
+}
+
+void ConversationList::setCurrent(int index, bool focus) {
+    QWidget* w = index >= 0 ? entries_[size_t(index)].widget : nullptr;
+    if (w != current_) {
+        if (current_) current_->setFocusPolicy(Qt::ClickFocus);
+        current_ = w;
+        if (w) w->setFocusPolicy(Qt::StrongFocus);
+        updateOwnStop();
+        orderTabs();
+    }
+    if (focus && w && !w->hasFocus()) w->setFocus(Qt::OtherFocusReason);
+}
+
+void ConversationList::updateOwnStop() {
+    // Without list items the list is a stop only while its keys scroll it:
+    // in one that fits they would do nothing.
+    setFocusPolicy(!current_ && verticalScrollBar()->maximum() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ConversationList::orderTabs() {
+    if (isWindow() || entries_.empty()) return;
+    QWidget* before = nullptr;
+    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
+        if (isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window()) {
+            before = w;
+            break;
+        }
+    }
+    if (!before) return;  // no stop in the window yet: placed later
+    // Qt leaves a chain that is already right as it is: the work is a look
+    // at each item and a step for each stop.
+    QWidget* prev = before;
+    for (const Entry& e : entries_) {
+        if (e.widget == current_) {
+            QWidget::setTabOrder(prev, e.widget);
+            prev = e.widget;
+        }
+        if (!e.controls) continue;
+        for (QWidget* w : e.widget->findChildren<QWidget*>()) {
+            if (!takesTab(w)) continue;
+            QWidget::setTabOrder(prev, w);
+            prev = w;
+        }
+    }
+}
+
+void ConversationList::bringIntoView(int index) {
+    const Entry& e = entries_[size_t(index)];
+    if (e.hidden) return;
+    QScrollBar* bar = verticalScrollBar();
+    const int h = viewport()->height();
+    if (e.y >= bar->value() && e.y + e.height <= bar->value() + h) return;
+    // With the gap to its neighbours; the first one shows the top padding too.
+    const int top = e.y - spacing_ <= padding_.top() ? 0 : e.y - spacing_;
+    const int bottom = e.y + e.height + spacing_;
+    int v = bar->value();
+    if (bottom > v + h) v = bottom - h;
+    if (top < v) v = top;
+    if (v == bar->value()) return;
+    ++moves_;
+    glide_->stop();
+    bar->setValue(v);
+}
+
+void ConversationList::syncCurrent() {
+    syncPending_ = false;
+    int at = current_ ? indexOf(current_) : -1;
+    if (at >= 0 && !isStop(at)) at = -1;
+    int to = at;
+    const QWidget* f = QApplication::focusWidget();
+    const bool holds = at >= 0 && f && (f == current_ || current_->isAncestorOf(f));
+    if (stops_ == 0) {
+        to = -1;
+    } else if (followStart_) {
+        to = stopFrom(0, 1);
+    } else if (!holds) {
+        const QScrollBar* bar = verticalScrollBar();
+        const int top = bar->value(), bottom = top + viewport()->height();
+        const auto inView = [&](int i) {
+            const Entry& e = entries_[size_t(i)];
+            return e.y + e.height > top && e.y < bottom;
+        };
+        if (isAtEnd()) to = stopFrom(count() - 1, -1);
+        else if (at < 0 || !inView(at)) to = stopInView(-1);
+        if (to < 0) to = at >= 0 ? at : stopFrom(count() - 1, -1);
+    }
+    setCurrent(to, followStart_ && to != at && focusInside());
 }
 
 void ConversationList::remeasureDirty() {
@@ -295,6 +480,17 @@ bool ConversationList::eventFilter(QObject* watched, QEvent* event) {
             dirty_.insert(watched);
             QCoreApplication::postEvent(column_, new QEvent(QEvent::LayoutRequest));
             break;
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved: {
+            // A control that appears in an item (a footer's button) takes its place.
+            const int i = indexOf(static_cast<QWidget*>(watched));
+            if (i < 0) break;
+            Entry& e = entries_[size_t(i)];
+            const bool had = e.controls;
+            e.controls = hasTabControls(e.widget);
+            if (e.controls || had) orderTabs();
+            break;
+        }
         case QEvent::ShowToParent:
         case QEvent::HideToParent: {
             auto* w = static_cast<QWidget*>(watched);
@@ -305,6 +501,7 @@ bool ConversationList::eventFilter(QObject* watched, QEvent* event) {
             e.hidden = w->isHidden();
             e.height = e.hidden ? 0 : measure(w);
             placeFrom(i);
+            if (e.reads) syncCurrent();
             break;
         }
         default: break;
@@ -354,19 +551,61 @@ void ConversationList::scrollToStart() {
 }
 
 void ConversationList::keyPressEvent(QKeyEvent* event) {
+    // Keys pressed on a list item or a control in it come here too.
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool plain = mods == Qt::NoModifier || mods == Qt::ControlModifier;
-    if (plain && event->key() == Qt::Key_Home) {
+    const int key = event->key();
+    if (plain && key == Qt::Key_Home) {
+        const bool focus = focusInside();
+        // Set first: the older items made on the way take the first place.
+        followStart_ = true;
         scrollToStart();
+        setCurrent(stopFrom(0, 1), focus);
         event->accept();
         return;
     }
-    if (plain && event->key() == Qt::Key_End) {
+    if (plain && key == Qt::Key_End) {
+        followStart_ = false;
+        setCurrent(stopFrom(count() - 1, -1), focusInside());
         scrollToEnd();
         event->accept();
         return;
     }
+    if (mods == Qt::NoModifier && current_ && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+        const QWidget* f = QApplication::focusWidget();
+        int from = f ? itemIndexOf(f) : -1;
+        if (from < 0) from = indexOf(current_);
+        const int step = key == Qt::Key_Up ? -1 : 1;
+        const int to = stopFrom(from + step, step);
+        if (to >= 0) {
+            followStart_ = false;
+            setCurrent(to, true);
+            bringIntoView(to);
+            // The user's own move, as a scroll by the keys is (an owner may
+            // make older items when it nears the top).
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderMove);
+            event->accept();
+            return;
+        }
+        // Past the last one the view still scrolls, to what is made on demand.
+    }
+    if (mods == Qt::NoModifier && current_ && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        QScrollArea::keyPressEvent(event);
+        followStart_ = false;
+        const int to = stopInView(key == Qt::Key_PageUp ? 1 : -1);
+        if (to >= 0) setCurrent(to, focusInside());
+        return;
+    }
     QScrollArea::keyPressEvent(event);
+}
+
+void ConversationList::focusInEvent(QFocusEvent* event) {
+    // Given the focus itself (by code): its current item takes it.
+    if (current_) {
+        current_->setFocus(event->reason());
+        return;
+    }
+    QScrollArea::focusInEvent(event);
 }
 
 bool ConversationList::isAtEnd() const {
@@ -465,7 +704,13 @@ void ChatBubble::paintEvent(QPaintEvent*) {
         bp.end();
         QPixmapCache::insert(key, box);
     }
-    QPainter(this).drawPixmap(r.topLeft(), box);
+    QPainter p(this);
+    p.drawPixmap(r.topLeft(), box);
+    // The current bubble of a list the keys are in. Inside the box: the row
+    // leaves it no room outside; white on the brand gradient, as its text.
+    if (hasFocus())
+        paintFocusRing(p, QRectF(r).adjusted(2, 2, -2, -2), std::max(0.0, look_.radius - 2),
+                       own_ ? QColor(Qt::white) : focusRingColor(t));
 }
 
 // ---- composerField

@@ -4,6 +4,7 @@
 
 #include <QEasingCurve>
 #include <QMargins>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSet>
 
@@ -33,10 +34,16 @@ class Label;
 // through that layout; so does showing or hiding it. Screen readers get the
 // items in the order drawn, wherever one was inserted.
 //
-// It takes a Tab stop only while it is longer than its view. Home and
-// Ctrl+Home go to the first item, End and Ctrl+End to the last; a
-// list that makes its older items on demand hears `startRequested` and makes
-// them then.
+// Its list items (the bubbles) are read one at a time: one of them, the
+// current one, is the list's single Tab stop and takes the focus, so a screen
+// reader speaks its name as it would a list's row. Up and Down move it to the
+// item above or below, Page Up and Page Down to one in the view a page on,
+// Home and Ctrl+Home to the first item, End and Ctrl+End to the last; a
+// click gives an item the focus too. While the focus is elsewhere the current
+// item follows the view (the newest at the end), so Tab comes back where the
+// user looks. A list without list items takes a Tab stop only while it is
+// longer than its view, and its keys scroll. A list that makes its older
+// items on demand hears `startRequested` and makes them then.
 class ConversationList : public QScrollArea {
     Q_OBJECT
 public:
@@ -77,6 +84,9 @@ public:
     bool isAtEnd() const;
     // Goes to the top at once and tells `startRequested`.
     void scrollToStart();
+    // The list item that Tab reaches and the keys move from; null when the
+    // list has none.
+    QWidget* currentItem() const { return current_; }
 
     QWidget* column() const;
     // The top of an item in the column and its height (tests).
@@ -93,6 +103,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     class Column;
@@ -103,6 +114,8 @@ private:
         QRect at;  // the widget's geometry, as last set
         bool hidden = false;
         bool stale = false;  // not moved to its place yet (far from the view)
+        bool reads = false;     // a list item: the keys stop on it
+        bool controls = false;  // holds controls that take Tab
     };
 
     int itemWidth() const;
@@ -122,9 +135,28 @@ private:
     void setAt(Entry& e, const QRect& r);
     // Moves the items left out of their place that the view has come near.
     void placeStale();
-    void placeItemOf(QWidget* inside);
     void setColumnWidth(int width);
     void goToEnd(int ms, const QEasingCurve& curve);
+
+    bool isStop(int index) const;
+    // The first stop from `index` on in the direction `step` (+1 or -1), or -1.
+    int stopFrom(int index, int step) const;
+    // The stop at the top (`step` +1) or bottom (-1) of what the view shows.
+    int stopInView(int step) const;
+    // The item that holds `inside` (or is it), or -1.
+    int itemIndexOf(const QWidget* inside) const;
+    bool focusInside() const;
+    void setCurrent(int index, bool focus);
+    // Scrolls the least that shows the item, its top first.
+    void bringIntoView(int index);
+    // Keeps the Tab stop on a shown item: where the view is while the focus
+    // is elsewhere, on the first one after Home.
+    void syncCurrent();
+    void updateOwnStop();
+    // Items join the window's Tab chain at its end: their Tab stops (the
+    // current item, controls in items) go after the last one before the
+    // list, in item order.
+    void orderTabs();
 
     Column* column_;
     // Made at both ends (older messages above, newer below) in constant time.
@@ -140,6 +172,11 @@ private:
     int stale_ = 0;
     quint64 moves_ = 0;  // scrollToEnd and scrollToStart calls, so a later one wins
     QVariantAnimation* glide_;
+    QPointer<QWidget> current_;
+    int stops_ = 0;
+    bool syncPending_ = false;
+    // Home was the last move: items made above the first one take its place.
+    bool followStart_ = false;
 };
 
 // One message of a conversation in its rounded box, for a ConversationList:
@@ -170,7 +207,7 @@ public:
     // 0: only the row limits it.
     void setMaxBubbleWidth(int width);
     // Who wrote it, for screen readers: the bubble, a list item, is named
-    // "<who>: <text>".
+    // "<who>: <text>", which they speak when it takes the focus.
     void setSpeaker(const QString& who);
     // Under the box on its side; replaces (and deletes) an earlier one; null removes it.
     void setFooter(QWidget* footer);

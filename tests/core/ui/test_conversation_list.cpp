@@ -1,6 +1,7 @@
 // The kit's conversation list as a screen reader and a keyboard meet it: the
 // items in the order drawn wherever they were inserted, each bubble named
-// after who wrote it, and the ends reached by Home and End.
+// after who wrote it, one Tab stop whose keys move the focus from bubble to
+// bubble, and the ends reached by Home and End.
 
 #include "core/ui/conversation_list.h"
 #include "core/ui/label.h"
@@ -8,6 +9,9 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -50,6 +54,56 @@ struct Fixture {
         return out;
     }
 };
+
+// A list between a button and a field, as a screen has it: where Tab
+// comes from and goes to.
+struct Between {
+    quorvin::test::TestScope scope;
+    QWidget window;
+    QPushButton* before = new QPushButton(QStringLiteral("Before"));
+    ConversationList* list = new ConversationList;
+    QLineEdit* after = new QLineEdit;
+
+    explicit Between(int bubbles) {
+        auto* box = new QVBoxLayout(&window);
+        box->addWidget(before);
+        box->addWidget(list, 1);
+        box->addWidget(after);
+        after->setAccessibleName(QStringLiteral("After"));
+        for (int i = 0; i < bubbles; ++i) list->append(bubble(i));
+        window.resize(480, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        list->scrollToEnd();
+        QTRY_VERIFY(list->isAtEnd());
+        before->setFocus();
+    }
+    static ChatBubble* bubble(int i) {
+        auto* b = new ChatBubble(QStringLiteral("message %1").arg(i), i % 2, ChatBubble::Look());
+        b->setSpeaker(i % 2 ? QStringLiteral("You") : QStringLiteral("Ama"));
+        return b;
+    }
+    static QString item(int i) {
+        return QStringLiteral("list item \"%1: message %2\"").arg(i % 2 ? QStringLiteral("You") : QStringLiteral("Ama")).arg(i);
+    }
+    ScreenDriver driver() { return ScreenDriver(&window); }
+    bool press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { return driver().press(key, mods); }
+    // The focused item lies in the view.
+    bool focusInView() const {
+        QWidget* f = QApplication::focusWidget();
+        if (!f || !list->column()->isAncestorOf(f)) return false;
+        const QRect r(f->mapTo(list->viewport(), QPoint(0, 0)), f->size());
+        return r.intersects(list->viewport()->rect());
+    }
+};
+
+// An item that is no list item: a line of text with its own layout.
+QWidget* note(const QString& text) {
+    auto* w = new QWidget;
+    (new QVBoxLayout(w))->addWidget(new QLabel(text));
+    return w;
+}
 
 }  // namespace
 
@@ -127,20 +181,125 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 2);
     }
 
-    // A conversation that fits its view is no Tab stop (its keys would do
-    // nothing there); one longer than the view is, as a named list.
-    void aTabStopOnlyWhileThereIsSomethingToMoveThrough() {
+    // The list is one Tab stop, on the newest bubble, whether it fits its
+    // view or not; Up and Down move the focus from bubble to bubble (a
+    // screen reader speaks each one's name as it takes the focus), and Tab
+    // and Shift+Tab leave the list in one step, from whichever bubble.
+    void oneTabStopWhoseArrowsMoveTheFocus_data() {
+        QTest::addColumn<int>("bubbles");
+        QTest::newRow("fits its view") << 4;
+        QTest::newRow("longer than its view") << 40;
+    }
+    void oneTabStopWhoseArrowsMoveTheFocus() {
+        QFETCH(int, bubbles);
+        Between b(bubbles);
+        const int last = bubbles - 1;
+        QVERIFY(b.press(Qt::Key_Tab));
+        QCOMPARE(b.driver().focused(), Between::item(last));
+        QVERIFY(b.press(Qt::Key_Up));
+        QCOMPARE(b.driver().focused(), Between::item(last - 1));
+        QVERIFY(b.press(Qt::Key_Up));
+        QVERIFY(b.press(Qt::Key_Down));
+        QCOMPARE(b.driver().focused(), Between::item(last - 1));
+        QVERIFY(b.press(Qt::Key_Tab));
+        QCOMPARE(b.driver().focused(), QStringLiteral("text field \"After\""));
+        // Back in, on the bubble last read.
+        QVERIFY(b.press(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(b.driver().focused(), Between::item(last - 1));
+        QVERIFY(b.press(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(b.driver().focused(), QStringLiteral("button \"Before\""));
+        // The ends: Home and End, with Ctrl too, move the focus there.
+        QVERIFY(b.press(Qt::Key_Tab));
+        QVERIFY(b.press(Qt::Key_Home, Qt::ControlModifier));
+        QCOMPARE(b.driver().focused(), Between::item(0));
+        QVERIFY(b.focusInView());
+        QVERIFY(b.press(Qt::Key_Up));  // the first stays
+        QCOMPARE(b.driver().focused(), Between::item(0));
+        QVERIFY(b.press(Qt::Key_End));
+        QCOMPARE(b.driver().focused(), Between::item(last));
+        QVERIFY(b.focusInView());
+        QVERIFY(b.press(Qt::Key_Tab));
+        QCOMPARE(b.driver().focused(), QStringLiteral("text field \"After\""));
+    }
+
+    // The arrows bring the bubble they move to into view; Page Up and Page
+    // Down move the view a page and the focus to a bubble in it.
+    void pagesAndArrowsKeepTheFocusInView() {
+        Between b(60);
+        QScrollBar* bar = b.list->verticalScrollBar();
+        QVERIFY(b.press(Qt::Key_Tab));
+        const int end = bar->value();
+        for (int i = 0; i < 12; ++i) QVERIFY(b.press(Qt::Key_Up));
+        QCOMPARE(b.driver().focused(), Between::item(47));
+        QVERIFY(b.focusInView());
+        QVERIFY(bar->value() < end);
+        QVERIFY(b.press(Qt::Key_PageUp));
+        QVERIFY(b.focusInView());
+        const QString paged = b.driver().focused();
+        QVERIFY2(paged.startsWith(QStringLiteral("list item")) && paged != Between::item(47), qPrintable(paged));
+        QVERIFY(b.press(Qt::Key_PageDown));
+        QVERIFY(b.press(Qt::Key_PageDown));
+        QVERIFY(b.press(Qt::Key_PageDown));
+        QVERIFY(b.focusInView());
+        QVERIFY(b.list->isAtEnd());
+        QCOMPARE(b.driver().focused(), Between::item(59));
+    }
+
+    // While the focus is elsewhere the Tab stop follows the view: Tab comes
+    // into the list where the user looks, and on the newest one at the end.
+    void theTabStopFollowsTheView() {
+        Between b(60);
+        b.list->verticalScrollBar()->setValue(0);
+        QVERIFY(b.press(Qt::Key_Tab));
+        QVERIFY(b.focusInView());
+        QVERIFY(b.list->verticalScrollBar()->value() == 0);
+        QVERIFY(b.press(Qt::Key_Tab));
+        b.list->append(Between::bubble(60));
+        b.list->scrollToEnd();
+        QTRY_VERIFY(b.list->isAtEnd());
+        QVERIFY(b.press(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(b.driver().focused(), Between::item(60));
+    }
+
+    // A click gives a bubble the focus and makes it the Tab stop; a click in
+    // its text gives the text the focus (to select and copy it), and the
+    // arrows go on from that bubble. A bubble removed while it has the focus
+    // hands it to the next one.
+    void aClickedBubbleIsTheCurrentOne() {
+        Between b(6);
+        auto* third = qobject_cast<ChatBubble*>(b.list->itemAt(2));
+        QTest::mouseClick(third->label(), Qt::LeftButton, {}, QPoint(2, 2));
+        QCOMPARE(QApplication::focusWidget(), third->label());
+        QCOMPARE(b.list->currentItem(), third);
+        QVERIFY(b.press(Qt::Key_Down));
+        QCOMPARE(b.driver().focused(), Between::item(3));
+        b.list->remove(3);
+        QCOMPARE(b.driver().focused(), Between::item(4));
+        QVERIFY(b.press(Qt::Key_Tab));
+        QVERIFY(b.press(Qt::Key_Backtab, Qt::ShiftModifier));
+        QCOMPARE(b.driver().focused(), Between::item(4));
+    }
+
+    // A list with no list items in it is a Tab stop only while it is longer
+    // than its view (its keys would do nothing in one that fits), as a
+    // named list.
+    void withoutListItemsATabStopOnlyWhileItScrolls() {
         Fixture f;
         QTRY_VERIFY(f.window.isVisible());
-        f.list->append(f.bubble(QStringLiteral("Hello")));
+        f.list->append(note(QStringLiteral("Hello")));
         QTRY_COMPARE(f.list->verticalScrollBar()->maximum(), 0);
         QVERIFY(!(f.list->focusPolicy() & Qt::TabFocus));
-        for (int i = 0; i < 40; ++i) f.list->append(f.bubble(QStringLiteral("line %1").arg(i), i % 2));
+        for (int i = 0; i < 40; ++i) f.list->append(note(QStringLiteral("line %1").arg(i)));
         QTRY_VERIFY(f.list->verticalScrollBar()->maximum() > 0);
         QVERIFY(f.list->focusPolicy() & Qt::TabFocus);
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(f.list);
         QCOMPARE(iface->role(), QAccessible::List);
         QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Messages"));
+        // A bubble in it takes the stop over.
+        f.list->append(f.bubble(QStringLiteral("Hi")));
+        QVERIFY(!(f.list->focusPolicy() & Qt::TabFocus));
+        QVERIFY(f.list->itemAt(f.list->count() - 1)->focusPolicy() & Qt::TabFocus);
+        f.list->remove(f.list->count() - 1);
         f.list->remove(1, 40);
         QTRY_COMPARE(f.list->verticalScrollBar()->maximum(), 0);
         QVERIFY(!(f.list->focusPolicy() & Qt::TabFocus));

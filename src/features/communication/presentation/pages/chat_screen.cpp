@@ -358,7 +358,6 @@ void ChatScreen::apply(bool keepPlace) {
     }
     spareKeys_ = std::move(keys_);
     keys_ = std::move(keys);
-    if (notes) orderTabs();
     if ((changed || notes) && !keepPlace) toEnd();
 }
 
@@ -424,21 +423,6 @@ void ChatScreen::prependOlder(qsizetype to) {
         shown_.prepend(m);
         list_->insert(0, makeBubble(m, k.delivery, k.kind == BubbleKey::local ? quint64(k.value) : 0));
     }
-}
-
-void ChatScreen::orderTabs() {
-    // "Send again" of each unsent text in the order shown, then the composer.
-    QWidget* previous = nullptr;
-    for (size_t i = size_t(state_.server.size() - firstShown()); i < keys_.size(); ++i) {
-        auto* bubble = qobject_cast<ui::ChatBubble*>(list_->itemAt(int(i)));
-        QWidget* again = bubble && bubble->footer() ? bubble->footer()->findChild<DashCardButton*>() : nullptr;
-        if (!again) continue;
-        if (previous) QWidget::setTabOrder(previous, again);
-        previous = again;
-    }
-    if (!previous) return;
-    QWidget::setTabOrder(previous, input_);
-    QWidget::setTabOrder(input_, sendButton_);
 }
 
 QWidget* ChatScreen::makeBubble(const ChatMessage& m, Delivery delivery, quint64 local) {

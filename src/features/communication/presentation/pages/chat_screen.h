@@ -100,7 +100,6 @@ private:
     QWidget* makeBubble(const ChatMessage& m, Delivery delivery, quint64 local);
     void setFooter(QWidget* bubble, Delivery delivery, quint64 local);
     void nameBubble(ui::ChatBubble* bubble, Delivery delivery) const;
-    void orderTabs();
     void sizeBubbles();
     BubbleKey keyOf(qsizetype index) const;
     void showOlderAtTop();
