@@ -6,9 +6,11 @@
 // output what it typed and which messages should be spoken. Signed in, it
 // opens the sign-out dialog from the account menu and closes it with Esc,
 // and has the listener look for the dialog in the tree while it is open and
-// once it has closed.
+// once it has closed. In a conversation it moves from bubble to bubble with
+// the keys and has the listener check where the focus events went.
 #include "core/responsive/profile_menu.h"
 #include "core/ui/accessible.h"
+#include "core/ui/conversation_list.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "support/app_window.h"
@@ -19,6 +21,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstdio>
@@ -183,6 +187,48 @@ private Q_SLOTS:
         QTest::qWait(500);
         list->show();
         QVERIFY(look(4, QStringLiteral("SHOWN Late list")));
+        tell(QStringLiteral("DONE"));
+    }
+
+    // Tab into a conversation and Up from bubble to bubble: each focus event
+    // comes from the bubble, a list item named after who wrote it and
+    // whether it was sent, which is what a screen reader speaks.
+    void theFocusedBubbleSpeaksForItself() {
+        if (qEnvironmentVariable("QUORVIN_A11Y_READY").isEmpty())
+            QSKIP("runs under tests/hardening/atspi_listener.py only");
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* back = new QPushButton(QStringLiteral("Back"));
+        box->addWidget(back);
+        auto* list = new ui::ConversationList;
+        box->addWidget(list, 1);
+        const struct {
+            const char* text;
+            bool own;
+            const char* who;
+        } lines[] = {{"Please can you share the fractions worksheet again?", false, "Kofi Boateng"},
+                     {"See you at nine", true, "You"},
+                     {"Bring the worksheets", true, "You, not sent"}};
+        for (const auto& line : lines) {
+            auto* bubble = new ui::ChatBubble(QString::fromUtf8(line.text), line.own, ui::ChatBubble::Look());
+            bubble->setSpeaker(QString::fromUtf8(line.who));
+            list->append(bubble);
+        }
+        window.resize(480, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10000);
+        back->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Tab);
+        QVERIFY(look(5, QStringLiteral("FOCUSED list item: You, not sent: Bring the worksheets")));
+        QVERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(look(6, QStringLiteral("FOCUSED list item: You: See you at nine")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(look(7, QStringLiteral("FOCUSED list item: Kofi Boateng: "
+                                       "Please can you share the fractions worksheet again?")));
         tell(QStringLiteral("DONE"));
     }
 };

@@ -13,7 +13,8 @@ creates the file named by QUORVIN_A11Y_HEARD once it has heard every
 expected message, while the client can still be asked about them),
 LOOK <n> OPEN|CLOSED|SHOWN <name>  (the listener walks the client's tree on the
 bus, as its cache of it stands, and then creates the file named by
-QUORVIN_A11Y_LOOKED followed by <n>), DONE.
+QUORVIN_A11Y_LOOKED followed by <n>), LOOK <n> FOCUSED <role>: <name>  (the
+same for the object the last focus event went to), DONE.
 
 Fails when any event or text query holds a character typed into the masked
 field, when the field does not say it is a password field, or when an
@@ -24,7 +25,9 @@ open is not in the tree showing and active (a screen reader counts it as a
 dialog left open behind the focus then), or when a dialog said to be closed
 is still in the tree showing, or when an object said to have shown is not
 showing and visible in the bus's cache of it (having asked for the states of
-every event's source, as a screen reader does). Runs under with_atspi.sh."""
+every event's source, as a screen reader does), or when the last focus event
+came from another object than the one said to have the focus (a screen
+reader speaks the focused object's role and name). Runs under with_atspi.sh."""
 
 import os
 import subprocess
@@ -135,10 +138,20 @@ def main():
                     stack.append(c)
         return "not in the tree"
 
+    def last_focus():
+        with lock:
+            focused = [(e[1], e[2]) for e in events if e[0] == "object:state-changed:focused" and e[4] == 1]
+        return focused[-1] if focused else None
+
     def look(n, what, name, until):
         dialogs = showing_dialogs()
         if dialogs is None:
             problem = "the client is not on the bus"
+        elif what == "FOCUSED":
+            role, _, wanted = name.partition(": ")
+            seen = last_focus()
+            problem = None if seen == (role, wanted) else \
+                f"the focus should be on {role} \"{wanted}\"; the last focus event came from {seen}"
         elif what == "SHOWN":
             seen = shown_named(name)
             problem = None if seen == "showing and visible" else \
@@ -221,7 +234,7 @@ def main():
         print("FAIL:", p)
     if not problems:
         print(f"PASS: {len(events)} events; no typed character; {len(said['expect'])} messages spoken once each; "
-              f"{len(looks)} looks at the dialog in the tree")
+              f"{len(looks)} looks at the tree and the focus")
     return 1 if problems else 0
 
 
