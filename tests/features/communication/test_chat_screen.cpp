@@ -1010,10 +1010,41 @@ private Q_SLOTS:
         QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message 1"));
         QTRY_VERIFY(qAbs(c.box(QStringLiteral("message 1")).top() - 12) < 4);
         QCOMPARE(c.driver().names(QAccessible::ListItem).front(), QStringLiteral("Kwame & <b>Co</b>: message 1"));
+        // The focus went along to the first one, through the steps.
+        QCOMPARE(c.driver().focused(), QStringLiteral("list item \"Kwame & <b>Co</b>: message 1\""));
 
         QTest::keyClick(l, Qt::Key_End, Qt::ControlModifier);
         QTRY_VERIFY(l->isAtEnd());
         QVERIFY(c.box(QStringLiteral("message 3000")).bottom() <= l->viewport()->height());
+        QCOMPARE(c.driver().focused(), QStringLiteral("list item \"You: message 3000\""));
+    }
+
+    // Up from the oldest bubble made goes on to older messages: they are
+    // made above it, the focus stays on it, and the next Up reads the one
+    // before.
+    void upFromTheOldestBubbleMadeGoesOnToOlderOnes() {
+        Chat c;
+        const int n = 450;
+        c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 2)}}));
+        c.open();
+        QVERIFY(c.answered(1));
+        const int page = ChatScreen::bubblesAtOnce;
+        ui::ConversationList* l = c.chat->messageList();
+        QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
+        auto item = [](int i) {
+            return QStringLiteral("list item \"%1: message %2\"")
+                .arg(i % 2 == 0 ? QStringLiteral("You") : QStringLiteral("Kwame & <b>Co</b>"))
+                .arg(i);
+        };
+        const int oldest = n - page + 1;
+        l->itemAt(0)->setFocus();
+        ScreenDriver d = c.driver();
+        QCOMPARE(d.focused(), item(oldest));
+        QVERIFY(d.press(Qt::Key_Up));
+        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        QCOMPARE(d.focused(), item(oldest));
+        QVERIFY(d.press(Qt::Key_Up));
+        QCOMPARE(d.focused(), item(oldest - 1));
     }
 };
 
