@@ -45,25 +45,15 @@ ThemeData QuorvinDarkTheme::theme() {
     t.scaffoldBackground = argb(0xFF000000);
     t.dividerColor = c.outlineVariant;
 
-    // Labels the theme leaves at the design system's defaults.
-    const TextTheme plain = defaultTextTheme(ink);
-
     t.card = {raised, 16, 0.5, argb(0xFF2A2A2A)};
-    t.appBar = {base, ink, componentStyle(20, 700, ink)};
-    t.bottomNav = {base, primary, faint, plain.bodyMedium.withColor(primary), plain.bodySmall.withColor(faint)};
-    t.navRail = {base, 72, 256, 24, primary, faint, plain.labelMedium, plain.labelMedium};
     t.divider = {argb(0xFF2A2A2A), 0.5};
-    // The same blue as the light theme, not the dark primary.
-    t.fab = {argb(0xFF2D4FFF), white, 4, 16};
     t.input = {raised, 16, 14, 12, primary, 2, argb(0xFFF44336), 1, componentStyle(14, 400, faint)};
-    t.chip = {raised, argb(0x335A73FF) /* primary at 20 % */, 8, componentStyle(13, 400, ink)};
     t.dialog = {base, 8, 20};
     // Light text: the design system's default (the surface colour) would be
     // dark on dark.
     t.snackBar = {raised, ink, 12};
-    t.tabBar = {primary, faint, plain.titleSmall.withColor(primary), plain.titleSmall.withColor(faint)};
 
-    t.text = plain;
+    t.text = defaultTextTheme(ink);
     t.primaryText = defaultTextTheme(ink);
     return t;
 }

@@ -21,7 +21,7 @@ ThemeData QuorvinLightTheme::theme() {
     const QColor white = argb(0xFFFFFFFF);
     const QColor ink = argb(0xFF1A1A2E);
     const QColor primary = argb(0xFF2D4FFF);
-    // Hints and unselected labels: 0xFF9CA3AF reads at 2.5:1 on white; the
+    // Field hints: 0xFF9CA3AF reads at 2.5:1 on white; the
     // nearest grey that reads at 4.5:1 on the input fill.
     const QColor faint = argb(0xFF6D727A);
 
@@ -55,16 +55,10 @@ ThemeData QuorvinLightTheme::theme() {
     t.dividerColor = c.outlineVariant;
 
     t.card = {white, 16, 0.5, argb(0xFFE5E7EB)};
-    t.appBar = {white, ink, componentStyle(20, 700, ink)};
-    t.bottomNav = {white, primary, faint, componentStyle(12, 600, primary), componentStyle(12, 400, faint)};
-    t.navRail = {white, 72, 256, 24, primary, faint, componentStyle(12, 600, primary), componentStyle(12, 400, faint)};
     t.divider = {argb(0xFFE5E7EB), 0.5};
-    t.fab = {primary, white, 4, 16};
     t.input = {argb(0xFFF5F7FA), 16, 14, 12, primary, 2, argb(0xFFF44336), 1, componentStyle(14, 400, faint)};
-    t.chip = {argb(0xFFF5F7FA), argb(0x1F2D4FFF) /* primary at 12 % */, 8, componentStyle(13, 400, ink)};
     t.dialog = {white, 8, 20};
     t.snackBar = {ink, white, 12};
-    t.tabBar = {primary, faint, componentStyle(14, 600, primary), componentStyle(14, 400, faint)};
 
     t.text = defaultTextTheme(c.onSurface);
     // The primary colour is dark, so text on it is light (the surface colour).

@@ -111,33 +111,16 @@ ThemeData ThemeData::lerp(const ThemeData& a, const ThemeData& b, double t) {
 
     r.card = {C(a.card.color, b.card.color), N(a.card.radius, b.card.radius),
               N(a.card.borderWidth, b.card.borderWidth), C(a.card.borderColor, b.card.borderColor)};
-    r.appBar = {C(a.appBar.background, b.appBar.background), C(a.appBar.foreground, b.appBar.foreground),
-                S(a.appBar.title, b.appBar.title)};
-    r.bottomNav = {C(a.bottomNav.background, b.bottomNav.background), C(a.bottomNav.selected, b.bottomNav.selected),
-                   C(a.bottomNav.unselected, b.bottomNav.unselected),
-                   S(a.bottomNav.selectedLabel, b.bottomNav.selectedLabel),
-                   S(a.bottomNav.unselectedLabel, b.bottomNav.unselectedLabel)};
-    r.navRail = {C(a.navRail.background, b.navRail.background), N(a.navRail.minWidth, b.navRail.minWidth),
-                 N(a.navRail.extendedMinWidth, b.navRail.extendedMinWidth), N(a.navRail.iconSize, b.navRail.iconSize),
-                 C(a.navRail.selectedIcon, b.navRail.selectedIcon), C(a.navRail.unselectedIcon, b.navRail.unselectedIcon),
-                 S(a.navRail.selectedLabel, b.navRail.selectedLabel),
-                 S(a.navRail.unselectedLabel, b.navRail.unselectedLabel)};
     r.divider = {C(a.divider.color, b.divider.color), N(a.divider.thickness, b.divider.thickness)};
-    r.fab = {C(a.fab.background, b.fab.background), C(a.fab.foreground, b.fab.foreground),
-             N(a.fab.elevation, b.fab.elevation), N(a.fab.radius, b.fab.radius)};
     r.input = {C(a.input.fill, b.input.fill), N(a.input.paddingH, b.input.paddingH),
                N(a.input.paddingV, b.input.paddingV), N(a.input.radius, b.input.radius),
                C(a.input.focusedBorder, b.input.focusedBorder), N(a.input.focusedWidth, b.input.focusedWidth),
                C(a.input.errorBorder, b.input.errorBorder), N(a.input.errorWidth, b.input.errorWidth),
                S(a.input.hint, b.input.hint)};
-    r.chip = {C(a.chip.background, b.chip.background), C(a.chip.selected, b.chip.selected),
-              N(a.chip.radius, b.chip.radius), S(a.chip.label, b.chip.label)};
     r.dialog = {C(a.dialog.background, b.dialog.background), N(a.dialog.elevation, b.dialog.elevation),
                 N(a.dialog.radius, b.dialog.radius)};
     r.snackBar = {C(a.snackBar.background, b.snackBar.background), C(a.snackBar.foreground, b.snackBar.foreground),
                   N(a.snackBar.radius, b.snackBar.radius)};
-    r.tabBar = {C(a.tabBar.label, b.tabBar.label), C(a.tabBar.unselected, b.tabBar.unselected),
-                S(a.tabBar.labelStyle, b.tabBar.labelStyle), S(a.tabBar.unselectedStyle, b.tabBar.unselectedStyle)};
     r.text = TextTheme::lerp(a.text, b.text, t);
     r.primaryText = TextTheme::lerp(a.primaryText, b.primaryText, t);
     return r;

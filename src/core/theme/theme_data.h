@@ -58,41 +58,25 @@ struct ColorScheme {
 };
 
 struct CardStyle { QColor color; double radius = 16; double borderWidth = 0.5; QColor borderColor; bool operator==(const CardStyle&) const = default; };
-struct AppBarStyle { QColor background, foreground; TextStyle title; bool operator==(const AppBarStyle&) const = default; };
-struct BottomNavStyle { QColor background, selected, unselected; TextStyle selectedLabel, unselectedLabel; bool operator==(const BottomNavStyle&) const = default; };
-struct NavRailStyle {
-    QColor background; double minWidth = 72, extendedMinWidth = 256, iconSize = 24;
-    QColor selectedIcon, unselectedIcon; TextStyle selectedLabel, unselectedLabel;
-    bool operator==(const NavRailStyle&) const = default;
-};
 struct DividerStyle { QColor color; double thickness = 0.5; bool operator==(const DividerStyle&) const = default; };
-struct FabStyle { QColor background, foreground; double elevation = 4, radius = 16; bool operator==(const FabStyle&) const = default; };
 struct InputStyle {
     QColor fill; double paddingH = 16, paddingV = 14, radius = 12;
     QColor focusedBorder; double focusedWidth = 2; QColor errorBorder; double errorWidth = 1;
     TextStyle hint;
     bool operator==(const InputStyle&) const = default;
 };
-struct ChipStyle { QColor background, selected; double radius = 8; TextStyle label; bool operator==(const ChipStyle&) const = default; };
 struct DialogStyle { QColor background; double elevation = 8, radius = 20; bool operator==(const DialogStyle&) const = default; };
 struct SnackBarStyle { QColor background, foreground; double radius = 12; bool operator==(const SnackBarStyle&) const = default; };
-struct TabBarStyle { QColor label, unselected; TextStyle labelStyle, unselectedStyle; bool operator==(const TabBarStyle&) const = default; };
 
 struct ThemeData {
     ColorScheme colors;
     QColor scaffoldBackground;
     QColor dividerColor;
     CardStyle card;
-    AppBarStyle appBar;
-    BottomNavStyle bottomNav;
-    NavRailStyle navRail;
     DividerStyle divider;
-    FabStyle fab;
     InputStyle input;
-    ChipStyle chip;
     DialogStyle dialog;
     SnackBarStyle snackBar;
-    TabBarStyle tabBar;
     TextTheme text;         // the fifteen styles
     TextTheme primaryText;  // toolkit defaults; only the dyslexia option changes its family
 

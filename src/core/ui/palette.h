@@ -80,6 +80,11 @@ inline constexpr QColor amberFill = argb(0xFF9B6C00);
 // counts on the selected sidebar entry, "POPULAR" (at 22 % white read 3.9:1
 // on the gradients' violet end).
 inline constexpr QColor onGradientPill = argb(0x1FFFFFFF);
+// The wallet's balance card, on the hero gradient: white at 86 %, the least
+// that reads at 4.5:1 on its violet, for the captions; white at 12.5 % under
+// the outlined button's white text (at 18 % it read 4.3:1).
+inline constexpr QColor onHeroSoftText = argb(0xDCFFFFFF);
+inline constexpr QColor onHeroPill = argb(0x20FFFFFF);
 
 // --- Text forms on a white pill, which stays white in the dark themes ------
 

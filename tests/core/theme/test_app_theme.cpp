@@ -41,28 +41,14 @@ QStringList colourValues(const ThemeData& t) {
         {"dividerColor", t.dividerColor},
         {"card", t.card.color},
         {"card border", t.card.borderColor},
-        {"appBar", t.appBar.background},
-        {"appBar foreground", t.appBar.foreground},
-        {"bottomNav", t.bottomNav.background},
-        {"bottomNav selected", t.bottomNav.selected},
-        {"bottomNav unselected", t.bottomNav.unselected},
-        {"navRail", t.navRail.background},
-        {"navRail selected", t.navRail.selectedIcon},
-        {"navRail unselected", t.navRail.unselectedIcon},
         {"divider", t.divider.color},
-        {"fab", t.fab.background},
-        {"fab foreground", t.fab.foreground},
         {"input fill", t.input.fill},
         {"input focused", t.input.focusedBorder},
         {"input error", t.input.errorBorder},
         {"input hint", t.input.hint.color},
-        {"chip", t.chip.background},
-        {"chip selected", t.chip.selected},
         {"dialog", t.dialog.background},
         {"snackBar", t.snackBar.background},
         {"snackBar foreground", t.snackBar.foreground},
-        {"tabBar", t.tabBar.label},
-        {"tabBar unselected", t.tabBar.unselected},
     };
     QStringList out;
     for (const auto& [name, colour] : named)
@@ -86,23 +72,11 @@ private Q_SLOTS:
         QCOMPARE(d.scaffoldBackground, argb(0xFF000000));
         QCOMPARE(d.card.color, argb(0xFF1E1E1E));
         QCOMPARE(d.input.fill, argb(0xFF1E1E1E));
-        QCOMPARE(d.chip.background, argb(0xFF1E1E1E));
         QCOMPARE(d.dialog.background, argb(0xFF121212));
         QCOMPARE(d.input.focusedBorder, argb(0xFF5A73FF));
-        QCOMPARE(d.chip.selected, argb(0x335A73FF));
         const ThemeData l = QuorvinTheme::light();
         QVERIFY(!l.isDark());
         QCOMPARE(l.scaffoldBackground, argb(0xFFF8F9FB));
-        QCOMPARE(l.chip.selected, argb(0x1F2D4FFF));
-    }
-
-    void fabIsTheLightPrimaryInBothThemes() {
-        for (const ThemeData& t : {QuorvinTheme::light(), QuorvinTheme::dark()}) {
-            QCOMPARE(t.fab.background, argb(0xFF2D4FFF));
-            QCOMPARE(t.fab.foreground, argb(0xFFFFFFFF));
-            QCOMPARE(t.fab.radius, 16.0);
-        }
-        QCOMPARE(QuorvinTheme::dark().colors.primary, argb(0xFF5A73FF));
     }
 
     void secondaryTextIsMainTextUntilHighContrast() {
@@ -150,9 +124,6 @@ private Q_SLOTS:
                                "bodyMedium", "bodySmall", "labelLarge", "labelMedium", "labelSmall"};
         int i = 0;
         for (const TextStyle* s : t.text.all()) texts.push_back({QString::fromLatin1(names[i++]), s->color});
-        texts.push_back({"bottom bar, unselected", t.bottomNav.unselected});
-        texts.push_back({"tab, unselected", t.tabBar.unselected});
-        texts.push_back({"app bar", t.appBar.foreground});
         for (const auto& [name, colour] : texts)
             for (const QColor& ground : grounds)
                 QVERIFY2(ui::contrastRatio(colour, ground) >= 4.5,
@@ -175,12 +146,9 @@ private Q_SLOTS:
             "onTertiary #ffffffff", "surfaceContainerHighest #fff5f7fa", "outline #ffd1d5db",
             "outlineVariant #ffe5e7eb", "shadow #1a000000", "scrim #bf000000", "background #ffffffff",
             "onBackground #ff000000", "scaffoldBackground #fff8f9fb", "dividerColor #ffe5e7eb", "card #ffffffff",
-            "card border #ffe5e7eb", "appBar #ffffffff", "appBar foreground #ff1a1a2e", "bottomNav #ffffffff",
-            "bottomNav selected #ff2d4fff", "bottomNav unselected #ff6d727a", "navRail #ffffffff",
-            "navRail selected #ff2d4fff", "navRail unselected #ff6d727a", "divider #ffe5e7eb", "fab #ff2d4fff",
-            "fab foreground #ffffffff", "input fill #fff5f7fa", "input focused #ff2d4fff", "input error #fff44336",
-            "input hint #ff6d727a", "chip #fff5f7fa", "chip selected #1f2d4fff", "dialog #ffffffff",
-            "snackBar #ff1a1a2e", "snackBar foreground #ffffffff", "tabBar #ff2d4fff", "tabBar unselected #ff6d727a"};
+            "card border #ffe5e7eb", "divider #ffe5e7eb", "input fill #fff5f7fa", "input focused #ff2d4fff",
+            "input error #fff44336", "input hint #ff6d727a", "dialog #ffffffff", "snackBar #ff1a1a2e",
+            "snackBar foreground #ffffffff"};
         const QStringList dark = {
             "primary #ff5a73ff", "onPrimary #ffffffff", "secondary #ff6a9aff", "onSecondary #ffffffff",
             "error #fff44336", "onError #ffffffff", "surface #ff121212", "onSurface #fff5f5f5",
@@ -189,12 +157,9 @@ private Q_SLOTS:
             "onTertiary #ffffffff", "surfaceContainerHighest #ff1e1e1e", "outline #ff3a3a3a",
             "outlineVariant #ff2a2a2a", "shadow #33000000", "scrim #bf000000", "background #ff121212",
             "onBackground #ffffffff", "scaffoldBackground #ff000000", "dividerColor #ff2a2a2a", "card #ff1e1e1e",
-            "card border #ff2a2a2a", "appBar #ff121212", "appBar foreground #fff5f5f5", "bottomNav #ff121212",
-            "bottomNav selected #ff5a73ff", "bottomNav unselected #ff858585", "navRail #ff121212",
-            "navRail selected #ff5a73ff", "navRail unselected #ff858585", "divider #ff2a2a2a", "fab #ff2d4fff",
-            "fab foreground #ffffffff", "input fill #ff1e1e1e", "input focused #ff5a73ff", "input error #fff44336",
-            "input hint #ff858585", "chip #ff1e1e1e", "chip selected #335a73ff", "dialog #ff121212",
-            "snackBar #ff1e1e1e", "snackBar foreground #fff5f5f5", "tabBar #ff5a73ff", "tabBar unselected #ff858585"};
+            "card border #ff2a2a2a", "divider #ff2a2a2a", "input fill #ff1e1e1e", "input focused #ff5a73ff",
+            "input error #fff44336", "input hint #ff858585", "dialog #ff121212", "snackBar #ff1e1e1e",
+            "snackBar foreground #fff5f5f5"};
         // High contrast changes the text, outline and divider roles, and the hint.
         auto with = [](QStringList values, const QStringList& changed) {
             for (const QString& c : changed) {
@@ -227,7 +192,7 @@ private Q_SLOTS:
         QCOMPARE(QuorvinTheme::dark().text, QuorvinDarkTextTheme::theme());
         // The bare themes keep the design system's text theme.
         QVERIFY(QuorvinLightTheme::theme().text.bodyMedium.family != QStringLiteral("Plus Jakarta Sans"));
-        QCOMPARE(QuorvinTheme::light().appBar.title.family, QStringLiteral("PlusJakartaSans"));
+        QCOMPARE(QuorvinTheme::light().input.hint.family, QStringLiteral("PlusJakartaSans"));
     }
 };
 

@@ -103,6 +103,8 @@ private Q_SLOTS:
         QTest::newRow("logo gold") << palette::logoGold << "#ffffc44d";
         QTest::newRow("update blue") << palette::updateBlue << "#ff3066d4";
         QTest::newRow("hero start") << palette::heroStart << "#ff4b36e6";
+        QTest::newRow("soft text on the hero") << palette::onHeroSoftText << "#dcffffff";
+        QTest::newRow("pill on the hero") << palette::onHeroPill << "#20ffffff";
         QTest::newRow("illustration glow") << palette::illustration::glowBottom << "#114f2be0";
     }
     // A status colour darkened or deepened for text reads at 4.5:1, keeps its

@@ -5,7 +5,7 @@
 #include "features/admin/presentation/pages/admin_dashboard_page.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
-#include "features/dashboard/presentation/widgets/dash_blocks.h"
+#include "features/dashboard/presentation/widgets/dashboard_stats.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "support/backend_client.h"
 #include "support/page_window.h"
@@ -124,9 +124,9 @@ private Q_SLOTS:
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(tiles.at(i)->fields().label, labels.at(i));
             QCOMPARE(tiles.at(i)->fields().value, values.at(i));
-            QVERIFY(tiles.at(i)->deltaPill());
+            QVERIFY(tiles.at(i)->findChild<DashTrendChip*>());
             QCOMPARE(*tiles.at(i)->fields().delta, QString());
-            QVERIFY(!tiles.at(i)->badgePill());
+            QVERIFY(!tiles.at(i)->findChild<DashPill*>());
         }
         QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Ama Mensah")));
@@ -143,12 +143,13 @@ private Q_SLOTS:
     void fixedParts() {
         Screen s(Reply::json({{"stats", BackendJson::object()}}));
         QVERIFY(s.screen().waitForRequest("GET", "/admin/overview"));
-        AdminTable* table = s.page->activityTable();
+        auto* table = s.page->findChild<AdminTable*>();
+        QVERIFY(table);
         QCOMPARE(table->fields().columns, (QStringList{"ID", "User", "Type", "Amount", "Platform", "When"}));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No results")));
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search activity..."), QStringLiteral("x")));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No results")));
-        QCOMPARE(table->footerLabel()->text(), QStringLiteral("No entries"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No entries")));
         for (const QString& name : {QStringLiteral("Export Report"), QStringLiteral("Live")}) {
             QWidget* b = s.screen().find(QAccessible::Button, name);
             QVERIFY2(b, qPrintable(name));
@@ -174,8 +175,13 @@ private Q_SLOTS:
         QFETCH(bool, sideBySide);
         // Tall enough that no scroll bar takes width.
         Screen s(Reply::json(BackendJson::object()), window, 4000);
-        QCOMPARE(s.page->middleRow()->width(), window - 56);
-        QCOMPARE(static_cast<DashBreakpointRow*>(s.page->middleRow())->isSideBySide(), sideBySide);
+        QWidget* chart = s.screen().find(QAccessible::StaticText, QStringLiteral("Signups \u2014 last 14 days"));
+        QWidget* newest = s.screen().find(QAccessible::StaticText, QStringLiteral("Newest users"));
+        QVERIFY2(chart && newest, s.screen().why());
+        const QPoint c = chart->mapTo(s.page, QPoint(0, 0));
+        const QPoint n = newest->mapTo(s.page, QPoint(0, 0));
+        QCOMPARE(n.y() == c.y() && n.x() > c.x(), sideBySide);
+        QCOMPARE(n.y() > c.y() + chart->height(), !sideBySide);
     }
 };
 

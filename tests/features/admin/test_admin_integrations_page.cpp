@@ -6,6 +6,7 @@
 #include "features/admin/presentation/pages/admin_integrations_page.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
+#include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/backend_client.h"
 #include "support/page_window.h"
 #include "support/recording_url_launcher.h"
@@ -69,6 +70,27 @@ struct Screen {
         return screen().click(QAccessible::Button, QStringLiteral("Configure ") + name) &&
                screen().waitFor([this] { return dialog() != nullptr; });
     }
+    // The section titles shown, in order (the chips name the categories too).
+    QStringList shownSections() {
+        const QStringList categories = integrations::categories();
+        QStringList out;
+        walkAccessible(QAccessible::queryAccessibleInterface(screen().window()), [&](QAccessibleInterface* a) {
+            if (a->role() == QAccessible::RadioButton) return false;
+            const QString name = a->text(QAccessible::Name);
+            if (a->role() == QAccessible::StaticText && categories.contains(name)) out << name;
+            return true;
+        });
+        return out;
+    }
+    // A field of the open dialog, by its label.
+    AuthLineEdit* field(const QString& label) {
+        return qobject_cast<AuthLineEdit*>(screen().find(QAccessible::EditableText, label));
+    }
+    bool masked(const QString& label) {
+        QLineEdit* f = field(label);
+        return f && f->echoMode() != QLineEdit::Normal;
+    }
+    bool saving() { return screen().has(QAccessible::Button, QStringLiteral("Saving\u2026")); }
     QString snack() { return host()->currentSnackText(); }
     std::optional<QColor> snackColour() {
         return host()->currentSnack() ? host()->currentSnack()->options().background : std::nullopt;
@@ -126,19 +148,19 @@ private Q_SLOTS:
     // counters stay; "Test All" does nothing.
     void categoryChips() {
         Screen s(Reply::json(statuses({})));
-        QCOMPARE(s.page->shownSections(), integrations::categories());
+        QCOMPARE(s.shownSections(), integrations::categories());
         QVERIFY2(s.screen().click(QAccessible::RadioButton, QStringLiteral("Maps")), s.screen().why());
         QCOMPARE(s.page->filter(), QStringLiteral("Maps"));
         // The chips are one choice of several, as screen readers hear them.
         QVERIFY(QAccessible::queryAccessibleInterface(s.screen().find(QAccessible::RadioButton, QStringLiteral("Maps")))
                     ->state()
                     .checked);
-        QCOMPARE(s.page->shownSections(), QStringList{QStringLiteral("Maps")});
+        QCOMPARE(s.shownSections(), QStringList{QStringLiteral("Maps")});
         QVERIFY(s.page->card("mapbox")->isVisibleTo(s.page) && s.page->card("google_maps")->isVisibleTo(s.page));
         QVERIFY(!s.page->card("gemini")->isVisibleTo(s.page));
         QCOMPARE(s.tileValue("Connected"), QStringLiteral("24"));
         QVERIFY(s.screen().click(QAccessible::RadioButton, QStringLiteral("All")));
-        QCOMPARE(s.page->shownSections().size(), 14);
+        QCOMPARE(s.shownSections().size(), 14);
 
         const int before = int(s.backend.requests().size());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Test All")));
@@ -236,8 +258,9 @@ private Q_SLOTS:
         QVERIFY(s.screen().waitFor([&] { return s.backend.requestsTo("GET", "/admin/integrations").size() == 2; }));
         QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
         QVERIFY(s.dialog());
-        QVERIFY(!s.dialog()->isSaving());
-        QCOMPARE(s.dialog()->textField(0)->text(), QStringLiteral("AC1"));
+        QVERIFY(!s.saving());
+        QVERIFY(s.screen().has(QAccessible::Button, QStringLiteral("Save")));
+        QCOMPARE(s.field(QStringLiteral("Account SID"))->text(), QStringLiteral("AC1"));
         QCOMPARE(s.tileValue("Connected"), QStringLiteral("25"));
     }
 
@@ -269,27 +292,31 @@ private Q_SLOTS:
         Screen s(Reply::json(statuses({})));
         QVERIFY(s.openDialog("Stripe"));
         IntegrationDialog* d = s.dialog();
-        QCOMPARE(d->textField(0)->hint(), QStringLiteral("pk_live_\u2026"));
-        QCOMPARE(d->textField(1)->hint(), IntegrationDialog::savedSecretHint());
-        QCOMPARE(d->textField(2)->hint(), IntegrationDialog::savedSecretHint());
-        QVERIFY(d->textField(1)->isMasked() && d->textField(2)->isMasked() && !d->textField(0)->isMasked());
+        const QString publishable = QStringLiteral("Publishable Key"), secret = QStringLiteral("Secret Key"),
+                      webhook = QStringLiteral("Webhook Secret");
+        QVERIFY2(s.field(publishable) && s.field(secret) && s.field(webhook), s.screen().why());
+        QCOMPARE(s.field(publishable)->hint(), QStringLiteral("pk_live_\u2026"));
+        QCOMPARE(s.field(secret)->hint(), IntegrationDialog::savedSecretHint());
+        QCOMPARE(s.field(webhook)->hint(), IntegrationDialog::savedSecretHint());
+        QVERIFY(s.masked(secret) && s.masked(webhook) && !s.masked(publishable));
         QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Show Webhook Secret")), s.screen().why());
-        QVERIFY(!d->textField(2)->isMasked());
-        QVERIFY(d->textField(1)->isMasked());
+        QVERIFY(!s.masked(webhook));
+        QVERIFY(s.masked(secret));
         QVERIFY(s.screen().has(QAccessible::Button, QStringLiteral("Hide Webhook Secret")));
         // A choice rebuilds the dialog; the eye stays open.
-        AdminDropdown* env = d->choiceField(3);
+        QWidget* env = s.screen().find(QAccessible::ComboBox, QStringLiteral("Environment"));
+        QVERIFY2(env, s.screen().why());
         env->setFocus();
         QTest::keyClick(env, Qt::Key_Down);
         QCOMPARE(d->settings().config["environment"].get<std::string>(), "Test");
-        QVERIFY(!d->textField(2)->isMasked());
+        QVERIFY(!s.masked(webhook));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Cancel")));
         QVERIFY(s.screen().waitFor([&] { return !s.dialog(); }));
         QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/stripe").size(), 0);
 
         // A row that is not connected shows each field's own hint.
         QVERIFY(s.openDialog("Mapbox"));
-        QCOMPARE(s.dialog()->textField(0)->hint(), QString());
+        QCOMPARE(s.field(QStringLiteral("Access Token"))->hint(), QString());
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Not set")));
     }
 
@@ -302,18 +329,17 @@ private Q_SLOTS:
         QVERIFY(s.openDialog("DeepL"));
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Auth Key"), QStringLiteral("abc")));
         QVERIFY(s.screen().press(Qt::Key_Return));
-        QVERIFY(s.screen().waitFor([&] { return s.dialog()->isSaving(); }));
-        QCOMPARE(s.dialog()->saveButton()->label(), QStringLiteral("Saving\u2026"));
-        QTest::mouseClick(s.dialog()->saveButton(), Qt::LeftButton);
+        QVERIFY(s.screen().waitFor([&] { return s.saving(); }));
+        QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Saving\u2026")));
         QVERIFY(s.backend.waitForHeld(1));
-        QVERIFY(s.dialog()->isSaving());
+        QVERIFY(s.saving());
         QVERIFY(s.backend.release());
-        QVERIFY(s.screen().waitFor([&] { return !s.dialog()->isSaving(); }));
+        QVERIFY(s.screen().waitFor([&] { return !s.saving(); }));
         QCOMPARE(s.backend.requestsTo("PUT", "/admin/integrations/deepl").size(), 1);
         QCOMPARE(s.snack(), QStringLiteral("The auth key looks wrong."));
         QCOMPARE(*s.snackColour(), QColor(0xFFF44336));
-        QCOMPARE(s.dialog()->textField(0)->text(), QStringLiteral("abc"));
-        QCOMPARE(s.dialog()->saveButton()->label(), QStringLiteral("Save"));
+        QCOMPARE(s.field(QStringLiteral("Auth Key"))->text(), QStringLiteral("abc"));
+        QVERIFY(s.screen().has(QAccessible::Button, QStringLiteral("Save")));
 
         s.backend.reply("PUT", "/admin/integrations/deepl", Reply::json({{"integration", {{"status", "connected"}}}}));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
@@ -439,10 +465,12 @@ private Q_SLOTS:
         const QString to = sms ? QStringLiteral("+233201234567") : QStringLiteral("admin@school.test");
         QVERIFY2(s.screen().type(QAccessible::EditableText, hint, QStringLiteral("  ") + to), s.screen().why());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
-        QVERIFY(s.screen().waitFor([&] { return sms ? s.dialog()->isSmsSending() : s.dialog()->isEmailSending(); }));
         // Busy: the button shows its ring and takes no tap (it keeps the focus).
         auto* send = qobject_cast<AdminButton*>(s.screen().find(QAccessible::Button, QStringLiteral("Send")));
-        QVERIFY(send && send->isBusy() && send->busyRing() && send->busyRing()->isVisible());
+        QVERIFY(send);
+        QVERIFY(s.screen().waitFor([&] { return send->isBusy(); }));
+        auto* ring = qobject_cast<ui::ProgressRing*>(s.screen().find(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY2(ring && send->isAncestorOf(ring), s.screen().why());
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
         auto req = s.screen().waitForRequest("POST", path);
         QVERIFY(req);
@@ -466,7 +494,7 @@ private Q_SLOTS:
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("+233 24 123 4567"), QStringLiteral("   ")));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Send")));
         QTest::qWait(50);  // checks that nothing is sent
-        QVERIFY(!s.dialog()->isSmsSending());
+        QVERIFY(!qobject_cast<AdminButton*>(s.screen().find(QAccessible::Button, QStringLiteral("Send")))->isBusy());
         QCOMPARE(s.backend.requestsTo("POST", "/admin/integrations/arkesel/test").size(), 0);
         QCOMPARE(s.snack(), QString());
     }

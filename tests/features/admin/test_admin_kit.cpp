@@ -60,23 +60,35 @@ private Q_SLOTS:
                                        {button(QStringLiteral("Refresh"), true), button(QStringLiteral("Live"), false)},
                                        {dashGap(10)});
         Window w(page, 1200);
-        QWidget* actions = page->actionGroup();
-        QVERIFY(actions);
-        const QRect title = page->titleLabel()->parentWidget()->geometry();
-        QCOMPARE(actions->geometry().right(), page->header()->width() - 1);
-        QVERIFY(actions->geometry().top() < title.bottom());
-        QCOMPARE(page->subtitleLabel()->y() - page->titleLabel()->geometry().bottom() - 1, 2);
+        ScreenDriver d(&w.window);
+        // Where a control stands in the header.
+        auto at = [](QWidget* header, QWidget* c) { return QRect(c->mapTo(header, QPoint(0, 0)), c->size()); };
+        auto actions = [&] {
+            return at(page->header(), d.find(QAccessible::Button, QStringLiteral("Refresh")))
+                .united(at(page->header(), d.find(QAccessible::Button, QStringLiteral("Live"))));
+        };
+        QWidget* titleText = d.find(QAccessible::StaticText, QStringLiteral("Integrations"));
+        QWidget* subtitleText = d.find(QAccessible::StaticText, QStringLiteral("Subtitle"));
+        QVERIFY2(titleText && subtitleText && d.has(QAccessible::Button, QStringLiteral("Live")), d.why());
+        auto title = [&] { return at(page->header(), titleText).united(at(page->header(), subtitleText)); };
+        QCOMPARE(actions().right(), page->header()->width() - 1);
+        QVERIFY(actions().top() < title().bottom());
+        QCOMPARE(at(page->header(), subtitleText).y() - at(page->header(), titleText).bottom() - 1, 2);
 
         w.window.resize(330, 700);
         QCoreApplication::processEvents();
-        QVERIFY(!page->headerLayout()->fitsOnOneLine(page->header()->width()));
-        QCOMPARE(actions->x(), 0);
-        QCOMPARE(actions->y(), page->titleLabel()->parentWidget()->geometry().bottom() + 1 + 12);
+        QCOMPARE(actions().x(), 0);
+        QCOMPARE(actions().y(), title().bottom() + 1 + 12);
 
         auto* bare = new AdminScaffold(QStringLiteral("Audit Logs"), QStringLiteral("Security trail"), {}, {});
         Window w2(bare, 1200);
-        QVERIFY(!bare->actionGroup());
-        QCOMPARE(bare->header()->height(), bare->titleLabel()->parentWidget()->height());
+        ScreenDriver d2(&w2.window);
+        QVERIFY(d2.names(QAccessible::Button).isEmpty());
+        QWidget* bareTitle = d2.find(QAccessible::StaticText, QStringLiteral("Audit Logs"));
+        QWidget* bareSubtitle = d2.find(QAccessible::StaticText, QStringLiteral("Security trail"));
+        QVERIFY2(bareTitle && bareSubtitle, d2.why());
+        QCOMPARE(bare->header()->height(),
+                 at(bare->header(), bareTitle).united(at(bare->header(), bareSubtitle)).height());
     }
 
     // A long value shrinks onto its one line, a long label is cut; the delta
@@ -89,27 +101,32 @@ private Q_SLOTS:
                                         std::nullopt});
         card->setFixedSize(270, 108);
         Window w(card, 300);
+        ScreenDriver d(&w.window);
         QVERIFY(card->valueLabel()->shrinkFactor() < 1.0);
         QCOMPARE(card->valueLabel()->shownLines(), QStringList{QStringLiteral("123,456,789,012,345,678")});
-        QVERIFY(card->labelLabel()->shownLines().first().endsWith(QChar(0x2026)));
-        auto* delta = qobject_cast<DashTrendChip*>(card->deltaPill());
+        auto* label = qobject_cast<ui::Label*>(
+            d.find(QAccessible::StaticText, QStringLiteral("Total users across every school and district of the platform")));
+        QVERIFY2(label, d.why());
+        QVERIFY(label->shownLines().first().endsWith(QChar(0x2026)));
+        auto* delta = card->findChild<DashTrendChip*>();
         QVERIFY(delta);
         QCOMPARE(delta->color(), QColor(0xFF00C853));
-        QCOMPARE(delta->label()->text(), QStringLiteral("-12%"));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("-12%")));
         QVERIFY(delta->geometry().right() < card->width());
-        QVERIFY(!card->badgePill());
+        QVERIFY(!card->findChild<DashPill*>());
 
+        // An empty delta keeps its pill, with no text.
         AdminStatCard empty({QStringLiteral("hub_rounded"), QColor(0xFF2D4FFF), QStringLiteral("Total Users"),
                              QStringLiteral("0"), QString(), QStringLiteral("OK"), std::nullopt});
-        QVERIFY(empty.deltaPill());
-        QVERIFY(!qobject_cast<DashTrendChip*>(empty.deltaPill())->label()->isVisibleTo(&empty));
+        QVERIFY(empty.findChild<DashTrendChip*>());
+        QVERIFY(!empty.findChild<DashTrendChip*>()->label()->isVisibleTo(&empty));
         QCOMPARE(empty.badgeColor(), QColor(0xFF00C853));
 
         AdminStatCard plain({QStringLiteral("hub_rounded"), QColor(0xFF2D4FFF), QStringLiteral("Integrations"),
                              QStringLiteral("47"), std::nullopt, QStringLiteral("ACTION"), QColor(0xFFFFB300)});
-        QVERIFY(!plain.deltaPill());
+        QVERIFY(!plain.findChild<DashTrendChip*>());
         QCOMPARE(plain.badgeColor(), QColor(0xFFFFB300));
-        QVERIFY(plain.badgePill());
+        QVERIFY(plain.findChild<DashPill*>());
     }
 
     // Both styles run their handler; without one they neither react nor look disabled.

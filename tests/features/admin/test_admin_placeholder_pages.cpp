@@ -57,9 +57,18 @@ private Q_SLOTS:
         ScreenDriver screen(&w.window());
         auto* scaffold = page->findChild<AdminScaffold*>();
         QVERIFY(scaffold);
-        QCOMPARE(scaffold->titleLabel()->text(), title);
-        QVERIFY(!scaffold->subtitleLabel()->text().isEmpty());
-        QCOMPARE(bool(scaffold->actionGroup()), !action.isEmpty());
+        // The title over its subtitle; the header's own buttons, if any.
+        const QStringList texts = screen.names(QAccessible::StaticText);
+        QVERIFY2(texts.contains(title), screen.why());
+        QVERIFY(!texts.value(texts.indexOf(title) + 1).isEmpty());
+        QStringList headerButtons;
+        walkAccessible(QAccessible::queryAccessibleInterface(&w.window()), [&](QAccessibleInterface* a) {
+            auto* control = qobject_cast<QWidget*>(a->object());
+            if (a->role() == QAccessible::Button && control && scaffold->header()->isAncestorOf(control))
+                headerButtons << a->text(QAccessible::Name);
+            return true;
+        });
+        QCOMPARE(headerButtons, action.isEmpty() ? QStringList() : QStringList{action});
 
         const QList<AdminStatCard*> cards = page->findChildren<AdminStatCard*>();
         QCOMPARE(cards.size(), stats);
@@ -81,11 +90,11 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No results")));
         QVERIFY2(screen.type(QAccessible::EditableText, search, QStringLiteral("a")), screen.why());
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No results")));
-        QCOMPARE(t->footerLabel()->text(), QStringLiteral("No entries"));
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No entries")));
 
         if (!action.isEmpty()) {
             QWidget* b = screen.find(QAccessible::Button, action);
-            QVERIFY2(b && scaffold->actionGroup()->isAncestorOf(b), screen.why());
+            QVERIFY2(b && scaffold->header()->isAncestorOf(b), screen.why());
             QTest::mouseClick(b, Qt::LeftButton);
             QTest::qWait(10);
             QVERIFY(!ui::OverlayHost::of(&w.window())->topModal());

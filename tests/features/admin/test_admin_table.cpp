@@ -7,7 +7,8 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
-#include <QLineEdit>
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -60,12 +61,28 @@ struct Page {
         QCoreApplication::processEvents();
     }
     QString snack() { return ui::OverlayHost::of(&window)->currentSnackText(); }
-    QString footer() const { return table->footerLabel()->text(); }
-    QString indicator() const { return table->pageIndicator()->text(); }
-    QStringList shownNames() const {
-        QStringList out;
-        for (const AdminRow& r : table->shownRows()) out << AdminTable::primaryText(*r);
-        return out;
+    ScreenDriver driver() { return ScreenDriver(&window); }
+    // The first shown text that matches `pattern`, or "".
+    QString text(const QString& pattern) {
+        const QRegularExpression re(QLatin1Char('^') + pattern + QLatin1Char('$'));
+        for (const QString& t : driver().names(QAccessible::StaticText))
+            if (re.match(t).hasMatch()) return t;
+        return {};
+    }
+    QString footer() { return text(QStringLiteral("(Showing .*|No entries)")); }
+    QString indicator() { return text(QStringLiteral("\\d+ / \\d+")); }
+    // The bulk bar's "N selected", or "" while it is hidden.
+    QString selection() { return text(QStringLiteral("\\d+ selected")); }
+    // The rows of the shown page, by the names screen readers hear.
+    QStringList shownNames() { return driver().names(QAccessible::ListItem); }
+    bool enabled(const QString& button) {
+        QWidget* w = driver().find(QAccessible::Button, button);
+        return w && w->isEnabled();
+    }
+    bool ticked(const QString& box) {
+        QWidget* w = driver().find(QAccessible::CheckBox, box);
+        QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+        return a && a->state().checked;
     }
     void resizeTo(int width) {
         window.resize(width, window.height());
@@ -73,11 +90,12 @@ struct Page {
     }
     // Chooses a filter option the way the keyboard does.
     bool chooseFilter(const QString& option) {
-        AdminDropdown* menu = table->filterMenu();
+        auto* menu = qobject_cast<QComboBox*>(driver().find(QAccessible::ComboBox, QStringLiteral("Filter")));
+        if (!menu) return false;
         menu->setFocus();
         for (int i = 0; i < menu->count() && menu->currentText() != option; ++i) QTest::keyClick(menu, Qt::Key_Down);
         for (int i = 0; i < menu->count() && menu->currentText() != option; ++i) QTest::keyClick(menu, Qt::Key_Up);
-        return table->filter() == option;
+        return menu->currentText() == option;
     }
 };
 
@@ -169,30 +187,29 @@ private Q_SLOTS:
         TestScope scope;
         Page page(fields(people(20)));
         ScreenDriver screen(&page.window);
-        QCOMPARE(page.table->countPill()->text(), QStringLiteral("20"));
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("20")));  // the count pill
         QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 20"));
         QCOMPARE(page.indicator(), QStringLiteral("1 / 3"));
-        QVERIFY(!page.table->previousPageButton()->isEnabled());
+        QVERIFY(!page.enabled(QStringLiteral("Previous page")));
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Next page")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Next page")), screen.why());
         QCOMPARE(page.indicator(), QStringLiteral("3 / 3"));
         QCOMPARE(page.footer(), QStringLiteral("Showing 17\u201320 of 20"));
         QCOMPARE(page.shownNames().first(), QStringLiteral("Person 17"));
-        QVERIFY(!page.table->nextPageButton()->isEnabled());
+        QVERIFY(!page.enabled(QStringLiteral("Next page")));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Next page")));
-        QCOMPARE(page.table->page(), 2);
+        QCOMPARE(page.indicator(), QStringLiteral("3 / 3"));
 
         QVERIFY2(screen.type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("person")),
                  screen.why());
-        QCOMPARE(page.table->page(), 0);
         QCOMPARE(page.indicator(), QStringLiteral("1 / 3"));
 
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Next page")), screen.why());
         QVERIFY(page.chooseFilter(QStringLiteral("Teacher")));
-        QCOMPARE(page.table->page(), 0);
+        QCOMPARE(page.indicator(), QStringLiteral("1 / 2"));
         QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 10"));
-        QCOMPARE(page.table->countPill()->text(), QStringLiteral("10"));
-        QVERIFY(!page.table->previousPageButton()->isEnabled());
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("10")));
+        QVERIFY(!page.enabled(QStringLiteral("Previous page")));
     }
 
     // No rows, or none passing: the empty block, no header row, one page.
@@ -202,13 +219,14 @@ private Q_SLOTS:
         ScreenDriver screen(&page.window);
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No results")));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Try a different search or filter.")));
-        QVERIFY(!page.table->headerRow());
+        // No header row: neither its column titles nor its box.
+        QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("NAME")));
         QVERIFY(!screen.has(QAccessible::CheckBox, QStringLiteral("Select all")));
-        QCOMPARE(page.table->countPill()->text(), QStringLiteral("0"));
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("0")));
         QCOMPARE(page.footer(), QStringLiteral("No entries"));
         QCOMPARE(page.indicator(), QStringLiteral("1 / 1"));
-        QVERIFY(!page.table->previousPageButton()->isEnabled());
-        QVERIFY(!page.table->nextPageButton()->isEnabled());
+        QVERIFY(!page.enabled(QStringLiteral("Previous page")));
+        QVERIFY(!page.enabled(QStringLiteral("Next page")));
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Export")), screen.why());
         QCOMPARE(page.snack(), QStringLiteral("Exported 0 rows to CSV"));
 
@@ -216,7 +234,8 @@ private Q_SLOTS:
         Page narrow(fields(people(3)), 500);
         ScreenDriver s2(&narrow.window);
         QVERIFY(s2.type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("nobody")));
-        QVERIFY(narrow.table->emptyState() && narrow.table->emptyState()->isVisible());
+        QVERIFY(s2.has(QAccessible::StaticText, QStringLiteral("No results")));
+        QVERIFY(narrow.shownNames().isEmpty());
         QCOMPARE(narrow.footer(), QStringLiteral("No entries"));
     }
 
@@ -226,35 +245,34 @@ private Q_SLOTS:
         TestScope scope;
         Page page(fields(people(20)));
         ScreenDriver screen(&page.window);
-        QVERIFY(!page.table->bulkBar()->isVisible());
+        QCOMPARE(page.selection(), QString());
+        QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Export selected")));
         QVERIFY2(screen.click(QAccessible::CheckBox, QStringLiteral("Select all")), screen.why());
-        QCOMPARE(page.table->selectedCount(), 20);
-        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("20 selected")));
+        QCOMPARE(page.selection(), QStringLiteral("20 selected"));
         for (int i = 0; i < 2; ++i) {
             QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Next page")));
-            QVERIFY(page.table->selectAllBox()->value());
+            QVERIFY(page.ticked(QStringLiteral("Select all")));
         }
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Export selected")));
         QCOMPARE(page.snack(), QStringLiteral("Exported 20 rows to CSV"));
 
         // Narrowed to two rows, unticking clears all twenty.
         QVERIFY(screen.type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("person 1")));
-        QCOMPARE(page.table->filtered().size(), 11);
-        QVERIFY(page.table->selectAllBox()->value());
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 11"));
+        QVERIFY(page.ticked(QStringLiteral("Select all")));
         QVERIFY(screen.click(QAccessible::CheckBox, QStringLiteral("Select all")));
-        QCOMPARE(page.table->selectedCount(), 0);
-        QVERIFY(!page.table->bulkBar()->isVisible());
+        QCOMPARE(page.selection(), QString());
+        QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Export selected")));
 
         // One row by its own box; the filter leaves it selected.
         QVERIFY2(screen.click(QAccessible::CheckBox, QStringLiteral("Select Person 10")), screen.why());
-        QVERIFY(!page.table->selectAllBox()->value());
+        QVERIFY(!page.ticked(QStringLiteral("Select all")));
         QVERIFY(page.chooseFilter(QStringLiteral("Teacher")));
-        QCOMPARE(page.table->selectedCount(), 1);
-        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("1 selected")));
+        QCOMPARE(page.selection(), QStringLiteral("1 selected"));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Export selected")));
         QCOMPARE(page.snack(), QStringLiteral("Exported 1 rows to CSV"));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Clear")));
-        QCOMPARE(page.table->selectedCount(), 0);
+        QCOMPARE(page.selection(), QString());
     }
 
     // New rows keep the search, filter, page and selection; the page moves
@@ -268,15 +286,13 @@ private Q_SLOTS:
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Next page")));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Next page")));
         page.table->setRows(people(12));
-        QCOMPARE(page.table->page(), 1);
         QCOMPARE(page.indicator(), QStringLiteral("2 / 2"));
         QCOMPARE(page.footer(), QStringLiteral("Showing 9\u201312 of 12"));
-        QCOMPARE(page.table->selectedCount(), 1);
-        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("1 selected")));
+        QCOMPARE(page.selection(), QStringLiteral("1 selected"));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Previous page")));
         // The new "Person 1" is another record: not ticked.
-        QVERIFY(!page.table->isSelected(page.table->shownRows().first()));
-        QVERIFY(!qobject_cast<AppCheckbox*>(screen.find(QAccessible::CheckBox, QStringLiteral("Select Person 1")))->value());
+        QCOMPARE(page.shownNames().first(), QStringLiteral("Person 1"));
+        QVERIFY(!page.ticked(QStringLiteral("Select Person 1")));
     }
 
     // Below 640 of its own width the page shows as cards; at 640 as rows.
@@ -289,10 +305,11 @@ private Q_SLOTS:
         f.flex = {1, 2, 1};
         Page page(f, 639);
         ScreenDriver screen(&page.window);
-        QVERIFY(page.table->showsCards());
-        QVERIFY(!page.table->headerRow());
-        QWidget* card = page.table->rowWidget(rows.first());
-        QVERIFY(card);
+        // Cards: no header row (no "Select all"), each card names its cells.
+        QVERIFY(!screen.has(QAccessible::CheckBox, QStringLiteral("Select all")));
+        QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("ID")));
+        QWidget* card = screen.find(QAccessible::ListItem, QStringLiteral("R-1"));
+        QVERIFY2(card, screen.why());
         // No primary cell: the first cell titles the card and is not repeated.
         QStringList texts;
         for (auto* l : card->findChildren<ui::Label*>()) texts << l->text();
@@ -302,8 +319,8 @@ private Q_SLOTS:
         QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20131 of 1"));
 
         page.resizeTo(640);
-        QVERIFY(!page.table->showsCards());
-        QVERIFY(page.table->headerRow() && page.table->headerRow()->isVisible());
+        // Rows under the header row, whose titles name every column.
+        QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("ID")));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("WHEN")));
         QVERIFY(screen.has(QAccessible::CheckBox, QStringLiteral("Select all")));
     }
@@ -314,7 +331,7 @@ private Q_SLOTS:
         TestScope scope;
         Page page(fields(people(9)));
         auto colourOf = [&](int index) {
-            QWidget* row = page.table->rowWidget(page.table->shownRows().at(index));
+            QWidget* row = page.driver().find(QAccessible::ListItem, page.shownNames().at(index));
             return row->grab().toImage().pixelColor(row->width() - 120, 4);
         };
         const QColor clear = colourOf(0);
@@ -335,7 +352,8 @@ private Q_SLOTS:
                              person(2, QStringLiteral("Maths Club"), QStringLiteral("Admin"))};
         Page page(fields(rows));
         ScreenDriver screen(&page.window);
-        QWidget* row = page.table->rowWidget(rows.at(0));
+        QWidget* row = screen.find(QAccessible::ListItem, QStringLiteral("Row 1"));
+        QVERIFY2(row, screen.why());
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, row->height() / 2));
         ui::Modal* m = topModal(page.window);
         QVERIFY(m);
@@ -357,7 +375,7 @@ private Q_SLOTS:
         // Its checkbox only ticks; it opens nothing.
         QVERIFY(screen.click(QAccessible::CheckBox, QStringLiteral("Select Maths Club")));
         QVERIFY(!topModal(page.window));
-        QCOMPARE(page.table->selectedCount(), 1);
+        QCOMPARE(page.selection(), QStringLiteral("1 selected"));
     }
 
     void detailsEditRunsTheHandler() {
@@ -403,8 +421,9 @@ private Q_SLOTS:
         AdminTable::Fields f = fields(rows);
         f.entityNoun = noun;
         Page page(f);
-        page.table->confirmDelete(rows.first());
         ScreenDriver screen(&page.window);
+        QVERIFY2(screen.click(QAccessible::Button, name.isEmpty() ? QStringLiteral("Delete") : QStringLiteral("Delete ") + name),
+                 screen.why());
         QVERIFY(screen.has(QAccessible::StaticText, title));
         QVERIFY2(screen.has(QAccessible::StaticText, message), screen.why());
     }
@@ -446,8 +465,8 @@ private Q_SLOTS:
         QVERIFY(screen.waitFor([&] { return !topModal(page.window); }));
         QCOMPARE(called, calls);
         QCOMPARE(page.snack(), snack);
-        QCOMPARE(page.table->filtered().size(), 3);
-        QCOMPARE(page.table->selectedCount(), 1);
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20133 of 3"));
+        QCOMPARE(page.selection(), QStringLiteral("1 selected"));
     }
 
     // A table that left the screen before the handler answered stays quiet on
@@ -481,7 +500,7 @@ private Q_SLOTS:
         QTest::mouseClick(dialogButton(page.window, QStringLiteral("Delete")), Qt::LeftButton);
         QVERIFY(screen.waitFor([&] { return !topModal(page.window); }));
         QCOMPARE(page.snack(), QString());
-        QCOMPARE(page.table->filtered().size(), 1);
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20131 of 1"));
     }
 };
 

@@ -15,6 +15,7 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QThreadPool>
@@ -57,6 +58,22 @@ struct Screen {
         driver = std::make_unique<ScreenDriver>(&window->window(), &backend);
     }
     ScreenDriver& screen() { return *driver; }
+    // The table's rows on the shown page, as screen readers name them.
+    QStringList rows() const { return driver->names(QAccessible::ListItem); }
+    // The table's footer, "Showing 1–8 of 40" or "No entries".
+    QString footer() const {
+        for (const QString& t : driver->names(QAccessible::StaticText))
+            if (t.startsWith(QLatin1String("Showing ")) || t == QLatin1String("No entries")) return t;
+        return {};
+    }
+    QString search() const {
+        auto* field = qobject_cast<QLineEdit*>(driver->find(QAccessible::EditableText, QStringLiteral("Search name, email...")));
+        return field ? field->text() : QStringLiteral("(none)");
+    }
+    QString filter() const {
+        auto* menu = qobject_cast<QComboBox*>(driver->find(QAccessible::ComboBox, QStringLiteral("Filter")));
+        return menu ? menu->currentText() : QStringLiteral("(none)");
+    }
     bool loaded() { return screen().waitFor([this] { return !page->isLoading(); }); }
     int loads() const { return int(backend.requestsTo("GET", "/admin/users").size()); }
     QString value(const QString& label) const {
@@ -135,23 +152,27 @@ private Q_SLOTS:
         for (int i = 1; i <= count; ++i) list.push_back(account(i, "user" + std::to_string(i), i % 2 ? "teacher" : "parent"));
         Screen s(Reply::json(usersReply(list, std::nullopt)));
         QVERIFY(s.loaded());
-        AdminTable* table = s.page->table();
-        QVERIFY(table);
+        QVERIFY(s.page->table());
         QCOMPARE(s.value(QStringLiteral("Total Users")), QString::number(count));
-        QCOMPARE(int(table->filtered().size()), count);
-        QCOMPARE(table->pageCount(), (count + AdminTable::pageSize - 1) / AdminTable::pageSize);
-        const QList<AdminRow> shown = table->shownRows();
+        QCOMPARE(s.footer(), QStringLiteral("Showing 1\u20138 of %1").arg(count));
+        const int pages = (count + AdminTable::pageSize - 1) / AdminTable::pageSize;
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("1 / %1").arg(pages)));
+        const QStringList shown = s.rows();
         QCOMPARE(int(shown.size()), AdminTable::pageSize);
-        QCOMPARE(shown.first()->cells().at(1).text, QStringLiteral("user1"));
-        QCOMPARE(shown.first()->cells().at(0).text, QStringLiteral("U-01"));
-        QCOMPARE(int(table->fields().rows.size()), count);
-        QCOMPARE(table->fields().rows.last()->cells().at(0).text, AdminUsersPage::positionId(count));
-        // The last row carries the last account.
-        const auto* last = std::any_cast<AdminUser>(&table->fields().rows.last()->raw());
-        QVERIFY(last);
-        QCOMPARE(last->id, std::optional<qint64>(count));
-        QCOMPARE(last->name, std::optional<QString>(QStringLiteral("user%1").arg(count)));
-        QCOMPARE(table->fields().rows.last()->cells().at(5).text, QStringLiteral("Mar 5, 2026"));
+        QCOMPARE(shown.first(), QStringLiteral("user1"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("U-01")));
+        // The last row shows the last account and acts on it.
+        const QString lastName = QStringLiteral("user%1").arg(count);
+        QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search name, email..."), lastName));
+        QCOMPARE(s.rows(), QStringList{lastName});
+        QVERIFY(s.screen().has(QAccessible::StaticText, AdminUsersPage::positionId(count)));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Mar 5, 2026")));
+        // Refused, so that no reload follows.
+        s.backend.reply("DELETE", "/admin/users/" + QByteArray::number(count), Reply::message(500, QStringLiteral("Boom")));
+        QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Delete ") + lastName), s.screen().why());
+        QVERIFY(s.clickInDialog(QStringLiteral("Delete")));
+        QVERIFY(s.screen().waitForRequest("DELETE", "/admin/users/" + QByteArray::number(count)));
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == QLatin1String("Could not delete. Please try again."); }));
 
         // Refresh twice; the first answer comes last and is dropped.
         BackendJson fewer = BackendJson::array({account(1, "only", "admin")});
@@ -170,8 +191,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!s.page->isLoading());
         QVERIFY(s.page->table());
-        QCOMPARE(int(s.page->table()->fields().rows.size()), 1);
-        QCOMPARE(s.page->table()->shownRows().first()->cells().at(1).text, QStringLiteral("only"));
+        QCOMPARE(s.footer(), QStringLiteral("Showing 1\u20131 of 1"));
+        QCOMPARE(s.rows(), QStringList{"only"});
     }
 
     // The page closed while a long list's rows are made hears nothing more.
@@ -224,18 +245,18 @@ private Q_SLOTS:
         QCOMPARE(s.value("Active"), QStringLiteral("30"));
         QCOMPARE(s.value("Suspended"), QStringLiteral("6"));
         QCOMPARE(s.value("Banned"), QStringLiteral("4"));
-        AdminTable* t = s.page->table();
-        QVERIFY(t);
-        QCOMPARE(t->filtered().size(), 3);
+        QVERIFY(s.page->table());
+        QCOMPARE(s.rows(), (QStringList{"Ama", "Kofi", "Esi"}));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Mar 5, 2026")));
-        t->filterMenu()->setFocus();
-        QTest::keyClick(t->filterMenu(), Qt::Key_End);
-        QCOMPARE(t->filter(), QStringLiteral("Admin"));
-        QCOMPARE(t->filtered().size(), 1);
-        QCOMPARE(AdminTable::primaryText(*t->filtered().first()), QStringLiteral("Kofi"));
-        QTest::keyClick(t->filterMenu(), Qt::Key_Up);
-        QCOMPARE(t->filter(), QStringLiteral("School Admin"));
-        QCOMPARE(AdminTable::primaryText(*t->filtered().first()), QStringLiteral("Esi"));
+        QWidget* menu = s.screen().find(QAccessible::ComboBox, QStringLiteral("Filter"));
+        QVERIFY2(menu, s.screen().why());
+        menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_End);
+        QCOMPARE(s.filter(), QStringLiteral("Admin"));
+        QCOMPARE(s.rows(), QStringList{"Kofi"});
+        QTest::keyClick(menu, Qt::Key_Up);
+        QCOMPARE(s.filter(), QStringLiteral("School Admin"));
+        QCOMPARE(s.rows(), QStringList{"Esi"});
     }
 
     // Without counts the total is the number of accounts.
@@ -268,13 +289,13 @@ private Q_SLOTS:
         QVERIFY(s.loaded());
         QVERIFY(s.page->table());
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("ama")));
-        QCOMPARE(s.page->table()->filtered().size(), 1);
+        QCOMPARE(s.rows(), QStringList{"Ama"});
 
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Refresh")));
         QVERIFY(s.loaded());
         QCOMPARE(s.loads(), 3);
-        QCOMPARE(s.page->table()->query(), QString());
-        QCOMPARE(s.page->table()->filtered().size(), 3);
+        QCOMPARE(s.search(), QString());
+        QCOMPARE(s.rows().size(), 3);
     }
 
     // Two loads at once: the newer answer wins.
@@ -288,7 +309,7 @@ private Q_SLOTS:
         QVERIFY(s.backend.release());
         QVERIFY(s.backend.waitForIdle());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
-        QCOMPARE(s.page->table()->filtered().size(), 1);
+        QCOMPARE(s.rows(), QStringList{"Yaw"});
     }
 
     // Edit: the trimmed name and the chosen status in one PUT, then a reload;

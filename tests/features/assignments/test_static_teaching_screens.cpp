@@ -288,8 +288,11 @@ private Q_SLOTS:
         QCOMPARE(cards[0]->width(), cards[2]->width());
         QCOMPARE(cards[1]->x() - cards[0]->geometry().right() - 1, 16);
         for (MiniStatCard* c : cards) {
-            if (c->labelLabel()->text() != longLabel) continue;
-            const QStringList lines = c->labelLabel()->shownLines();
+            ui::Label* label = nullptr;
+            for (auto* l : c->findChildren<ui::Label*>())
+                if (l->text() == longLabel) label = l;
+            if (!label) continue;
+            const QStringList lines = label->shownLines();
             QCOMPARE(lines.size(), 1);
             QVERIFY2(lines.first().endsWith(QChar(0x2026)), qPrintable(lines.first()));
             return;

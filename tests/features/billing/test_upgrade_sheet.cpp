@@ -76,18 +76,15 @@ private Q_SLOTS:
         }
     }
 
-    void noPaidPlansOrAFailedLoadShowNoRows_data() {
-        QTest::addColumn<int>("status");
+    void noPaidPlansShowNoRows_data() {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("only free") << 200 << QByteArray(R"({"plans":[{"slug":"free","name":"Free","price_cents":0}]})");
-        QTest::newRow("no plans key") << 200 << QByteArray("{}");
-        QTest::newRow("server error") << 503 << QByteArray(R"({"message":"Maintenance"})");
+        QTest::newRow("only free") << QByteArray(R"({"plans":[{"slug":"free","name":"Free","price_cents":0}]})");
+        QTest::newRow("no plans key") << QByteArray("{}");
     }
-    void noPaidPlansOrAFailedLoadShowNoRows() {
-        QFETCH(int, status);
+    void noPaidPlansShowNoRows() {
         QFETCH(QByteArray, body);
         Sheet s;
-        s.backend.reply("GET", "/billing/plans", Reply::raw(status, "application/json", body));
+        s.backend.reply("GET", "/billing/plans", Reply::raw(200, "application/json", body));
         ScreenDriver d = s.driver();
         QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Upgrade")));
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Upgrade")));
@@ -95,7 +92,37 @@ private Q_SLOTS:
         QVERIFY(d.waitFor([&] { return !d.has(QAccessible::ProgressBar, QStringLiteral("Loading")); }));
         QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Upgrade to add more classes")));
         QVERIFY(s.chooseButtons().isEmpty());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
         QVERIFY(!s.snack());
+    }
+
+    // A failed read says so with the server's message and "Retry", never an
+    // empty list; "Retry" reads the plans again.
+    void aFailedLoadSaysSoWithRetry() {
+        Sheet s;
+        s.backend.reply("GET", "/billing/plans", Reply::message(503, "Maintenance"));
+        ScreenDriver d = s.driver();
+        QVERIFY(d.waitFor(QAccessible::Button, QStringLiteral("Upgrade")));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Upgrade")));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Retry")), d.why());
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Maintenance")));
+        QVERIFY(d.has(QAccessible::StaticText, QStringLiteral("Upgrade to add more classes")));
+        QVERIFY(s.chooseButtons().isEmpty());
+        QVERIFY(!s.snack());
+
+        s.backend.reply("GET", "/billing/plans",
+                        Reply::json({{"plans", {{{"slug", "plus"}, {"name", "Teacher Plus"}, {"price_cents", 1250}}}}}).hold());
+        // Pressed the screen reader's way: a mouse click that lands while the
+        // sheet is still opening is sometimes not taken (see the report).
+        QVERIFY(d.activate(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QCOMPARE(s.backend.requestsTo("GET", "/billing/plans").size(), 2);
+        QVERIFY(d.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Maintenance")));
+        QVERIFY(s.backend.release());
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Choose Teacher Plus")), d.why());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Maintenance")));
     }
 
     // "Choose" asks for a checkout, turns while it runs, hands the page to the

@@ -123,8 +123,17 @@ private Q_SLOTS:
         auto* card = static_cast<DashStatCard*>(cards.first());
         const int needed = card->layout()->totalMinimumHeightForWidth(card->width());
         QVERIFY(grid->tileSize().height() >= needed);
-        QVERIFY(card->captionLabel()->geometry().bottom() < card->height());
-        QVERIFY(card->labelLabel()->height() >= card->labelLabel()->heightForWidth(card->labelLabel()->width()));
+        // Its caption and its whole label stand inside the card.
+        auto text = [&](const QString& t) {
+            for (auto* l : card->findChildren<ui::Label*>())
+                if (l->text() == t) return l;
+            return static_cast<ui::Label*>(nullptr);
+        };
+        ui::Label* caption = text(QStringLiteral("vs last month"));
+        ui::Label* label = text(QStringLiteral("Marketplace Earnings and more"));
+        QVERIFY(caption && label);
+        QVERIFY(caption->mapTo(card, QPoint(0, caption->height())).y() <= card->height());
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
     }
 
     void scaffoldPadding_data() {

@@ -95,7 +95,9 @@ private Q_SLOTS:
         auto* card = new AiAssistantCard([&opened] { ++opened; });
         Window w(card);
         ScreenDriver screen(&w.window);
-        QCOMPARE(card->promptRows().size(), 4);
+        QStringList buttons = screen.names(QAccessible::Button);
+        buttons.removeAll(QStringLiteral("Send"));
+        QCOMPARE(buttons.size(), 4);
         for (const QString& prompt : {QStringLiteral("Generate Lesson Plan"), QStringLiteral("Create Quiz"),
                                       QStringLiteral("Explain a Topic"), QStringLiteral("Generate Worksheet")})
             QVERIFY2(screen.click(QAccessible::Button, prompt), screen.why());
@@ -113,13 +115,17 @@ private Q_SLOTS:
         auto* header = new DashSectionHeader(QStringLiteral("Today's Schedule"), QStringLiteral("View all"),
                                              [&called] { ++called; });
         Window w(header);
-        QVERIFY(header->actionWidget());
+        ScreenDriver screen(&w.window);
+        QWidget* action = screen.find(QAccessible::StaticText, QStringLiteral("View all"));
+        QVERIFY2(action, screen.why());
+        QVERIFY(screen.names(QAccessible::Button).isEmpty());
         QVERIFY(header->findChildren<Tappable*>().isEmpty());
-        QTest::mouseClick(header->actionWidget(), Qt::LeftButton);
+        QTest::mouseClick(action, Qt::LeftButton);
         QCOMPARE(called, 0);
-        auto* bare = new DashSectionHeader(QStringLiteral("Top Performing Classes"));
-        QVERIFY(!bare->actionWidget());
-        delete bare;
+        Window bare(new DashSectionHeader(QStringLiteral("Top Performing Classes")));
+        ScreenDriver bareScreen(&bare.window);
+        QVERIFY(bareScreen.has(QAccessible::StaticText, QStringLiteral("Top Performing Classes")));
+        QCOMPARE(bareScreen.names(QAccessible::StaticText).size(), 1);
     }
 
     void filterChipsKeepTheirOwnChoice() {
@@ -225,9 +231,11 @@ private Q_SLOTS:
         Window w(card, 260);
         QCOMPARE(card->trendColor(), color);
         QCOMPARE(card->trendIcon(), icon);
-        QVERIFY(card->trendChip()->isVisible());
-        QCOMPARE(card->deltaLabel()->isVisible(), !delta.isEmpty());
-        auto* arrow = card->trendChip()->findChild<ui::Icon*>();
+        ScreenDriver screen(&w.window);
+        auto* chip = card->findChild<DashTrendChip*>();
+        QVERIFY(chip && chip->isVisible());
+        if (!delta.isEmpty()) QVERIFY2(screen.has(QAccessible::StaticText, delta), screen.why());
+        auto* arrow = chip->findChild<ui::Icon*>();
         QVERIFY(arrow);
         QCOMPARE(arrow->icon(), icon);
         // The trend's colour, or the nearest one that reads as an icon on its tint.
@@ -249,10 +257,14 @@ private Q_SLOTS:
         Window w(grid, 200);
         QVERIFY(card->valueLabel()->shrinkFactor() < 1.0);
         QCOMPARE(card->valueLabel()->shownLines(), QStringList{value});
-        const QStringList label = card->labelLabel()->shownLines();
+        ScreenDriver screen(&w.window);
+        auto* labelText = qobject_cast<ui::Label*>(
+            screen.find(QAccessible::StaticText, QStringLiteral("Revenue from every school of the district this year")));
+        QVERIFY2(labelText, screen.why());
+        const QStringList label = labelText->shownLines();
         QCOMPARE(label.size(), 2);
         QVERIFY(label.last().endsWith(QChar(0x2026)));
-        QVERIFY(card->sparkline()->height() > 0);
+        QVERIFY(card->findChild<Sparkline*>()->height() > 0);
     }
 
     void heroBannerForms() {
@@ -346,8 +358,10 @@ private Q_SLOTS:
         TestScope scope;
         ScheduleTile tile(QStringLiteral("08:00 AM"), QStringLiteral("Staff Meeting"), QStringLiteral("General"),
                           QStringLiteral("groups_rounded"), dash::violet, ScheduleStatus(status));
-        QCOMPARE(tile.statusPill()->label(), text);
-        QCOMPARE(tile.statusPill()->color(), color);
+        auto* pill = tile.findChild<DashPill*>();
+        QVERIFY(pill);
+        QCOMPARE(pill->label(), text);
+        QCOMPARE(pill->color(), color);
         QVERIFY(tile.findChildren<Tappable*>().isEmpty());
     }
 
@@ -359,14 +373,18 @@ private Q_SLOTS:
                                       QStringLiteral("JHS 2 \u00b7 Room 4"), QStringLiteral("calculate_rounded"),
                                       dash::accent, ScheduleStatus::inProgress);
         Window w(tile, 300);
-        QTRY_VERIFY(tile->stacked());
         auto* title = tile->findChildren<ui::Label*>().value(1);
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Mathematics \u2014 Algebra Basics"));
+        auto* pill = tile->findChild<DashPill*>();
+        // Under the title, or beside it, as it stands on the screen.
+        auto pillUnderTitle = [&] {
+            return pill->mapTo(tile, QPoint(0, 0)).y() > title->mapTo(tile, QPoint(0, 0)).y() + title->height() - 1;
+        };
+        QTRY_VERIFY(pillUnderTitle());
         QVERIFY2(title->shownLines().size() <= 2, qPrintable(title->shownLines().join('|')));
-        QVERIFY(tile->statusPill()->geometry().top() > 0);
         w.window.resize(720, w.window.height());
-        QTRY_VERIFY(!tile->stacked());
+        QTRY_VERIFY(!pillUnderTitle());
         QCOMPARE(title->shownLines().size(), 1);
     }
 
@@ -445,7 +463,6 @@ private Q_SLOTS:
         QCOMPARE(view->height(), 220);
         const QPointF thu = view->pointAt(0, 3);
         QTest::mouseMove(view, thu.toPoint());
-        QCOMPARE(view->hoveredDay(), 3);
         QCOMPARE(view->tooltipLines(), (QStringList{QStringLiteral("Thu"), QStringLiteral("Excellent: 78"),
                                                      QStringLiteral("Good: 60"), QStringLiteral("Average: 42"),
                                                      QStringLiteral("Needs Improvement: 19")}));

@@ -211,7 +211,8 @@ private Q_SLOTS:
         QCOMPARE(openedUrls().size(), 1);
     }
 
-    void aFailedLoadSaysSo() {
+    // A failed read says so with "Retry", which reads the record again.
+    void aFailedLoadSaysSoWithRetry() {
         MarketplaceScreen s;
         s.backend.reply("GET", "/marketplace", Reply::json({{"resources", {resourceJson("r1")}}}));
         s.backend.reply("GET", "/marketplace/r1", Reply::message(404, "No such resource."));
@@ -221,6 +222,14 @@ private Q_SLOTS:
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Title of r1")));
         QVERIFY2(d.waitFor(QAccessible::StaticText, QStringLiteral("Could not load")), d.why());
         QVERIFY(s.snack().isEmpty());
+
+        // "Retry" reads the record again.
+        s.backend.reply("GET", "/marketplace/r1", Reply::json(resourceJson("r1")));
+        // Pressed the screen reader's way, as a click while the sheet still opens may be missed.
+        QVERIFY(d.activate(QAccessible::Button, QStringLiteral("Retry")));
+        QVERIFY(d.waitFor([&] { return s.backend.requestsTo("GET", "/marketplace/r1").size() == 2; }));
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Buy $4.99")), d.why());
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Retry")));
     }
 };
 

@@ -245,13 +245,13 @@ AdminDashboardPage::AdminDashboardPage(QWidget* parent) : QWidget(parent) {
     newestBox_->addSpacing(12);
     auto* newest = new DashCard(newestContent);
 
-    middle_ = new DashBreakpointRow({signupsCard(), newest}, 900, {3, 2}, 20, 20);
-    activity_ = recentActivity();
+    QWidget* middle = new DashBreakpointRow({signupsCard(), newest}, 900, {3, 2}, 20, 20);
+    AdminTable* activity = recentActivity();
     scaffold_ = new AdminScaffold(
         QStringLiteral("Admin Overview"), QStringLiteral("Monitor everything happening across the Quorvin platform."),
         {new AdminActionButton(QStringLiteral("file_download_outlined"), QStringLiteral("Export Report"), true),
          new AdminActionButton(QStringLiteral("bolt_rounded"), QStringLiteral("Live"), false)},
-        {statsHolder, dashGap(20), earningsPanel(), dashGap(20), middle_, dashGap(20), activity_}, this);
+        {statsHolder, dashGap(20), earningsPanel(), dashGap(20), middle, dashGap(20), activity}, this);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(scaffold_);

@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class AdminScaffold;
-class AdminTable;
 class QVBoxLayout;
 
 // The platform administrator's home: eight headline figures (three of them
@@ -29,8 +28,6 @@ public:
     static QColor avatarColor(int position);
 
     AdminScaffold* scaffold() const { return scaffold_; }
-    AdminTable* activityTable() const { return activity_; }
-    QWidget* middleRow() const { return middle_; }
 
 private:
     struct State {
@@ -49,6 +46,4 @@ private:
     QWidget* stats_ = nullptr;
     QVBoxLayout* newestBox_;
     QWidget* newestRows_ = nullptr;
-    QWidget* middle_;
-    AdminTable* activity_;
 };

@@ -75,14 +75,6 @@ public:
     // What a save sends for the inputs as they are.
     IntegrationSettings settings() const;
 
-    bool isSaving() const { return saving_; }
-    bool isSmsSending() const { return smsSending_; }
-    bool isEmailSending() const { return emailSending_; }
-    AdminTextField* textField(int index) const { return texts_.value(index); }
-    AdminDropdown* choiceField(int index) const { return dropdowns_.value(index); }
-    bool isRevealed(int index) const { return revealed_.contains(index); }
-    AdminButton* saveButton() const { return save_; }
-
 private:
     QWidget* fieldWidget(int index, const integrations::Field& field);
     QWidget* testPanel(bool sms);

@@ -264,13 +264,6 @@ int AdminIntegrationsPage::connectedCount() const {
 
 QWidget* AdminIntegrationsPage::card(const QString& key) const { return cards_.value(key); }
 
-QStringList AdminIntegrationsPage::shownSections() const {
-    QStringList out;
-    for (const QString& category : integrations::categories())
-        if (!sections_.value(category)->isHidden()) out << category;
-    return out;
-}
-
 void AdminIntegrationsPage::loadStatuses() {
     const int number = state_.load.begin();
     apply();

@@ -36,8 +36,6 @@ public:
     AdminScaffold* scaffold() const { return scaffold_; }
     // The card of a row (hidden when the filter leaves it out).
     QWidget* card(const QString& key) const;
-    // The category sections shown, in order.
-    QStringList shownSections() const;
 
 private:
     class Card;

@@ -161,8 +161,6 @@ void AdminTextField::setMasked(bool masked) {
     input_->setInputMethodHints(h);
 }
 
-bool AdminTextField::isMasked() const { return input_->obscure(); }
-
 void AdminTextField::setTrailing(QWidget* control) {
     if (trailing_) trailing_->deleteLater();
     trailing_ = control;

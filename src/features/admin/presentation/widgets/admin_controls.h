@@ -103,7 +103,6 @@ public:
     void setHint(const QString& hint);
     // Hidden text shows "•" for each character.
     void setMasked(bool masked);
-    bool isMasked() const;
     void setTrailing(QWidget* control);
     QWidget* trailing() const { return trailing_; }
 

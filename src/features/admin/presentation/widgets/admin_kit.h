@@ -71,12 +71,7 @@ public:
     // The padding for a frame of `width` (left, top, right, bottom).
     static QMargins paddingFor(double width) { return DashScaffold::paddingFor(width, wideTop); }
 
-    ui::Label* titleLabel() const { return header_.title; }
-    ui::Label* subtitleLabel() const { return header_.subtitle; }
     QWidget* header() const { return header_.row; }
-    // The actions' row; null when there are no actions.
-    QWidget* actionGroup() const { return header_.actions; }
-    AdminEndsLayout* headerLayout() const { return header_.layout; }
 
 private:
     struct Header {
@@ -116,11 +111,7 @@ public:
     const Fields& fields() const { return f_; }
     // The badge's colour: badgeColor, or green.
     QColor badgeColor() const;
-    ui::Label* labelLabel() const { return label_; }
     ui::Label* valueLabel() const { return value_; }
-    // Null when there is no delta, respectively no badge.
-    QWidget* deltaPill() const { return delta_; }
-    QWidget* badgePill() const { return badge_; }
 
     QSize minimumSizeHint() const override;
 

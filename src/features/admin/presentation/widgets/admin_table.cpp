@@ -465,14 +465,6 @@ QString AdminTable::deleteMessage(const QString& noun, const QString& name) {
 
 bool AdminTable::isSelected(const AdminRow& row) const { return row && selected_.contains(row.get()); }
 
-QLineEdit* AdminTable::searchInput() const { return search_->input(); }
-
-QWidget* AdminTable::rowWidget(const AdminRow& row) const {
-    for (RowView* v : rowViews_)
-        if (v->row() == row) return v;
-    return nullptr;
-}
-
 QWidget* AdminTable::makeToolbar() {
     auto* bar = new QWidget;
     auto* ends = new AdminEndsLayout(12, bar);
@@ -564,7 +556,7 @@ QWidget* AdminTable::makeBulkBar() {
     AdminButton::Look textLook = AdminButton::text(dash::accentTextColor());
     textLook.fontSize = 13;
     row->addWidget(new AdminButton(QStringLiteral("Export selected"), QStringLiteral("file_download_outlined"), textLook,
-                                   [this] { exported(selectedCount()); }, box));
+                                   [this] { exported(int(selected_.size())); }, box));
     row->addWidget(new AdminButton(QStringLiteral("Clear"), QString(), textLook, [this] { clearSelection(); }, box));
     outer->addWidget(box);
     wrap->hide();

@@ -18,7 +18,6 @@
 class AdminDropdown;
 class AdminTextField;
 class AppCheckbox;
-class QLineEdit;
 class QVBoxLayout;
 class WidthWatcher;
 
@@ -118,41 +117,15 @@ public:
     static QString deleteTitle(const QString& noun);
     static QString deleteMessage(const QString& noun, const QString& name);
 
-    // The state, as the user sees it.
-    QString query() const { return query_; }
-    QString filter() const { return filter_; }
-    int page() const { return page_; }
-    int pageCount() const { return paging_.pages; }
-    QList<AdminRow> filtered() const { return filtered_; }
-    // The rows of the shown page, in order.
-    QList<AdminRow> shownRows() const { return shown_; }
-    int selectedCount() const { return int(selected_.size()); }
+private:
+    class RowView;
+    friend class RowView;
+
     bool isSelected(const AdminRow& row) const;
-    bool showsCards() const { return cards_; }
-
-    // The parts, for tests and screens.
-    QLineEdit* searchInput() const;
-    AdminDropdown* filterMenu() const { return filterMenu_; }
-    AppCheckbox* selectAllBox() const { return selectAll_; }
-    QWidget* headerRow() const { return header_; }
-    QWidget* bulkBar() const { return bulk_; }
-    QWidget* emptyState() const { return empty_; }
-    ui::Label* countPill() const { return countLabel_; }
-    ui::Label* footerLabel() const { return footer_; }
-    ui::Label* pageIndicator() const { return indicator_; }
-    ui::Tappable* previousPageButton() const { return prev_; }
-    ui::Tappable* nextPageButton() const { return next_; }
-    // The row widget (data row or card) shown for a row of the page; null otherwise.
-    QWidget* rowWidget(const AdminRow& row) const;
-
     // The row actions, as the row's buttons run them.
     void view(const AdminRow& row);
     void edit(const AdminRow& row);
     void confirmDelete(const AdminRow& row);
-
-private:
-    class RowView;
-    friend class RowView;
 
     void apply();
     // Searches and filters the rows again (when they, the search or the filter changed).

@@ -1,10 +1,12 @@
 #include "features/billing/presentation/widgets/upgrade_sheet.h"
 
+#include "core/network/list_load.h"
 #include "core/services/pending_requests.h"
 #include "core/ui/changes.h"
 #include "core/ui/external_url.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -80,6 +82,9 @@ public:
         col->addSpacing(18);
         progress_ = dash::progressBlock(8, 8, this);
         col->addWidget(progress_);
+        // A failed read says so with "Retry": no rows would read as no plans.
+        failed_ = new AdminErrorCard([this] { load(); }, this);
+        col->addWidget(failed_);
         rows_ = new QWidget(this);
         auto* rowsCol = new QVBoxLayout(rows_);
         rowsCol->setContentsMargins(0, 0, 0, 0);
@@ -94,8 +99,10 @@ public:
 
 private:
     void load() {
-        service_.plans(this, [this](Result<QList<PlanInfo>> r) {
-            loading_ = false;
+        const int number = load_.begin();
+        apply();
+        service_.plans(this, [this, number](Result<QList<PlanInfo>> r) {
+            if (!load_.finish(number, r)) return;
             if (r.ok()) {
                 for (const PlanInfo& p : r.value())
                     if (p.priceCents() > 0) plans_ << p;
@@ -116,8 +123,10 @@ private:
     }
 
     void apply() {
-        progress_->setVisible(loading_);
-        rows_->setVisible(!loading_);
+        progress_->setVisible(load_.isLoading());
+        failed_->setVisible(load_.hasFailed());
+        if (load_.hasFailed()) failed_->setMessage(*load_.error());
+        rows_->setVisible(load_.isLoaded());
         for (int i = 0; i < buttons_.size(); ++i) buttons_[i]->setLoading(BillingService::checkoutPending(plans_[i].slug()));
         dash::keepFocusInModal(this);
     }
@@ -150,8 +159,9 @@ private:
 
     BillingService service_;
     QList<PlanInfo> plans_;
-    bool loading_ = true;
+    ListLoad load_;
     QWidget* progress_;
+    AdminErrorCard* failed_;
     QWidget* rows_;
     QList<AuthGradientButton*> buttons_;
 };

@@ -133,12 +133,7 @@ public:
     const Fields& fields() const { return f_; }
     QColor trendColor() const;
     QString trendIcon() const;
-    ui::Label* labelLabel() const { return label_; }
     ui::Label* valueLabel() const { return value_; }
-    ui::Label* deltaLabel() const { return delta_; }
-    ui::Label* captionLabel() const { return caption_; }
-    QWidget* trendChip() const { return chip_; }
-    Sparkline* sparkline() const { return spark_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -177,7 +172,6 @@ public:
     QRectF plotRect() const;
     QPointF pointAt(int series, int day) const;
     // The day under the pointer (-1: none) and the tooltip shown for it.
-    int hoveredDay() const { return hovered_; }
     QStringList tooltipLines() const;
     QSize sizeHint() const override { return {400, 220}; }
     QSize minimumSizeHint() const override { return {120, 220}; }
@@ -223,10 +217,6 @@ public:
     ScheduleTile(const QString& time, const QString& title, const QString& subtitle, const QString& icon,
                  const QColor& color, ScheduleStatus status, QWidget* parent = nullptr);
     ScheduleStatus status() const { return status_; }
-    DashPill* statusPill() const { return pill_; }
-    // Narrow (a band's column): the pill goes under the subtitle, so the
-    // title keeps the width it needs.
-    bool stacked() const { return stacked_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -279,7 +269,6 @@ public:
 
     explicit AiAssistantCard(ui::Tappable::Action onOpen, QWidget* parent = nullptr);
 
-    QList<ui::Tappable*> promptRows() const { return prompts_; }
     ui::Tappable* sendButton() const { return send_; }
     QWidget* input() const { return input_; }
 

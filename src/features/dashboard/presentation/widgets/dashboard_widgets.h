@@ -211,9 +211,6 @@ public:
 
     QString title() const;
     std::optional<QString> actionLabel() const { return actionLabel_; }
-    ui::Label* titleLabel() const { return title_; }
-    // The action label with its chevron; null without an action label.
-    QWidget* actionWidget() const { return action_; }
 
 private:
     ui::Label* title_;
@@ -417,7 +414,6 @@ public:
                  QWidget* parent = nullptr);
 
     ui::Label* valueLabel() const { return value_; }
-    ui::Label* labelLabel() const { return label_; }
 
 private:
     ui::Label* value_;

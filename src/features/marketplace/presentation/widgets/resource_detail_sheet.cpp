@@ -1,5 +1,6 @@
 #include "features/marketplace/presentation/widgets/resource_detail_sheet.h"
 
+#include "core/network/list_load.h"
 #include "core/services/pending_requests.h"
 #include "core/ui/changes.h"
 #include "core/ui/external_url.h"
@@ -7,6 +8,7 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/ui_helpers.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "features/dashboard/presentation/widgets/dash_sheets.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
@@ -70,10 +72,8 @@ public:
         col->setSpacing(0);
         progress_ = dash::progressBox(200, this);
         col->addWidget(progress_);
-        failed_ = dashLabel(QStringLiteral("Could not load"), dash::text(dash::type::label, 600, dash::mutedColor()),
-                            ui::Label::Overflow::Wrap, this);
-        failed_->setAlignment(Qt::AlignCenter);
-        failed_->setFixedHeight(120);
+        failed_ = new AdminErrorCard([this] { load({}); }, this);
+        failed_->setMessage(QStringLiteral("Could not load"));
         col->addWidget(failed_);
         col->addWidget(body());
         // A purchase started from an earlier opening of this sheet still
@@ -128,11 +128,13 @@ private:
         return body_;
     }
 
-    // Reads the record; `then` runs after the answer, whatever it was.
+    // Reads the record; `then` runs after the answer, whatever it was, also
+    // when a newer read has begun (whose answer alone is kept).
     void load(std::function<void()> then) {
-        service_.detail(slug_, this, [this, then = std::move(then)](Result<MarketResource> r) {
-            loading_ = false;
-            if (r.ok()) {
+        const int number = load_.begin();
+        apply();
+        service_.detail(slug_, this, [this, number, then = std::move(then)](Result<MarketResource> r) {
+            if (load_.finish(number, r) && r.ok()) {
                 resource_ = r.value();
                 fillReviews();
             }
@@ -161,9 +163,10 @@ private:
     }
 
     void apply() {
-        progress_->setVisible(loading_);
-        failed_->setVisible(!loading_ && !resource_);
-        body_->setVisible(!loading_ && resource_);
+        // A reload (after a purchase) keeps the record shown, also when it fails.
+        progress_->setVisible(load_.isLoading() && !resource_);
+        failed_->setVisible(load_.hasFailed() && !resource_);
+        body_->setVisible(resource_.has_value());
         if (!resource_) return;
         const MarketResource& r = *resource_;
         title_->setText(r.title());
@@ -234,12 +237,12 @@ private:
     MarketplaceService service_;
     QString slug_;
     std::optional<MarketResource> resource_;
-    bool loading_ = true;
+    ListLoad load_;
     bool busy_ = false;
     bool buying_ = false;  // the running purchase is this sheet's own
 
     QWidget* progress_;
-    ui::Label* failed_;
+    AdminErrorCard* failed_;
     QWidget* body_ = nullptr;
     ui::Label* title_ = nullptr;
     ui::Label* meta_ = nullptr;

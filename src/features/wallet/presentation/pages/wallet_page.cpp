@@ -3,6 +3,7 @@
 #include "core/responsive/responsive_helper.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
+#include "core/ui/palette.h"
 #include "core/ui/shadow_caster.h"
 #include "core/ui/tappable.h"
 #include "core/ui/ui_helpers.h"
@@ -21,9 +22,6 @@ using ui::Label;
 using ui::ThemeColor;
 
 namespace {
-
-// White at 86 %: the least that reads at 4.5:1 on the hero gradient's violet.
-const QColor kWhiteSoft(255, 255, 255, 220);
 
 class PillButton : public ui::Tappable {
 public:
@@ -47,8 +45,7 @@ protected:
         setCornerRadius(height() / 2.0);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (primary_) ui::paintPill(p, r, QColor(Qt::white));
-        // White at 12.5 % under white text (at 18 % it read 4.3:1 on the gradient).
-        else ui::paintPill(p, r, QColor(255, 255, 255, 32), QColor(255, 255, 255, 170), 1);
+        else ui::paintPill(p, r, palette::onHeroPill, QColor(255, 255, 255, 170), 1);
     }
 
 private:
@@ -56,7 +53,7 @@ private:
 };
 
 QWidget* miniBalance(const QString& label, const QString& value) {
-    return dashColumn({dashLabel(label, dash::text(dash::type::meta, 500, kWhiteSoft), Label::Overflow::Ellipsis),
+    return dashColumn({dashLabel(label, dash::text(dash::type::meta, 500, palette::onHeroSoftText), Label::Overflow::Ellipsis),
                        dashLabel(value, dash::text(dash::type::sectionTitle, 800, Qt::white), Label::Overflow::Ellipsis)},
                       3);
 }
@@ -67,7 +64,7 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(28, 26, 28, 26);
         col->setSpacing(0);
-        col->addWidget(dashLabel(QStringLiteral("Available Balance"), dash::text(dash::type::label, 600, kWhiteSoft)));
+        col->addWidget(dashLabel(QStringLiteral("Available Balance"), dash::text(dash::type::label, 600, palette::onHeroSoftText)));
         col->addSpacing(6);
         col->addWidget(dashLabel(QStringLiteral("$1,245.00"), dash::text(dash::type::balance, 800, Qt::white), Label::Overflow::ShrinkToFit));
         col->addSpacing(18);
