@@ -317,6 +317,14 @@ private:
 
 // ---- table ----
 
+AdminRowData::AdminRowData(QList<AdminCell> cells, std::any raw) : cells_(std::move(cells)), raw_(std::move(raw)) {
+    for (const AdminCell& c : cells_) {
+        if (!searchText_.isEmpty()) searchText_ += QLatin1Char('\n');
+        searchText_ += c.text.toLower();
+    }
+    searchText_.squeeze();
+}
+
 AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
     if (!f_.filters.isEmpty()) filter_ = f_.filters.first();
     auto* inner = new QWidget;
@@ -350,32 +358,19 @@ AdminTable::~AdminTable() = default;
 
 void AdminTable::setRows(QList<AdminRow> rows) {
     f_.rows = std::move(rows);
-    haystacks_.clear();
     filteredQuery_ = QString();
     filterStale_ = true;
     apply();
 }
 
 void AdminTable::refilter() {
-    // The rule of filterRows, over the rows' lower-cased text kept between
-    // searches, so a key typed into the search of a long list is answered
+    // The rule of filterRows, over the rows' lower-cased text made with
+    // them, so a key typed into the search of a long list is answered
     // within a frame.
     filterStale_ = false;
     const QString q = query_.trimmed().toLower();
     const bool filtering = !f_.filters.isEmpty() && filter_ != f_.filters.first();
     const int n = int(f_.rows.size());
-    if (!q.isEmpty() && haystacks_.size() != size_t(n)) {
-        haystacks_.assign(size_t(n), QString());
-        for (int i = 0; i < n; ++i) {
-            const AdminRow& row = f_.rows.at(i);
-            if (!row) continue;
-            QString& text = haystacks_[size_t(i)];
-            for (const AdminCell& c : row->cells()) {
-                if (!text.isEmpty()) text += QLatin1Char('\n');
-                text += c.text.toLower();
-            }
-        }
-    }
     // A line break in the search could join two cells: that search looks
     // at each cell alone.
     const bool joined = !q.contains(QLatin1Char('\n'));
@@ -384,7 +379,7 @@ void AdminTable::refilter() {
         if (!row) return false;
         const QList<AdminCell>& cells = row->cells();
         if (!q.isEmpty()) {
-            const bool found = joined ? haystacks_[size_t(i)].contains(q)
+            const bool found = joined ? row->searchText().contains(q)
                                       : std::any_of(cells.begin(), cells.end(),
                                                     [&](const AdminCell& c) { return c.text.toLower().contains(q); });
             if (!found) return false;
@@ -686,38 +681,64 @@ void AdminTable::rebuildBody() {
         empty_->show();
         return;
     }
+    // The page's rows are made inside one hidden block, so their focus chain
+    // is one run in the order they are made in (their reading order). That
+    // run then moves behind the toolbar in one step: ordering each control
+    // on its own walks the window's whole chain each time.
+    auto* block = new QWidget(body_);
+    QList<QWidget*> parts;
     if (!cards_) {
         header_ = makeHeaderRow();
-        header_->setParent(body_);
-        bodyLayout_->addWidget(header_);
-    } else {
-        bodyLayout_->addSpacing(2);
+        header_->setParent(block);
+        parts << header_;
     }
     for (int i = 0; i < shown_.size(); ++i) {
         auto* v = new RowView(this, shown_.at(i), i, cards_);
-        v->setParent(body_);
         rowViews_ << v;
         if (cards_) {
-            auto* wrap = new QWidget(body_);
+            auto* wrap = new QWidget(block);
             auto* box = new QVBoxLayout(wrap);
             box->setContentsMargins(12, 0, 12, 6);
             box->addWidget(v);
-            bodyLayout_->addWidget(wrap);
+            parts << wrap;
         } else {
-            bodyLayout_->addWidget(v);
+            v->setParent(block);
+            parts << v;
         }
     }
-    // A shown table shows its new rows at once, not after the next turn of the loop.
-    for (int i = 0; i < bodyLayout_->count(); ++i)
-        if (QWidget* w = bodyLayout_->itemAt(i)->widget()) w->show();
-    // Tab follows the reading order: toolbar, rows, footer.
-    QWidget* before = toolbarLast_;
-    for (QWidget* w : body_->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(body_)) {
-            QWidget::setTabOrder(before, w);
-            before = w;
+    // The controls Tab stops at: none hidden on purpose on the way up.
+    auto stops = [block](QWidget* w) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) return false;
+        for (; w && w != block; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
+        return true;
+    };
+    QWidget* first = nullptr;
+    QWidget* last = nullptr;
+    for (QWidget* w : block->findChildren<QWidget*>())
+        if (stops(w)) {
+            if (!first) first = w;
+            last = w;
         }
-    QWidget::setTabOrder(before, prev_);
+    if (first) {
+        // A focus proxy inside makes the block one compound stop, so Tab's
+        // order moves it whole, its controls in their order.
+        block->setFocusPolicy(Qt::TabFocus);
+        block->setFocusProxy(first);
+        QWidget::setTabOrder(toolbarLast_, block);
+        block->setFocusProxy(nullptr);
+        block->setFocusPolicy(Qt::NoFocus);
+    }
+    // Within one window a new parent keeps the focus chain as it is.
+    if (cards_) bodyLayout_->addSpacing(2);
+    for (QWidget* w : parts) {
+        w->setParent(body_);
+        bodyLayout_->addWidget(w);
+    }
+    // A shown table shows its new rows at once, not after the next turn of the loop.
+    for (QWidget* w : parts) w->show();
+    delete block;
+    if (last) QWidget::setTabOrder(last, prev_);
 }
 
 void AdminTable::toggle(const AdminRow& row, bool on) {

@@ -46,13 +46,18 @@ struct AdminCell {
 // by the record itself, not by equal contents.
 class AdminRowData {
 public:
-    AdminRowData(QList<AdminCell> cells, std::any raw = {}) : cells_(std::move(cells)), raw_(std::move(raw)) {}
+    AdminRowData(QList<AdminCell> cells, std::any raw = {});
     const QList<AdminCell>& cells() const { return cells_; }
     const std::any& raw() const { return raw_; }
+    // The cells' text in lower case, joined by line breaks: what the search
+    // looks in. Made with the row, so rows made on a worker thread cost the
+    // first search nothing.
+    const QString& searchText() const { return searchText_; }
 
 private:
     QList<AdminCell> cells_;
     std::any raw_;
+    QString searchText_;
 };
 using AdminRow = std::shared_ptr<const AdminRowData>;
 inline AdminRow adminRow(QList<AdminCell> cells, std::any raw = {}) {
@@ -180,8 +185,6 @@ private:
     QString filteredQuery_;
     QString filteredBy_;
     bool filterStale_ = true;
-    // Each row's cells in lower case, joined by line breaks; made at the first search.
-    std::vector<QString> haystacks_;
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;
