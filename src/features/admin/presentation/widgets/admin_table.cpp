@@ -713,21 +713,19 @@ void AdminTable::rebuildBody() {
             if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
         return true;
     };
-    QWidget* first = nullptr;
+    const QList<QWidget*> inside = block->findChildren<QWidget*>();
+    const auto first = std::find_if(inside.begin(), inside.end(), stops);
     QWidget* last = nullptr;
-    for (QWidget* w : block->findChildren<QWidget*>())
-        if (stops(w)) {
-            if (!first) first = w;
-            last = w;
-        }
-    if (first) {
+    if (first != inside.end()) {
         // A focus proxy inside makes the block one compound stop, so Tab's
         // order moves it whole, its controls in their order.
         block->setFocusPolicy(Qt::TabFocus);
-        block->setFocusProxy(first);
+        block->setFocusProxy(*first);
         QWidget::setTabOrder(toolbarLast_, block);
         block->setFocusProxy(nullptr);
         block->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* w = block->nextInFocusChain(); w && block->isAncestorOf(w); w = w->nextInFocusChain())
+            if (stops(w)) last = w;
     }
     // Within one window a new parent keeps the focus chain as it is.
     if (cards_) bodyLayout_->addSpacing(2);
