@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -276,6 +277,9 @@ private Q_SLOTS:
             rows << person(i, QStringLiteral("Person %1").arg(i), i % 3 ? QStringLiteral("Teacher") : QStringLiteral("Admin"),
                            i % 7 ? QStringLiteral("Active") : QStringLiteral("Banned"));
         Page page(fields(rows));
+        // The search texts are made on a worker thread meanwhile.
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
         QLineEdit* input = page.table->searchInput();
         input->setFocus();
         quorvin::test::StallMeter meter;
@@ -308,6 +312,22 @@ private Q_SLOTS:
         QVERIFY(same(QStringLiteral("p-29997"), QStringLiteral("Admin")));
         QCOMPARE(page.table->filtered().size(), 1);
         QVERIFY2(firstKey < (quorvin::test::kSanitized ? 250 : 50), qPrintable(QString::number(firstKey)));
+
+        // New rows searched at once, before their texts come from the worker:
+        // the same answer, and the texts that come later change nothing.
+        QList<AdminRow> fewer = rows.mid(0, 5000);
+        page.table->setRows(fewer);
+        input->setText(QStringLiteral("person 12"));
+        auto sameIn = [&](const QList<AdminRow>& all) {
+            return AdminTable::filterRows(all, QStringLiteral("person 12"), kFilters, QStringLiteral("Admin")) ==
+                   page.table->filtered();
+        };
+        QVERIFY(sameIn(fewer));
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
+        input->setText(QStringLiteral("person 1"));
+        QVERIFY(AdminTable::filterRows(fewer, QStringLiteral("person 1"), kFilters, QStringLiteral("Admin")) ==
+                page.table->filtered());
     }
 
     // No rows, or none passing: the empty block, no header row, one page.

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 
+#include "core/network/off_thread.h"
 #include "core/responsive/responsive_helper.h"
 #include "core/session/initials.h"
 #include "core/ui/accessible.h"
@@ -28,6 +29,21 @@ using ui::ThemeColor;
 namespace {
 
 constexpr double kEdge = 2.5;  // the selection edge of a row
+
+// A row's cells in lower case, joined by line breaks: what the search looks in.
+QString haystackOf(const AdminRow& row) {
+    if (!row) return {};
+    // One buffer, lowered in place.
+    qsizetype size = 0;
+    for (const AdminCell& c : row->cells()) size += c.text.size() + 1;
+    QString text;
+    text.reserve(size);
+    for (const AdminCell& c : row->cells()) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += c.text;
+    }
+    return std::move(text).toLower();
+}
 
 QColor disabledColor(const ThemeData& t) { return dash::withAlpha(t.colors.onSurface, 0.38); }
 
@@ -317,14 +333,6 @@ private:
 
 // ---- table ----
 
-AdminRowData::AdminRowData(QList<AdminCell> cells, std::any raw) : cells_(std::move(cells)), raw_(std::move(raw)) {
-    for (const AdminCell& c : cells_) {
-        if (!searchText_.isEmpty()) searchText_ += QLatin1Char('\n');
-        searchText_ += c.text.toLower();
-    }
-    searchText_.squeeze();
-}
-
 AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
     if (!f_.filters.isEmpty()) filter_ = f_.filters.first();
     auto* inner = new QWidget;
@@ -351,6 +359,7 @@ AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std
         apply();
     });
     cards_ = width() < cardsBelow;
+    makeHaystacksOffThread();
     apply();
 }
 
@@ -358,19 +367,44 @@ AdminTable::~AdminTable() = default;
 
 void AdminTable::setRows(QList<AdminRow> rows) {
     f_.rows = std::move(rows);
+    haystacks_.clear();
+    makeHaystacksOffThread();
     filteredQuery_ = QString();
     filterStale_ = true;
     apply();
 }
 
+void AdminTable::makeHaystacksOffThread() {
+    const int version = ++rowsVersion_;
+    if (f_.rows.size() < haystacksOffThreadFrom) return;
+    // The rows are immutable and shared: reading them there is safe.
+    runOffThread(
+        this,
+        [rows = f_.rows] {
+            std::vector<QString> out;
+            out.reserve(size_t(rows.size()));
+            for (const AdminRow& row : rows) out.push_back(haystackOf(row));
+            return out;
+        },
+        [this, version](std::vector<QString> made) {
+            // A search before they came made them already; newer rows make their own.
+            if (version == rowsVersion_ && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);
+        });
+}
+
 void AdminTable::refilter() {
-    // The rule of filterRows, over the rows' lower-cased text made with
-    // them, so a key typed into the search of a long list is answered
+    // The rule of filterRows, over the rows' lower-cased text kept between
+    // searches, so a key typed into the search of a long list is answered
     // within a frame.
     filterStale_ = false;
     const QString q = query_.trimmed().toLower();
     const bool filtering = !f_.filters.isEmpty() && filter_ != f_.filters.first();
     const int n = int(f_.rows.size());
+    if (!q.isEmpty() && haystacks_.size() != size_t(n)) {
+        haystacks_.clear();
+        haystacks_.reserve(size_t(n));
+        for (const AdminRow& row : f_.rows) haystacks_.push_back(haystackOf(row));
+    }
     // A line break in the search could join two cells: that search looks
     // at each cell alone.
     const bool joined = !q.contains(QLatin1Char('\n'));
@@ -379,7 +413,7 @@ void AdminTable::refilter() {
         if (!row) return false;
         const QList<AdminCell>& cells = row->cells();
         if (!q.isEmpty()) {
-            const bool found = joined ? row->searchText().contains(q)
+            const bool found = joined ? haystacks_[size_t(i)].contains(q)
                                       : std::any_of(cells.begin(), cells.end(),
                                                     [&](const AdminCell& c) { return c.text.toLower().contains(q); });
             if (!found) return false;

@@ -46,18 +46,13 @@ struct AdminCell {
 // by the record itself, not by equal contents.
 class AdminRowData {
 public:
-    AdminRowData(QList<AdminCell> cells, std::any raw = {});
+    AdminRowData(QList<AdminCell> cells, std::any raw = {}) : cells_(std::move(cells)), raw_(std::move(raw)) {}
     const QList<AdminCell>& cells() const { return cells_; }
     const std::any& raw() const { return raw_; }
-    // The cells' text in lower case, joined by line breaks: what the search
-    // looks in. Made with the row, so rows made on a worker thread cost the
-    // first search nothing.
-    const QString& searchText() const { return searchText_; }
 
 private:
     QList<AdminCell> cells_;
     std::any raw_;
-    QString searchText_;
 };
 using AdminRow = std::shared_ptr<const AdminRowData>;
 inline AdminRow adminRow(QList<AdminCell> cells, std::any raw = {}) {
@@ -76,6 +71,8 @@ public:
     static constexpr int pageSize = 8;
     static constexpr int maxPages = 9999;
     static constexpr int cardsBelow = 640;
+    // From this many rows the search texts are made on a worker thread.
+    static constexpr int haystacksOffThreadFrom = 2000;
 
     // Yields true when the row was deleted, false when nothing was done, or a
     // failure; only while the table exists does it hear the answer.
@@ -163,6 +160,7 @@ private:
     // Searches and filters the rows again (when they, the search or the filter changed).
     void refilter();
     void rebuildBody();
+    void makeHaystacksOffThread();
     void toggle(const AdminRow& row, bool on);
     void setAllSelected(bool on);
     void clearSelection();
@@ -185,6 +183,10 @@ private:
     QString filteredQuery_;
     QString filteredBy_;
     bool filterStale_ = true;
+    // Each row's cells in lower case, joined by line breaks: made on a worker
+    // thread once a long list is given, or at the first search before that.
+    std::vector<QString> haystacks_;
+    int rowsVersion_ = 0;  // counts the lists given, so only the newest list's texts are taken
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;
