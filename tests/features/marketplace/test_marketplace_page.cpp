@@ -177,16 +177,21 @@ private Q_SLOTS:
     }
     void aLongListReadsAsAShortOne() {
         QFETCH(int, count);
+        // Made once: the backend answers on this thread too, and its own work
+        // is not the page's.
         auto many = [count](const std::string& prefix) {
             BackendJson items = BackendJson::array();
             for (int i = 0; i < count; ++i)
                 items.push_back(resourceJson(prefix + std::to_string(i), {{"is_free", i % 3 == 1}}));
-            return BackendJson{{"resources", items}};
+            return QByteArray::fromStdString(BackendJson{{"resources", items}}.dump());
         };
+        const QByteArray fresh = many("r");
+        const QByteArray old = many("old");
         MarketplaceScreen s;
         s.backend.on("GET", "/marketplace", [&](const RecordedRequest& r, const PathArgs&) {
-            if (r.queryValue(QStringLiteral("type")) == QStringLiteral("slides")) return Reply::json(many("old")).hold();
-            return Reply::json(many("r"));
+            if (r.queryValue(QStringLiteral("type")) == QStringLiteral("slides"))
+                return Reply::raw(200, "application/json", old).hold();
+            return Reply::raw(200, "application/json", fresh);
         });
         s.open();
         ScreenDriver d = s.driver();
@@ -203,6 +208,7 @@ private Q_SLOTS:
         QVERIFY(d.click(QAccessible::Button, QStringLiteral("Free")));
         QVERIFY(d.waitFor([&] { return grid() && grid() != all; }, 10000));
         const qint64 busy = meter.longestBusyMs();
+        qInfo("%d resources: longest UI-thread stall choosing a chip %lld ms", count, busy);
         QCOMPARE(grid()->count(), (count + 1) / 3);
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r1")));
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r4")));
