@@ -9,6 +9,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <limits>
 
 namespace ui {
 
@@ -44,10 +45,9 @@ void LazyColumn::setRows(int count, Build build) {
     dropAll();
     count_ = std::max(0, count);
     build_ = std::move(build);
-    heights_.assign(size_t(count_), -1);
+    forgetHeights();
     estimate_ = 0;
     builtTotal_ = 0;
-    topsDirty_ = true;
     withFlag(settle_, [this] {
         relayout();
         refresh();
@@ -57,7 +57,6 @@ void LazyColumn::setRows(int count, Build build) {
 void LazyColumn::setGap(int gap, PaintGap paint) {
     gap_ = std::max(0, gap);
     paintGap_ = std::move(paint);
-    topsDirty_ = true;
     relayout();
     refresh();
 }
@@ -87,43 +86,74 @@ std::vector<int> LazyColumn::builtRows() const {
     return out;
 }
 
+int LazyColumn::estimate() const { return estimate_ > 0 ? estimate_ : kFirstGuess; }
+
 int LazyColumn::heightOf(int index) const {
     const int h = heights_[size_t(index)];
-    return h >= 0 ? h : (estimate_ > 0 ? estimate_ : kFirstGuess);
+    return h >= 0 ? h : estimate();
 }
 
-void LazyColumn::ensureTops() const {
-    if (!topsDirty_ && tops_.size() == size_t(count_) + 1) return;
-    tops_.resize(size_t(count_) + 1);
-    int y = 0;
-    for (int i = 0; i < count_; ++i) {
-        tops_[size_t(i)] = y;
-        y += heightOf(i) + (i + 1 < count_ ? gap_ : 0);
+void LazyColumn::forgetHeights() {
+    heights_.assign(size_t(count_), -1);
+    knownSum_.assign(size_t(count_) + 1, 0);
+    knownCount_.assign(size_t(count_) + 1, 0);
+}
+
+void LazyColumn::setHeight(int index, int h) {
+    const int old = heights_[size_t(index)];
+    if (old == h) return;
+    heights_[size_t(index)] = h;
+    const qint64 sum = qint64(std::max(h, 0)) - std::max(old, 0);
+    const int known = int(h >= 0) - int(old >= 0);
+    for (size_t i = size_t(index) + 1; i < knownSum_.size(); i += i & (~i + 1)) {
+        knownSum_[i] += sum;
+        knownCount_[i] += known;
     }
-    tops_[size_t(count_)] = y;
-    topsDirty_ = false;
 }
 
-QRect LazyColumn::rowRect(int index) const {
-    ensureTops();
-    return QRect(0, tops_[size_t(index)], width(), heightOf(index));
+int LazyColumn::topOf(int index) const {
+    qint64 sum = 0;
+    qint64 known = 0;
+    for (size_t i = size_t(index); i > 0; i -= i & (~i + 1)) {
+        sum += knownSum_[i];
+        known += knownCount_[i];
+    }
+    const qint64 top = sum + (index - known) * estimate() + qint64(index) * gap_;
+    return int(std::min<qint64>(top, std::numeric_limits<int>::max()));
 }
+
+int LazyColumn::totalHeight() const { return count_ > 0 ? topOf(count_) - gap_ : 0; }
+
+QRect LazyColumn::rowRect(int index) const { return QRect(0, topOf(index), width(), heightOf(index)); }
 
 int LazyColumn::indexAt(int y) const {
-    ensureTops();
     if (count_ == 0) return -1;
-    // The last row whose top is at or above y.
-    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + count_, y);
-    return std::clamp(int(it - tops_.begin()) - 1, 0, count_ - 1);
+    // The last row whose top is at or above y: down the tree, taking each
+    // node's rows while they end at or above y.
+    const qint64 est = estimate();
+    size_t pos = 0;
+    qint64 top = 0;
+    size_t step = 1;
+    while (step * 2 <= size_t(count_)) step *= 2;
+    for (; step > 0; step /= 2) {
+        const size_t next = pos + step;
+        if (next > size_t(count_)) continue;
+        const qint64 len = qint64(step);
+        const qint64 span = knownSum_[next] + (len - knownCount_[next]) * est + len * gap_;
+        if (top + span <= y) {
+            pos = next;
+            top += span;
+        }
+    }
+    return std::clamp(int(pos), 0, count_ - 1);
 }
 
 void LazyColumn::relayout() {
-    ensureTops();
-    const int total = std::min(tops_[size_t(count_)], QWIDGETSIZE_MAX);
+    const int total = std::min(totalHeight(), QWIDGETSIZE_MAX);
     const bool grew = minimumHeight() != total || maximumHeight() != total;
     if (grew) setFixedHeight(total);
     for (const auto& [index, row] : rows_) {
-        const QRect r(0, tops_[size_t(index)], width(), heightOf(index));
+        const QRect r(0, topOf(index), width(), heightOf(index));
         if (row->geometry() != r) row->setGeometry(r);
     }
     update();
@@ -190,22 +220,20 @@ void LazyColumn::refresh() {
     if (laidWidth_ != width()) {
         // Heights hold for one width; the rows in view measure again.
         laidWidth_ = width();
-        std::fill(heights_.begin(), heights_.end(), -1);
+        forgetHeights();
         estimate_ = 0;
         for (const auto& [index, row] : rows_) {
             const int h = measure(row);
-            heights_[size_t(index)] = h;
+            setHeight(index, h);
             if (estimate_ <= 0) estimate_ = h;
         }
-        topsDirty_ = true;
         relayout();
     }
     for (int pass = 0; pass < 8; ++pass) {
         refreshAgain_ = false;
         const QRect view = viewRect();
         if (view.isEmpty() || count_ == 0 || !build_) break;
-        ensureTops();
-        const int total = tops_[size_t(count_)];
+        const int total = totalHeight();
         const int first = indexAt(std::max(0, view.top() - margin_));
         const int last = indexAt(std::min(total - 1, view.bottom() + margin_));
         // Rows well out of view go; the one holding the focus stays.
@@ -239,22 +267,18 @@ void LazyColumn::refresh() {
             unordered_.push_back(i);
             const int h = measure(row);
             if (estimate_ <= 0) {
+                if (h != estimate()) moved = true;
                 estimate_ = h;
-                topsDirty_ = true;
             }
-            if (heights_[size_t(i)] != h) {
-                if (h != heightOf(i)) topsDirty_ = true;
-                heights_[size_t(i)] = h;
-            }
-            if (!topsDirty_) row->setGeometry(0, tops_[size_t(i)], width(), h);
+            // Only the rows after this one move, and only the built ones are placed.
+            if (h != heightOf(i)) moved = true;
+            setHeight(i, h);
+            if (!moved) row->setGeometry(0, topOf(i), width(), h);
             row->show();
             built.push_back(row);
         }
-        if (topsDirty_) {
-            // Rows moved: what is in view changed.
-            moved = true;
-            relayout();
-        }
+        // Rows moved: what is in view changed.
+        if (moved) relayout();
         // A new row is laid out at once, so what it holds can be reached
         // (and painted) where it shows, not after the next turn of the loop.
         for (QWidget* row : built) layOut(row);
@@ -345,10 +369,7 @@ QWidget* LazyColumn::scrollToRow(int index) {
     return rowWidget(index);
 }
 
-QSize LazyColumn::sizeHint() const {
-    ensureTops();
-    return QSize(0, std::min(tops_[size_t(count_)], QWIDGETSIZE_MAX));
-}
+QSize LazyColumn::sizeHint() const { return QSize(0, std::min(totalHeight(), QWIDGETSIZE_MAX)); }
 
 bool LazyColumn::event(QEvent* e) {
     switch (e->type()) {
@@ -384,12 +405,10 @@ void LazyColumn::remeasureBuilt() {
     for (const auto& [index, row] : rows_) {
         const int h = measure(row);
         if (h == heights_[size_t(index)]) continue;
-        heights_[size_t(index)] = h;
+        setHeight(index, h);
         changed = true;
     }
-    if (!changed) return;
-    topsDirty_ = true;
-    relayout();
+    if (changed) relayout();
 }
 
 bool LazyColumn::eventFilter(QObject* watched, QEvent* e) {
@@ -425,7 +444,7 @@ void LazyColumn::paintEvent(QPaintEvent* e) {
     const int first = indexAt(e->rect().top());
     const int last = indexAt(e->rect().bottom());
     for (int i = std::max(0, first); i <= last && i + 1 < count_; ++i)
-        paintGap_(p, QRect(0, tops_[size_t(i)] + heightOf(i), width(), gap_));
+        paintGap_(p, QRect(0, topOf(i) + heightOf(i), width(), gap_));
 }
 
 bool LazyColumn::focusNextPrevChild(bool next) {

@@ -66,8 +66,14 @@ protected:
 
 private:
     int heightOf(int index) const;
+    // Row `index` takes height `h` (-1: not known); the rows' tops follow in O(log n).
+    void setHeight(int index, int h);
+    void forgetHeights();
+    int estimate() const;
+    // The top of row `index` (0 to count): the rows before it and their gaps.
+    int topOf(int index) const;
+    int totalHeight() const;
     void relayout();
-    void ensureTops() const;
     int indexAt(int y) const;
     // The part of the column that shows, in its coordinates (empty when none).
     QRect viewRect() const;
@@ -87,8 +93,11 @@ private:
     int margin_ = 240;
     int estimate_ = 0;
     std::vector<int> heights_;  // -1: never built at this width
-    mutable std::vector<int> tops_;
-    mutable bool topsDirty_ = true;
+    // Fenwick trees over the rows: the known heights' sum and how many are
+    // known, so a row's top is the known heights before it plus the
+    // estimate for the rest, and a new height moves no stored top.
+    std::vector<qint64> knownSum_;
+    std::vector<int> knownCount_;
     std::map<int, QWidget*> rows_;
     std::vector<QPointer<QObject>> watched_;
     bool refreshing_ = false;

@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <map>
+
 using quorvin::test::ScreenDriver;
 using ui::LazyColumn;
 
@@ -125,6 +127,46 @@ private Q_SLOTS:
             page.bar()->setValue(page.bar()->maximum());
             return page.inView().contains(499);
         }());
+    }
+
+    // A row far above the view that takes a new height moves the rows after
+    // it by exactly that much, keeps the rows before it, and leaves the rows
+    // in view built as they were: same widgets, back to back, each where
+    // the column says it is.
+    void aFarHeightChangeShiftsOnlyWhatFollows() {
+        Page page(100000);
+        QWidget* far = page.rows->rowWidget(2);
+        auto* button = far->findChild<QPushButton*>();
+        button->setFocus(Qt::TabFocusReason);  // stays built while scrolled away
+        page.bar()->setValue(page.bar()->maximum() / 2);
+        const QList<int> shown = page.inView();
+        QVERIFY(shown.size() > 5);
+        std::map<int, QWidget*> before;
+        std::map<int, int> tops;
+        for (int i : shown) {
+            before[i] = page.rows->rowWidget(i);
+            tops[i] = page.rows->rowRect(i).top();
+        }
+        const int firstTop = page.rows->rowRect(1).top();
+        const int height = page.rows->height();
+
+        button->setFixedHeight(30 + 17);
+        QTRY_COMPARE(page.rows->rowRect(2).height(), 47);
+        QCOMPARE(page.rows->rowRect(1).top(), firstTop);
+        QCOMPARE(page.rows->height(), height + 17);
+        QCOMPARE(page.rows->rowWidget(2)->geometry(), page.rows->rowRect(2));
+        for (int i : shown) {
+            QCOMPARE(page.rows->rowWidget(i), before[i]);
+            QCOMPARE(page.rows->rowRect(i).top(), tops[i] + 17);
+            QCOMPARE(before[i]->geometry(), page.rows->rowRect(i));
+            if (i > shown.front()) QCOMPARE(before[i]->y(), page.rows->rowRect(i - 1).bottom() + 1 + 2);
+        }
+        // A leap lands on the row the offsets say is there.
+        for (int index : {0, 3, 49999, 99999}) {
+            const QRect r = page.rows->rowRect(index);
+            page.bar()->setValue(std::min(page.bar()->maximum(), page.rows->y() + r.top()));
+            QVERIFY2(page.inView().contains(index), qPrintable(QString::number(index)));
+        }
     }
 
     // Tab walks the rows in order, each coming into view, and leaves the list

@@ -4,11 +4,16 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/screen_driver.h"
+#include "support/stall_meter.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -210,6 +215,137 @@ private Q_SLOTS:
         QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 10"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("10")));
         QVERIFY(!page.enabled(QStringLiteral("Previous page")));
+    }
+
+    // Tab reads a page in the order it shows, after every page step and
+    // search: the toolbar, the header's box, each row and its controls, the
+    // footer, then what follows the table in the window; the rows of the
+    // page before are not reached.
+    void tabFollowsEachPage_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("rows") << 1000;
+        QTest::newRow("cards") << 600;
+    }
+    void tabFollowsEachPage() {
+        QFETCH(int, width);
+        TestScope scope;
+        QWidget window;
+        auto* box = new QVBoxLayout(&window);
+        auto* before = new QPushButton(QStringLiteral("Before"), &window);
+        box->addWidget(before);
+        auto* table = new AdminTable(fields(people(20)));
+        box->addWidget(table);
+        auto* after = new QPushButton(QStringLiteral("After"), &window);
+        box->addWidget(after);
+        // Many widgets made after the table, as a page's other parts are.
+        for (int i = 0; i < 300; ++i) box->addWidget(new QWidget(&window));
+        window.resize(width, 2400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ScreenDriver screen(&window);
+
+        auto expected = [&] {
+            QStringList names;
+            if (!table->showsCards()) names << QStringLiteral("Select all");
+            for (const AdminRow& r : table->shownRows()) {
+                const QString name = AdminTable::primaryText(*r);
+                names << name << QStringLiteral("Select ") + name << QStringLiteral("View ") + name
+                      << QStringLiteral("Edit ") + name << QStringLiteral("Delete ") + name;
+            }
+            if (table->previousPageButton()->isEnabled()) names << QStringLiteral("Previous page");
+            if (table->nextPageButton()->isEnabled()) names << QStringLiteral("Next page");
+            names << QStringLiteral("After");
+            return names;
+        };
+        auto walked = [&](int steps) {
+            QStringList names;
+            for (int i = 0; i < steps && screen.press(Qt::Key_Tab); ++i) {
+                QWidget* w = QApplication::focusWidget();
+                names << (w ? (w->accessibleName().isEmpty() ? static_cast<QPushButton*>(w)->text() : w->accessibleName())
+                            : QStringLiteral("none"));
+            }
+            return names;
+        };
+        auto check = [&](const char* step) {
+            const QStringList want = expected();
+            QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Export"), 10), step);
+            QCOMPARE(walked(int(want.size())), want);
+        };
+        QVERIFY(table->showsCards() == (width < AdminTable::cardsBelow));
+        check("first page");
+        table->nextPageButton()->activate();
+        check("second page");
+        table->nextPageButton()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        check("last page");
+        table->previousPageButton()->activate();
+        check("back");
+        QVERIFY(screen.type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("person 1")));
+        check("searched");
+        QCOMPARE(table->shownRows().size(), 8);
+    }
+
+    // At 30,000 rows the search answers every key as the rule does (trimmed,
+    // any case, any cell, within the filter), narrowing and widening again,
+    // and the first key costs the UI thread no pass over every row's text.
+    void searchAtThirtyThousand() {
+        TestScope scope;
+        QList<AdminRow> rows;
+        for (int i = 1; i <= 30000; ++i)
+            rows << person(i, QStringLiteral("Person %1").arg(i), i % 3 ? QStringLiteral("Teacher") : QStringLiteral("Admin"),
+                           i % 7 ? QStringLiteral("Active") : QStringLiteral("Banned"));
+        Page page(fields(rows));
+        // The search texts are made on a worker thread meanwhile.
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
+        QLineEdit* input = page.table->searchInput();
+        input->setFocus();
+        quorvin::test::StallMeter meter;
+        QTest::keyClick(input, 'p');
+        const qint64 firstKey = meter.longestBusyMs();
+        auto same = [&](const QString& q, const QString& filter) {
+            const QList<AdminRow> want = AdminTable::filterRows(rows, q, kFilters, filter);
+            const QList<AdminRow> got = page.table->filtered();
+            if (want.size() != got.size()) return false;
+            for (qsizetype i = 0; i < want.size(); ++i)
+                if (want.at(i) != got.at(i)) return false;
+            return true;
+        };
+        QVERIFY(same(QStringLiteral("p"), kFilters.first()));
+        QString typed = QStringLiteral("p");
+        for (QChar c : QStringLiteral("ERSON 29")) {
+            QTest::keyClick(input, c.toLatin1());
+            typed += c;
+            QVERIFY2(same(typed, kFilters.first()), qPrintable(typed));
+        }
+        QCOMPARE(page.table->filtered().size(), 1 + 10 + 100 + 1000);  // 29, 290s, 2900s, 29000s
+        QTest::keyClick(input, Qt::Key_Backspace);
+        QVERIFY(same(QStringLiteral("person 2"), kFilters.first()));
+        QVERIFY(page.chooseFilter(QStringLiteral("Admin")));
+        QVERIFY(same(QStringLiteral("person 2"), QStringLiteral("Admin")));
+        input->setText(QStringLiteral("  BANNED "));
+        QVERIFY(same(QStringLiteral("banned"), QStringLiteral("Admin")));
+        QCOMPARE(page.table->filtered().size(), 30000 / 21);
+        input->setText(QStringLiteral("p-29997"));
+        QVERIFY(same(QStringLiteral("p-29997"), QStringLiteral("Admin")));
+        QCOMPARE(page.table->filtered().size(), 1);
+        QVERIFY2(firstKey < (quorvin::test::kSanitized ? 250 : 50), qPrintable(QString::number(firstKey)));
+
+        // New rows searched at once, before their texts come from the worker:
+        // the same answer, and the texts that come later change nothing.
+        QList<AdminRow> fewer = rows.mid(0, 5000);
+        page.table->setRows(fewer);
+        input->setText(QStringLiteral("person 12"));
+        auto sameIn = [&](const QList<AdminRow>& all) {
+            return AdminTable::filterRows(all, QStringLiteral("person 12"), kFilters, QStringLiteral("Admin")) ==
+                   page.table->filtered();
+        };
+        QVERIFY(sameIn(fewer));
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
+        input->setText(QStringLiteral("person 1"));
+        QVERIFY(AdminTable::filterRows(fewer, QStringLiteral("person 1"), kFilters, QStringLiteral("Admin")) ==
+                page.table->filtered());
     }
 
     // No rows, or none passing: the empty block, no header row, one page.

@@ -4,8 +4,11 @@
 #include "core/ui/label.h"
 #include "core/ui/tappable.h"
 #include "features/dashboard/presentation/widgets/dash_style.h"
+#include "features/dashboard/presentation/widgets/dash_lazy_grid.h"
+#include "support/stall_meter.h"
 #include "support/test_registry.h"
 
+#include <QThreadPool>
 #include <QtTest>
 
 using namespace quorvin::test;
@@ -161,6 +164,70 @@ private Q_SLOTS:
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of new")));
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of old")));
+    }
+
+    // A list long enough to be sorted out on a worker thread reads as a
+    // short one: "Free" keeps the free resources in the server's order, an
+    // older answer that arrives last is dropped, and the step from one list
+    // to the next keeps the UI thread free.
+    void aLongListReadsAsAShortOne_data() {
+        QTest::addColumn<int>("count");
+        QTest::newRow("short") << 30;
+        QTest::newRow("long") << 6000;
+    }
+    void aLongListReadsAsAShortOne() {
+        QFETCH(int, count);
+        // Made once: the backend answers on this thread too, and its own work
+        // is not the page's.
+        auto many = [count](const std::string& prefix) {
+            BackendJson items = BackendJson::array();
+            for (int i = 0; i < count; ++i)
+                items.push_back(resourceJson(prefix + std::to_string(i), {{"is_free", i % 3 == 1}}));
+            return QByteArray::fromStdString(BackendJson{{"resources", items}}.dump());
+        };
+        const QByteArray fresh = many("r");
+        const QByteArray old = many("old");
+        MarketplaceScreen s;
+        s.backend.on("GET", "/marketplace", [&](const RecordedRequest& r, const PathArgs&) {
+            if (r.queryValue(QStringLiteral("type")) == QStringLiteral("slides"))
+                return Reply::raw(200, "application/json", old).hold();
+            return Reply::raw(200, "application/json", fresh);
+        });
+        s.open();
+        ScreenDriver d = s.driver();
+        QVERIFY2(d.waitFor(QAccessible::Button, QStringLiteral("Title of r0"), 10000), d.why());
+        auto grid = [&]() -> DashLazyGrid* {
+            for (auto* g : s.page->findChildren<DashLazyGrid*>())
+                if (g->isVisible()) return g;
+            return nullptr;
+        };
+        QCOMPARE(grid()->count(), count);
+
+        DashLazyGrid* all = grid();
+        StallMeter meter;
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Free")));
+        QVERIFY(d.waitFor([&] { return grid() && grid() != all; }, 10000));
+        const qint64 busy = meter.longestBusyMs();
+        qInfo("%d resources: longest UI-thread stall choosing a chip %lld ms", count, busy);
+        QCOMPARE(grid()->count(), (count + 1) / 3);
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r1")));
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r4")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of r0")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of r3")));
+
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("Slides")));
+        QVERIFY(s.backend.waitForHeld(1));
+        QVERIFY(d.click(QAccessible::Button, QStringLiteral("All")));
+        QVERIFY(d.waitFor([&] { return grid() && grid()->count() == count; }, 10000));
+        // The older answer arrives last.
+        QVERIFY(s.backend.release());
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QCoreApplication::processEvents();
+        QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r0")));
+        QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of old0")));
+        QVERIFY2(busy < (kSanitized ? 250 : 50), qPrintable(QString::number(busy)));
     }
 
     // A card opens its detail sheet; closing it reloads nothing.

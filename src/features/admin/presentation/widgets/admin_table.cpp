@@ -1,5 +1,6 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 
+#include "core/network/off_thread.h"
 #include "core/responsive/responsive_helper.h"
 #include "core/session/initials.h"
 #include "core/ui/accessible.h"
@@ -28,6 +29,21 @@ using ui::ThemeColor;
 namespace {
 
 constexpr double kEdge = 2.5;  // the selection edge of a row
+
+// A row's cells in lower case, joined by line breaks: what the search looks in.
+QString haystackOf(const AdminRow& row) {
+    if (!row) return {};
+    // One buffer, lowered in place.
+    qsizetype size = 0;
+    for (const AdminCell& c : row->cells()) size += c.text.size() + 1;
+    QString text;
+    text.reserve(size);
+    for (const AdminCell& c : row->cells()) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += c.text;
+    }
+    return std::move(text).toLower();
+}
 
 QColor disabledColor(const ThemeData& t) { return dash::withAlpha(t.colors.onSurface, 0.38); }
 
@@ -343,6 +359,7 @@ AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std
         apply();
     });
     cards_ = width() < cardsBelow;
+    makeHaystacksOffThread();
     apply();
 }
 
@@ -351,9 +368,28 @@ AdminTable::~AdminTable() = default;
 void AdminTable::setRows(QList<AdminRow> rows) {
     f_.rows = std::move(rows);
     haystacks_.clear();
+    makeHaystacksOffThread();
     filteredQuery_ = QString();
     filterStale_ = true;
     apply();
+}
+
+void AdminTable::makeHaystacksOffThread() {
+    const int version = ++rowsVersion_;
+    if (f_.rows.size() < haystacksOffThreadFrom) return;
+    // The rows are immutable and shared: reading them there is safe.
+    runOffThread(
+        this,
+        [rows = f_.rows] {
+            std::vector<QString> out;
+            out.reserve(size_t(rows.size()));
+            for (const AdminRow& row : rows) out.push_back(haystackOf(row));
+            return out;
+        },
+        [this, version](std::vector<QString> made) {
+            // A search before they came made them already; newer rows make their own.
+            if (version == rowsVersion_ && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);
+        });
 }
 
 void AdminTable::refilter() {
@@ -365,16 +401,9 @@ void AdminTable::refilter() {
     const bool filtering = !f_.filters.isEmpty() && filter_ != f_.filters.first();
     const int n = int(f_.rows.size());
     if (!q.isEmpty() && haystacks_.size() != size_t(n)) {
-        haystacks_.assign(size_t(n), QString());
-        for (int i = 0; i < n; ++i) {
-            const AdminRow& row = f_.rows.at(i);
-            if (!row) continue;
-            QString& text = haystacks_[size_t(i)];
-            for (const AdminCell& c : row->cells()) {
-                if (!text.isEmpty()) text += QLatin1Char('\n');
-                text += c.text.toLower();
-            }
-        }
+        haystacks_.clear();
+        haystacks_.reserve(size_t(n));
+        for (const AdminRow& row : f_.rows) haystacks_.push_back(haystackOf(row));
     }
     // A line break in the search could join two cells: that search looks
     // at each cell alone.
@@ -678,38 +707,62 @@ void AdminTable::rebuildBody() {
         empty_->show();
         return;
     }
+    // The page's rows are made inside one hidden block, so their focus chain
+    // is one run in the order they are made in (their reading order). That
+    // run then moves behind the toolbar in one step: ordering each control
+    // on its own walks the window's whole chain each time.
+    auto* block = new QWidget(body_);
+    QList<QWidget*> parts;
     if (!cards_) {
         header_ = makeHeaderRow();
-        header_->setParent(body_);
-        bodyLayout_->addWidget(header_);
-    } else {
-        bodyLayout_->addSpacing(2);
+        header_->setParent(block);
+        parts << header_;
     }
     for (int i = 0; i < shown_.size(); ++i) {
         auto* v = new RowView(this, shown_.at(i), i, cards_);
-        v->setParent(body_);
         rowViews_ << v;
         if (cards_) {
-            auto* wrap = new QWidget(body_);
+            auto* wrap = new QWidget(block);
             auto* box = new QVBoxLayout(wrap);
             box->setContentsMargins(12, 0, 12, 6);
             box->addWidget(v);
-            bodyLayout_->addWidget(wrap);
+            parts << wrap;
         } else {
-            bodyLayout_->addWidget(v);
+            v->setParent(block);
+            parts << v;
         }
     }
+    // The controls Tab stops at: none hidden on purpose on the way up.
+    auto stops = [block](QWidget* w) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) return false;
+        for (; w && w != block; w = w->parentWidget())
+            if (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
+        return true;
+    };
+    const QList<QWidget*> inside = block->findChildren<QWidget*>();
+    const auto first = std::find_if(inside.begin(), inside.end(), stops);
+    QWidget* last = nullptr;
+    if (first != inside.end()) {
+        // A focus proxy inside makes the block one compound stop, so Tab's
+        // order moves it whole, its controls in their order.
+        block->setFocusPolicy(Qt::TabFocus);
+        block->setFocusProxy(*first);
+        QWidget::setTabOrder(toolbarLast_, block);
+        block->setFocusProxy(nullptr);
+        block->setFocusPolicy(Qt::NoFocus);
+        for (QWidget* w = block->nextInFocusChain(); w && block->isAncestorOf(w); w = w->nextInFocusChain())
+            if (stops(w)) last = w;
+    }
+    // Within one window a new parent keeps the focus chain as it is.
+    if (cards_) bodyLayout_->addSpacing(2);
+    for (QWidget* w : parts) {
+        w->setParent(body_);
+        bodyLayout_->addWidget(w);
+    }
     // A shown table shows its new rows at once, not after the next turn of the loop.
-    for (int i = 0; i < bodyLayout_->count(); ++i)
-        if (QWidget* w = bodyLayout_->itemAt(i)->widget()) w->show();
-    // Tab follows the reading order: toolbar, rows, footer.
-    QWidget* before = toolbarLast_;
-    for (QWidget* w : body_->findChildren<QWidget*>())
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(body_)) {
-            QWidget::setTabOrder(before, w);
-            before = w;
-        }
-    QWidget::setTabOrder(before, prev_);
+    for (QWidget* w : parts) w->show();
+    delete block;
+    if (last) QWidget::setTabOrder(last, prev_);
 }
 
 void AdminTable::toggle(const AdminRow& row, bool on) {

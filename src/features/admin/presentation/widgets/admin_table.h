@@ -70,6 +70,8 @@ public:
     static constexpr int pageSize = 8;
     static constexpr int maxPages = 9999;
     static constexpr int cardsBelow = 640;
+    // From this many rows the search texts are made on a worker thread.
+    static constexpr int haystacksOffThreadFrom = 2000;
 
     // Yields true when the row was deleted, false when nothing was done, or a
     // failure; only while the table exists does it hear the answer.
@@ -131,6 +133,7 @@ private:
     // Searches and filters the rows again (when they, the search or the filter changed).
     void refilter();
     void rebuildBody();
+    void makeHaystacksOffThread();
     void toggle(const AdminRow& row, bool on);
     void setAllSelected(bool on);
     void clearSelection();
@@ -153,8 +156,10 @@ private:
     QString filteredQuery_;
     QString filteredBy_;
     bool filterStale_ = true;
-    // Each row's cells in lower case, joined by line breaks; made at the first search.
+    // Each row's cells in lower case, joined by line breaks: made on a worker
+    // thread once a long list is given, or at the first search before that.
     std::vector<QString> haystacks_;
+    int rowsVersion_ = 0;  // counts the lists given, so only the newest list's texts are taken
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;

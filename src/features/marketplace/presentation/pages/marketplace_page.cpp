@@ -1,5 +1,6 @@
 #include "features/marketplace/presentation/pages/marketplace_page.h"
 
+#include "core/network/off_thread.h"
 #include "core/ui/changes.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
@@ -17,7 +18,10 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -251,12 +255,28 @@ void MarketplacePage::load() {
     Filter filter = filters().first();
     for (const Filter& f : filters())
         if (f.label == state_.filter) filter = f;
-    service_.browse(filter.sort, filter.type, this, [this, generation, filter](Result<QList<MarketResource>> r) {
+    const bool freeOnly = filter.freeOnly;
+    auto keep = [freeOnly](QList<MarketResource> all) {
+        if (freeOnly) all.removeIf([](const MarketResource& m) { return !m.isFree(); });
+        return std::make_shared<const QList<MarketResource>>(std::move(all));
+    };
+    service_.browse(filter.sort, filter.type, this, [this, generation, keep](Result<QList<MarketResource>> r) {
+        if (r.ok() && r.value().size() >= kOffThreadFrom) {
+            // A long list is sorted out on a worker thread (the records it
+            // drops are freed there too); the page loads until it is back.
+            runOffThread(
+                this, [keep, all = std::move(r.value())]() mutable { return keep(std::move(all)); },
+                [this, generation](std::shared_ptr<const QList<MarketResource>> items) {
+                    if (!state_.load.finish(generation, Result<Unit>(Unit{}))) return;
+                    state_.items = std::move(items);
+                    ++state_.itemsVersion;
+                    apply();
+                });
+            return;
+        }
         if (!state_.load.finish(generation, r)) return;
         if (r.ok()) {
-            state_.items.clear();
-            for (const MarketResource& m : r.value())
-                if (!filter.freeOnly || m.isFree()) state_.items << m;
+            state_.items = keep(std::move(r.value()));
             ++state_.itemsVersion;
         }
         apply();
@@ -268,26 +288,34 @@ void MarketplacePage::apply() {
     for (int i = 0; i < chips_.size(); ++i)
         static_cast<FilterChip*>(chips_[i])->setChosen(filters()[i].label == s.filter);
     progress_->setVisible(s.load.isLoading());
-    empty_->setVisible(s.load.isLoaded() && s.items.isEmpty());
+    empty_->setVisible(s.load.isLoaded() && s.items->isEmpty());
     failed_->setVisible(s.load.hasFailed());
     if (s.load.hasFailed()) failed_->setMessage(*s.load.error());
     if (gridVersion_ != s.itemsVersion) {
         gridVersion_ = s.itemsVersion;
         if (grid_) {
             grid_->hide();
+            // The list the old grid read is let go on a worker once the grid
+            // is gone: freeing a long list's records takes longer than a frame.
+            connect(grid_, &QObject::destroyed, this,
+                    [old = std::exchange(shownItems_, nullptr)]() mutable {
+                        if (old.use_count() > 1) return;  // still held here
+                        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+                    });
             grid_->deleteLater();
         }
+        shownItems_ = s.items;
         // A card is made when its row comes into view.
         grid_ = new DashLazyGrid(
-            int(s.items.size()),
+            int(s.items->size()),
             [this, items = s.items](int i) -> QWidget* {
-                const MarketResource item = items.at(i);
+                const MarketResource item = items->at(i);
                 return new ResourceCard(item, accentAt(i), [this, item] { openDetail(item); });
             },
             260, 0.95);
         gridSlot_->addWidget(grid_);
     }
-    grid_->setVisible(s.load.isLoaded() && !s.items.isEmpty());
+    grid_->setVisible(s.load.isLoaded() && !s.items->isEmpty());
 }
 
 void MarketplacePage::openDetail(const MarketResource& resource) {

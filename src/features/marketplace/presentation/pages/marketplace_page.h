@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class AdminErrorCard;
@@ -38,11 +39,14 @@ public:
     static const QList<Filter>& filters();
     // The accent of the card at `position`: six colours in turn.
     static QColor accentAt(int position);
+    // From this many resources a reply is sorted out, and an old list let
+    // go, on a worker thread.
+    static constexpr qsizetype kOffThreadFrom = 2000;
 
 private:
     struct State {
         ListLoad load;         // the newest load; older answers are dropped
-        QList<MarketResource> items;
+        std::shared_ptr<const QList<MarketResource>> items = std::make_shared<const QList<MarketResource>>();
         QString filter = QStringLiteral("All");
         int itemsVersion = 0;  // counts the lists stored, so the grid is made once per list
     };
@@ -63,5 +67,6 @@ private:
     AdminErrorCard* failed_;
     QVBoxLayout* gridSlot_;
     QWidget* grid_ = nullptr;
+    std::shared_ptr<const QList<MarketResource>> shownItems_;  // what grid_ reads
     int gridVersion_ = -1;
 };
