@@ -10,7 +10,8 @@
 // Then, with transitions and the shell's animations on:
 //  - click: a click on a teacher's sidebar entry as a user makes it, until
 //    the last frame its transition and the new page's own animations paint:
-//    the UI thread's CPU time, the frames painted, the frames that repainted
+//    the UI thread's CPU time, the CPU time of all threads until the click
+//    has settled, the frames painted, the frames that repainted
 //    (nearly) the whole window, and the window areas painted in all (a paint
 //    of a parent and of its child over it counts twice). Median of 20 after
 //    3 warm-ups.
@@ -53,6 +54,14 @@ namespace {
 
 constexpr int warmUps = 5;
 constexpr int kRuns = 50;
+
+// CPU time of every thread of the process: Qt's painting hands large
+// blends to a thread pool, which the UI thread's figure does not show.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 struct Figures {
     double median, min, p90, cpu;
@@ -132,13 +141,18 @@ public:
         closeFrame();
         frames = fullFrames = 0;
         areas = 0;
-        lastPaintCpu = bench::threadCpuMs();
+        lastPaintCpu = startCpu_ = bench::threadCpuMs();
         clock.start();
         lastPaintAt = 0;
     }
     void closeFrame() {
         if (!open_) return;
         open_ = false;
+        if (trace_) {
+            // The UI thread's time from this frame's start to the next one's.
+            const double now = bench::threadCpuMs();
+            std::fprintf(stderr, "  frame %d cpu %.2f ms\n", frames + 1, now - frameStartCpu_);
+        }
         ++frames;
         if (area(frame_) >= 0.95 * double(window_->width()) * window_->height()) ++fullFrames;
         frame_ = QRegion();
@@ -149,6 +163,7 @@ protected:
         if (o == window_ && e->type() == QEvent::UpdateRequest) {
             closeFrame();
             open_ = true;
+            frameStartCpu_ = bench::threadCpuMs();
         } else if (e->type() == QEvent::Paint && o->isWidgetType()) {
             auto* w = static_cast<QWidget*>(o);
             if (w->window() == window_) {
@@ -161,7 +176,10 @@ protected:
                                  w->objectName().isEmpty() ? "" : " ", qPrintable(w->objectName()), b.width(), b.height(),
                                  b.x(), b.y());
                 }
-                if (!open_) open_ = true;  // a paint outside an update request (an expose)
+                if (!open_) {  // a paint outside an update request (an expose, a picture)
+                    open_ = true;
+                    frameStartCpu_ = startCpu_;
+                }
                 lastPaintCpu = bench::threadCpuMs();
                 lastPaintAt = clock.isValid() ? clock.elapsed() : 0;
             }
@@ -178,6 +196,7 @@ private:
     QWidget* window_;
     QRegion frame_;
     bool open_ = false;
+    double startCpu_ = 0, frameStartCpu_ = 0;
     // Each paint of a frame, named: where a full-window frame comes from.
     const bool trace_ = qEnvironmentVariableIsSet("BENCH_PAINTS");
 };
@@ -387,7 +406,7 @@ int main(int argc, char** argv) {
         PaintLog log(&window);
         qApp->installEventFilter(&log);
         auto clicks = [&](const QString& a, const QString& b) {
-            std::vector<double> cpu, frames, full, areas, wall;
+            std::vector<double> cpu, all, frames, full, areas, wall;
             for (int i = 0; i < 3 + 20; ++i) {
                 shell::SidebarItem* entry = sidebarEntry(i % 2 ? b : a);
                 if (!entry) {
@@ -397,22 +416,26 @@ int main(int argc, char** argv) {
                 settle(log, 100, 2000);
                 log.reset();
                 const bench::Stopwatch t;
+                const double allBefore = processCpuMs();
                 click(entry);
                 settle(log, 250, 4000);
+                const double allCpu = processCpuMs() - allBefore;
                 if (qEnvironmentVariableIsSet("BENCH_PHASES"))
                     std::fprintf(stderr, "click %d: frames %d, last paint at %lld ms, settled at %.0f ms, transitioning %d\n", i,
                                  log.frames, log.lastPaintAt, t.now().wall, int(Router::instance().isTransitioning()));
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 if (i < 3) continue;
                 cpu.push_back(log.lastPaintCpu - (bench::threadCpuMs() - t.now().cpu));
+                all.push_back(allCpu);
                 wall.push_back(double(log.lastPaintAt));
                 frames.push_back(log.frames);
                 full.push_back(log.fullFrames);
                 areas.push_back(log.areas);
             }
-            std::printf("click %-12s <-> %-12s cpu median %6.2f ms   frames %4.0f   full-window frames %4.0f   "
-                        "windows painted %5.1f   last paint at %5.0f ms\n",
-                        qPrintable(a), qPrintable(b), bench::median(cpu), bench::median(frames), bench::median(full),
+            std::printf("click %-12s <-> %-12s cpu median %6.2f ms   all threads %6.2f ms   frames %4.0f   "
+                        "full-window frames %4.0f   windows painted %5.1f   last paint at %5.0f ms\n",
+                        qPrintable(a), qPrintable(b), bench::median(cpu), bench::median(all), bench::median(frames),
+                        bench::median(full),
                         bench::median(areas), bench::median(wall));
         };
         clicks(QStringLiteral("Classes"), QStringLiteral("Students"));

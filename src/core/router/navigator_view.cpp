@@ -53,13 +53,32 @@ void hideLeaving(QWidget* from, QWidget* page) {
     if (QWidget* first = ui::firstFocusableIn(page)) first->setFocus(Qt::OtherFocusReason);
 }
 
+// A page as it looks now. For a fade it is opaque, over the colour the
+// overlay stands on, in RGB32, which the raster engine copies and blends onto
+// the window's pixels without converting; a zoom's keeps what the page leaves
+// unpainted transparent, as it is scaled over other pictures.
+struct PagePicture {
+    QImage image;
+    bool opaque = false;
+};
+
+PagePicture picture(QWidget* page, const QColor& under) {
+    if (!under.isValid() || under.alpha() != 255) return {page->grab().toImage(), false};
+    const qreal dpr = page->devicePixelRatio();
+    QImage image(page->size() * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(under);
+    page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
+    return {std::move(image), true};
+}
+
 }  // namespace
 
 // Paints both pages from snapshots while a transition runs; the real pages
 // are hidden under it, so nothing relayouts mid-animation.
 class NavigatorView::Overlay final : public QWidget {
 public:
-    Overlay(QWidget* parent, QPixmap from, QPixmap to, PageTransition kind, bool reverse,
+    Overlay(QWidget* parent, PagePicture from, PagePicture to, PageTransition kind, bool reverse,
             std::optional<HeroFlight> hero)
         : QWidget(parent), from_(std::move(from)), to_(std::move(to)), kind_(kind), reverse_(reverse),
           hero_(std::move(hero)) {
@@ -77,30 +96,45 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.fillRect(rect(), palette().window());
         const double t = t_;
-        if (kind_ == PageTransition::fade) {
-            if (!reverse_) {
-                drawPage(p, from_, 1.0, 1.0);
-                drawPage(p, to_, 1.0, easeOutCubic(t));
-            } else {
-                drawPage(p, to_, 1.0, 1.0);
-                drawPage(p, from_, 1.0, easeOutCubic(1.0 - t));
+        if (kind_ == PageTransition::fade && fadeFits()) {
+            // The pictures are opaque and the device's size: one copy of the
+            // page below and one blend of the page above is the whole frame.
+            const QImage& below = reverse_ ? to_.image : from_.image;
+            const QImage& above = reverse_ ? from_.image : to_.image;
+            const double a = easeOutCubic(reverse_ ? 1.0 - t : t);
+            // Where a picture is less than half a colour step, it is left out.
+            if (a < 1.0 - kHalfStep) p.drawImage(QPoint(0, 0), below);
+            if (a > kHalfStep) {
+                p.setOpacity(a < 1.0 - kHalfStep ? a : 1.0);
+                p.drawImage(QPoint(0, 0), above);
             }
         } else {
-            static const QEasingCurve scale = zoomScaleCurve();
-            if (!reverse_) {
-                drawPage(p, from_, 1.0 + 0.05 * scale.valueForProgress(t), 1.0);
-                p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6 * interval(t, 0.2075, 0.4175))));
-                drawPage(p, to_, 0.85 + 0.15 * scale.valueForProgress(t), interval(t, 0.125, 0.25));
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.fillRect(rect(), palette().window());
+            if (kind_ == PageTransition::fade) {
+                if (!reverse_) {
+                    drawPage(p, from_, 1.0, 1.0);
+                    drawPage(p, to_, 1.0, easeOutCubic(t));
+                } else {
+                    drawPage(p, to_, 1.0, 1.0);
+                    drawPage(p, from_, 1.0, easeOutCubic(1.0 - t));
+                }
             } else {
-                const double u = 1.0 - t;  // the route's own value runs back to 0
-                drawPage(p, to_, 1.0 + 0.05 * scale.valueForProgress(u), 1.0);
-                drawPage(p, from_, 0.9 + 0.1 * scale.valueForProgress(u), interval(u, 0.125, 0.25));
+                static const QEasingCurve scale = zoomScaleCurve();
+                if (!reverse_) {
+                    drawPage(p, from_, 1.0 + 0.05 * scale.valueForProgress(t), 1.0);
+                    p.fillRect(rect(), QColor(0, 0, 0, int(255 * 0.6 * interval(t, 0.2075, 0.4175))));
+                    drawPage(p, to_, 0.85 + 0.15 * scale.valueForProgress(t), interval(t, 0.125, 0.25));
+                } else {
+                    const double u = 1.0 - t;  // the route's own value runs back to 0
+                    drawPage(p, to_, 1.0 + 0.05 * scale.valueForProgress(u), 1.0);
+                    drawPage(p, from_, 0.9 + 0.1 * scale.valueForProgress(u), interval(u, 0.125, 0.25));
+                }
             }
         }
         if (hero_ && hero_->paint) {
+            p.setOpacity(1.0);
             static const QEasingCurve curve = fastOutSlowIn();
             const double k = curve.valueForProgress(t);
             const QRectF& a = hero_->from;
@@ -112,19 +146,27 @@ protected:
     }
 
 private:
-    void drawPage(QPainter& p, const QPixmap& pix, double scale, double opacity) {
-        if (pix.isNull() || opacity <= 0.0) return;
+    static constexpr double kHalfStep = 0.5 / 255.0;
+
+    // Both pictures are whole opaque pictures of the view at its present size.
+    bool fadeFits() const {
+        const QSize device = size() * devicePixelRatio();
+        return from_.opaque && to_.opaque && from_.image.size() == device && to_.image.size() == device;
+    }
+
+    void drawPage(QPainter& p, const PagePicture& pic, double scale, double opacity) {
+        if (pic.image.isNull() || opacity <= 0.0) return;
         p.save();
         p.setOpacity(opacity);
         const QPointF c = QRectF(rect()).center();
         p.translate(c);
         p.scale(scale, scale);
         p.translate(-c);
-        p.drawPixmap(rect(), pix);
+        p.drawImage(rect(), pic.image);
         p.restore();
     }
 
-    QPixmap from_, to_;
+    PagePicture from_, to_;
     PageTransition kind_;
     bool reverse_;
     std::optional<HeroFlight> hero_;
@@ -181,15 +223,18 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     std::optional<HeroFlight> hero;
     if (heroFinder()) hero = heroFinder()(this, from, page);
     if (hero && hero->setHidden) hero->setHidden(true);
-    const QPixmap fromPix = from->grab();
+    // A fade's pictures are opaque over the colour the overlay stands on.
+    const QBrush& window = palette().window();
+    const QColor under = kind == PageTransition::fade && window.style() == Qt::SolidPattern ? window.color() : QColor();
+    PagePicture fromPix = picture(from, under);
     page->show();
     page->raise();
-    const QPixmap toPix = page->grab();
+    PagePicture toPix = picture(page, under);
     if (hero && hero->setHidden) hero->setHidden(false);
     hideLeaving(from, page);
 
     pendingDispose_ = std::move(doomed);
-    overlay_ = new Overlay(this, fromPix, toPix, kind, reverse, std::move(hero));
+    overlay_ = new Overlay(this, std::move(fromPix), std::move(toPix), kind, reverse, std::move(hero));
     overlay_->setGeometry(rect());
     overlay_->show();
     overlay_->raise();
