@@ -298,7 +298,9 @@ private Q_SLOTS:
         // The search texts are made on a worker thread meanwhile.
         QThreadPool::globalInstance()->waitForDone(30000);
         QCoreApplication::processEvents();
-        QLineEdit* input = page.table->searchInput();
+        auto* input = qobject_cast<QLineEdit*>(
+            page.driver().find(QAccessible::EditableText, QStringLiteral("Search name, email...")));
+        QVERIFY(input);
         input->setFocus();
         quorvin::test::StallMeter meter;
         QTest::keyClick(input, 'p');
