@@ -244,16 +244,18 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         ScreenDriver screen(&window);
 
+        auto enabled = [&](const QString& button) {
+            QWidget* w = screen.find(QAccessible::Button, button);
+            return w && w->isEnabled();
+        };
         auto expected = [&] {
             QStringList names;
-            if (!table->showsCards()) names << QStringLiteral("Select all");
-            for (const AdminRow& r : table->shownRows()) {
-                const QString name = AdminTable::primaryText(*r);
+            if (screen.has(QAccessible::CheckBox, QStringLiteral("Select all"))) names << QStringLiteral("Select all");
+            for (const QString& name : screen.names(QAccessible::ListItem))
                 names << name << QStringLiteral("Select ") + name << QStringLiteral("View ") + name
                       << QStringLiteral("Edit ") + name << QStringLiteral("Delete ") + name;
-            }
-            if (table->previousPageButton()->isEnabled()) names << QStringLiteral("Previous page");
-            if (table->nextPageButton()->isEnabled()) names << QStringLiteral("Next page");
+            if (enabled(QStringLiteral("Previous page"))) names << QStringLiteral("Previous page");
+            if (enabled(QStringLiteral("Next page"))) names << QStringLiteral("Next page");
             names << QStringLiteral("After");
             return names;
         };
@@ -271,18 +273,20 @@ private Q_SLOTS:
             QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Export"), 10), step);
             QCOMPARE(walked(int(want.size())), want);
         };
-        QVERIFY(table->showsCards() == (width < AdminTable::cardsBelow));
+        // Cards have no "Select all" row.
+        QCOMPARE(screen.has(QAccessible::CheckBox, QStringLiteral("Select all")), width >= AdminTable::cardsBelow);
+        QCOMPARE(screen.names(QAccessible::ListItem).size(), 8);
         check("first page");
-        table->nextPageButton()->activate();
+        QVERIFY(screen.activate(QAccessible::Button, QStringLiteral("Next page")));
         check("second page");
-        table->nextPageButton()->activate();
+        QVERIFY(screen.activate(QAccessible::Button, QStringLiteral("Next page")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         check("last page");
-        table->previousPageButton()->activate();
+        QVERIFY(screen.activate(QAccessible::Button, QStringLiteral("Previous page")));
         check("back");
         QVERIFY(screen.type(QAccessible::EditableText, QStringLiteral("Search name, email..."), QStringLiteral("person 1")));
         check("searched");
-        QCOMPARE(table->shownRows().size(), 8);
+        QCOMPARE(screen.names(QAccessible::ListItem).size(), 8);
     }
 
     // At 30,000 rows the search answers every key as the rule does (trimmed,
@@ -305,14 +309,19 @@ private Q_SLOTS:
         quorvin::test::StallMeter meter;
         QTest::keyClick(input, 'p');
         const qint64 firstKey = meter.longestBusyMs();
-        auto same = [&](const QString& q, const QString& filter) {
-            const QList<AdminRow> want = AdminTable::filterRows(rows, q, kFilters, filter);
-            const QList<AdminRow> got = page.table->filtered();
-            if (want.size() != got.size()) return false;
-            for (qsizetype i = 0; i < want.size(); ++i)
-                if (want.at(i) != got.at(i)) return false;
-            return true;
+        // What the table shows for a search: the first page of the rule's
+        // answer, in its order, and the answer's count in the footer.
+        auto showsAnswer = [&](const QList<AdminRow>& all, const QString& q, const QString& filter) {
+            const QList<AdminRow> want = AdminTable::filterRows(all, q, kFilters, filter);
+            QStringList names;
+            for (const AdminRow& r : want.mid(0, 8)) names << AdminTable::primaryText(*r);
+            const QString footer = want.isEmpty() ? QStringLiteral("No entries")
+                                                  : QStringLiteral("Showing 1\u2013%1 of %2")
+                                                        .arg(std::min<qsizetype>(8, want.size()))
+                                                        .arg(want.size());
+            return page.shownNames() == names && page.footer() == footer;
         };
+        auto same = [&](const QString& q, const QString& filter) { return showsAnswer(rows, q, filter); };
         QVERIFY(same(QStringLiteral("p"), kFilters.first()));
         QString typed = QStringLiteral("p");
         for (QChar c : QStringLiteral("ERSON 29")) {
@@ -320,17 +329,17 @@ private Q_SLOTS:
             typed += c;
             QVERIFY2(same(typed, kFilters.first()), qPrintable(typed));
         }
-        QCOMPARE(page.table->filtered().size(), 1 + 10 + 100 + 1000);  // 29, 290s, 2900s, 29000s
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 1111"));  // 29, 290s, 2900s, 29000s
         QTest::keyClick(input, Qt::Key_Backspace);
         QVERIFY(same(QStringLiteral("person 2"), kFilters.first()));
         QVERIFY(page.chooseFilter(QStringLiteral("Admin")));
         QVERIFY(same(QStringLiteral("person 2"), QStringLiteral("Admin")));
         input->setText(QStringLiteral("  BANNED "));
         QVERIFY(same(QStringLiteral("banned"), QStringLiteral("Admin")));
-        QCOMPARE(page.table->filtered().size(), 30000 / 21);
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of %1").arg(30000 / 21));
         input->setText(QStringLiteral("p-29997"));
         QVERIFY(same(QStringLiteral("p-29997"), QStringLiteral("Admin")));
-        QCOMPARE(page.table->filtered().size(), 1);
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20131 of 1"));
         QVERIFY2(firstKey < (quorvin::test::kSanitized ? 250 : 50), qPrintable(QString::number(firstKey)));
 
         // New rows searched at once, before their texts come from the worker:
@@ -338,16 +347,11 @@ private Q_SLOTS:
         QList<AdminRow> fewer = rows.mid(0, 5000);
         page.table->setRows(fewer);
         input->setText(QStringLiteral("person 12"));
-        auto sameIn = [&](const QList<AdminRow>& all) {
-            return AdminTable::filterRows(all, QStringLiteral("person 12"), kFilters, QStringLiteral("Admin")) ==
-                   page.table->filtered();
-        };
-        QVERIFY(sameIn(fewer));
+        QVERIFY(showsAnswer(fewer, QStringLiteral("person 12"), QStringLiteral("Admin")));
         QThreadPool::globalInstance()->waitForDone(30000);
         QCoreApplication::processEvents();
         input->setText(QStringLiteral("person 1"));
-        QVERIFY(AdminTable::filterRows(fewer, QStringLiteral("person 1"), kFilters, QStringLiteral("Admin")) ==
-                page.table->filtered());
+        QVERIFY(showsAnswer(fewer, QStringLiteral("person 1"), QStringLiteral("Admin")));
     }
 
     // No rows, or none passing: the empty block, no header row, one page.
