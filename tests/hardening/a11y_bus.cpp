@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstdio>
@@ -39,8 +40,7 @@ bool look(int n, const QString& what) {
     const QString done = qEnvironmentVariable("QUORVIN_A11Y_LOOKED") + QString::number(n);
     QElapsedTimer clock;
     clock.start();
-    while (!QFile::exists(done) && clock.elapsed() < 60000) QTest::qWait(50);
-    return QFile::exists(done);
+    return QTest::qWaitFor([&] { return QFile::exists(done); }, 60000);
 }
 
 QString focusName() {
@@ -71,15 +71,13 @@ private Q_SLOTS:
         probe->setGeometry(0, 0, 10, 10);
         probe->show();
         tell(QStringLiteral("PROBE Listener check"));
-        QVERIFY2(screen.waitFor(
-                     [&] {
-                         if (QFile::exists(ready)) return true;
-                         ui::announce(probe);
-                         QTest::qWait(100);
-                         return false;
-                     },
-                     20000),
-                 "the listener heard nothing");
+        QTimer again;
+        again.setInterval(100);
+        QObject::connect(&again, &QTimer::timeout, probe, [probe] { ui::announce(probe); });
+        ui::announce(probe);
+        again.start();
+        QVERIFY2(screen.waitFor([&] { return QFile::exists(ready); }, 20000), "the listener heard nothing");
+        again.stop();
         delete probe;
 
         const QString password = QStringLiteral("Zq7-wrong-secret");
@@ -116,7 +114,7 @@ private Q_SLOTS:
         tell(QStringLiteral("WAIT"));
         const QString heard = qEnvironmentVariable("QUORVIN_A11Y_HEARD");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heard), 90000);
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // checks that nothing is heard twice
         tell(QStringLiteral("DONE"));
     }
 
@@ -143,8 +141,9 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("My Profile"), 10000);
         // Down to Sign Out, the menu's last entry.
         for (int i = 0; i < 10 && focusName() != QLatin1String("Sign Out"); ++i) {
+            const QString before = focusName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            QTest::qWait(20);
+            QTRY_VERIFY_WITH_TIMEOUT(focusName() != before, 5000);
         }
         QCOMPARE(focusName(), QStringLiteral("Sign Out"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -180,7 +179,7 @@ private Q_SLOTS:
         ui::setAccessibleRole(list, QAccessible::List);
         list->setAccessibleName(QStringLiteral("Late list"));
         // The listener hears whatever was sent before the list shows.
-        QTest::qWait(500);
+        QTest::qWait(500);  // checks that nothing is heard of it before it shows
         list->show();
         QVERIFY(look(4, QStringLiteral("SHOWN Late list")));
         tell(QStringLiteral("DONE"));
