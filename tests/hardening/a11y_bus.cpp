@@ -15,7 +15,6 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,6 +22,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 
 using namespace quorvin::test;
 
@@ -38,14 +38,25 @@ void tell(const QString& line) {
 bool look(int n, const QString& what) {
     tell(QStringLiteral("LOOK %1 %2").arg(n).arg(what));
     const QString done = qEnvironmentVariable("QUORVIN_A11Y_LOOKED") + QString::number(n);
-    QElapsedTimer clock;
-    clock.start();
     return QTest::qWaitFor([&] { return QFile::exists(done); }, 60000);
 }
 
 QString focusName() {
     QWidget* f = QApplication::focusWidget();
     return f ? QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name) : QString();
+}
+
+// Presses `key` on `target` and lets it go, once `done` holds, where the focus
+// is by then, as a keyboard does. (QTest lets go on the same widget; when the
+// press closed it, Qt's AT-SPI bridge keeps its copy of the release, held for
+// the registry's answer, for a widget that is gone, and never frees it.)
+bool pressUntil(QWidget* target, Qt::Key key, const std::function<bool()>& done) {
+    QPointer<QWidget> window = target->window();
+    QTest::keyPress(target, key);
+    const bool ok = QTest::qWaitFor(done, 10000);
+    QWidget* now = QApplication::focusWidget();
+    QTest::keyRelease(now ? now : window.data(), key);
+    return ok;
 }
 
 }  // namespace
@@ -146,16 +157,14 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(focusName() != before, 5000);
         }
         QCOMPARE(focusName(), QStringLiteral("Sign Out"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!shell::ProfileMenu::current(), 10000);
+        QVERIFY(pressUntil(QApplication::focusWidget(), Qt::Key_Return, [] { return !shell::ProfileMenu::current(); }));
         QPointer<ui::Modal> dialog = ui::OverlayHost::of(&app.window)->topModal();
         QVERIFY(dialog && dialog->isOpen());
         QVERIFY(look(1, QStringLiteral("OPEN Sign out?")));
 
         QWidget* inside = app.window.focusWidget();
         QVERIFY(inside && dialog->isAncestorOf(inside));
-        QTest::keyClick(inside, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isOpen(), 10000);
+        QVERIFY(pressUntil(inside, Qt::Key_Escape, [&] { return !dialog || !dialog->isOpen(); }));
         QVERIFY(look(2, QStringLiteral("CLOSED Sign out?")));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QVERIFY(look(3, QStringLiteral("CLOSED Sign out?")));
