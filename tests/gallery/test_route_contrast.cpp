@@ -43,18 +43,6 @@ QSet<QString> knownPairs() {
     return pairs;
 }
 
-// Lets the page's loads answer and its placeholders give way: the backend
-// has heard nothing new for a while, with the page's timers run out.
-void settle(AppWindow& app) {
-    qsizetype seen = -1;
-    for (int round = 0; round < 40 && seen != app.backend.requests().size(); ++round) {
-        seen = app.backend.requests().size();
-        QTest::qWait(60);
-        app.timers->advance(1000);
-        QCoreApplication::processEvents();
-    }
-}
-
 // Measures the whole window in every theme variant; a text below its
 // contrast adds a line to `faults` unless its pair is a known one (counted in
 // `knownSeen`). Returns how many texts were measured.
@@ -108,14 +96,14 @@ private Q_SLOTS:
             app.go(route);
             // Another role's dashboard leads home, which is measured as itself.
             if (app.router().location() != route) continue;
-            settle(app);
+            QVERIFY2(app.settle(), qPrintable(route));
             ++screens;
             measured += measureAllVariants(app, route, known_, known, faults);
         }
         // The narrow window's bottom bar and drawer button, on the home page.
         app.resize(390, 844);
         app.go(home);
-        settle(app);
+        QVERIFY2(app.settle(), qPrintable(home));
         ++screens;
         measured += measureAllVariants(app, home + QStringLiteral(" (narrow)"), known_, known, faults);
 

@@ -17,15 +17,16 @@
 #include "support/test_registry.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 
 using namespace quorvin::test;
 
@@ -41,15 +42,25 @@ void tell(const QString& line) {
 bool look(int n, const QString& what) {
     tell(QStringLiteral("LOOK %1 %2").arg(n).arg(what));
     const QString done = qEnvironmentVariable("QUORVIN_A11Y_LOOKED") + QString::number(n);
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(done) && clock.elapsed() < 60000) QTest::qWait(50);
-    return QFile::exists(done);
+    return QTest::qWaitFor([&] { return QFile::exists(done); }, 60000);
 }
 
 QString focusName() {
     QWidget* f = QApplication::focusWidget();
     return f ? QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name) : QString();
+}
+
+// Presses `key` on `target` and lets it go, once `done` holds, where the focus
+// is by then, as a keyboard does. (QTest lets go on the same widget; when the
+// press closed it, Qt's AT-SPI bridge keeps its copy of the release, held for
+// the registry's answer, for a widget that is gone, and never frees it.)
+bool pressUntil(QWidget* target, Qt::Key key, const std::function<bool()>& done) {
+    QPointer<QWidget> window = target->window();
+    QTest::keyPress(target, key);
+    const bool ok = QTest::qWaitFor(done, 10000);
+    QWidget* now = QApplication::focusWidget();
+    QTest::keyRelease(now ? now : window.data(), key);
+    return ok;
 }
 
 }  // namespace
@@ -75,15 +86,13 @@ private Q_SLOTS:
         probe->setGeometry(0, 0, 10, 10);
         probe->show();
         tell(QStringLiteral("PROBE Listener check"));
-        QVERIFY2(screen.waitFor(
-                     [&] {
-                         if (QFile::exists(ready)) return true;
-                         ui::announce(probe);
-                         QTest::qWait(100);
-                         return false;
-                     },
-                     20000),
-                 "the listener heard nothing");
+        QTimer again;
+        again.setInterval(100);
+        QObject::connect(&again, &QTimer::timeout, probe, [probe] { ui::announce(probe); });
+        ui::announce(probe);
+        again.start();
+        QVERIFY2(screen.waitFor([&] { return QFile::exists(ready); }, 20000), "the listener heard nothing");
+        again.stop();
         delete probe;
 
         const QString password = QStringLiteral("Zq7-wrong-secret");
@@ -120,7 +129,7 @@ private Q_SLOTS:
         tell(QStringLiteral("WAIT"));
         const QString heard = qEnvironmentVariable("QUORVIN_A11Y_HEARD");
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(heard), 90000);
-        QTest::qWait(1000);
+        QTest::qWait(1000);  // checks that nothing is heard twice
         tell(QStringLiteral("DONE"));
     }
 
@@ -147,20 +156,19 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(focusName(), QStringLiteral("My Profile"), 10000);
         // Down to Sign Out, the menu's last entry.
         for (int i = 0; i < 10 && focusName() != QLatin1String("Sign Out"); ++i) {
+            const QString before = focusName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-            QTest::qWait(20);
+            QTRY_VERIFY_WITH_TIMEOUT(focusName() != before, 5000);
         }
         QCOMPARE(focusName(), QStringLiteral("Sign Out"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!shell::ProfileMenu::current(), 10000);
+        QVERIFY(pressUntil(QApplication::focusWidget(), Qt::Key_Return, [] { return !shell::ProfileMenu::current(); }));
         QPointer<ui::Modal> dialog = ui::OverlayHost::of(&app.window)->topModal();
         QVERIFY(dialog && dialog->isOpen());
         QVERIFY(look(1, QStringLiteral("OPEN Sign out?")));
 
         QWidget* inside = app.window.focusWidget();
         QVERIFY(inside && dialog->isAncestorOf(inside));
-        QTest::keyClick(inside, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isOpen(), 10000);
+        QVERIFY(pressUntil(inside, Qt::Key_Escape, [&] { return !dialog || !dialog->isOpen(); }));
         QVERIFY(look(2, QStringLiteral("CLOSED Sign out?")));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog, 10000);
         QVERIFY(look(3, QStringLiteral("CLOSED Sign out?")));
@@ -184,7 +192,7 @@ private Q_SLOTS:
         ui::setAccessibleRole(list, QAccessible::List);
         list->setAccessibleName(QStringLiteral("Late list"));
         // The listener hears whatever was sent before the list shows.
-        QTest::qWait(500);
+        QTest::qWait(500);  // checks that nothing is heard of it before it shows
         list->show();
         QVERIFY(look(4, QStringLiteral("SHOWN Late list")));
         tell(QStringLiteral("DONE"));

@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(field->text(), QStringLiteral("hello"));
         // The client ends the connection the server abused; nothing of it is read.
         QVERIFY(QTest::qWaitFor([&] { return realtime.openConnections() == 0; }, 10000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // checks that nothing of it is read
         const qint64 stall = stalls.longestMs();
         qInfo("six 5 MB events: longest UI stall %lld ms", stall);
         QCOMPARE(events.size(), 1);
@@ -117,7 +117,7 @@ private Q_SLOTS:
         QTest::keyClicks(chat->input(), QStringLiteral("hello"));
         QCOMPARE(chat->input()->text(), QStringLiteral("hello"));
         QVERIFY(QTest::qWaitFor([&] { return realtime.openConnections() == 0; }, 10000));
-        QTest::qWait(200);
+        QTest::qWait(200);  // checks that nothing reads the conversation again
         const qint64 stall = stalls.longestMs();
         const qint64 busy = stalls.longestBusyMs();
         qInfo("six 5 MB events on a conversation: longest UI stall %lld ms (%lld ms of UI-thread work)", stall, busy);

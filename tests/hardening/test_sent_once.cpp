@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(got->message, kCannotReach);
         QVERIFY(!got->status);
 
-        QTest::qWait(200);  // room for a resend to show
+        QTest::qWait(200);  // checks that nothing is sent again
         QCOMPARE(backend->requests().size(), 1);
         const RecordedRequest& r = backend->requests().constFirst();
         QCOMPARE(r.method, ch.method);

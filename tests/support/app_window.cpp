@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -43,6 +44,20 @@ void AppWindow::signIn(const BackendJson& user) {
 void AppWindow::resize(int width, int height) {
     window.resize(width, height);
     QApplication::processEvents();
+}
+
+bool AppWindow::settle(int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    auto answered = [this] { return backend.isIdle() && ApiClient::instance().pendingCount() == 0; };
+    for (int round = 0; round < 40; ++round) {
+        const qsizetype seen = backend.requests().size();
+        if (!QTest::qWaitFor(answered, int(std::max<qint64>(1, timeoutMs - clock.elapsed())))) return false;
+        timers->advance(1000);
+        QCoreApplication::processEvents();
+        if (backend.requests().size() == seen && ApiClient::instance().pendingCount() == 0) return true;
+    }
+    return false;
 }
 
 ApiClient::Options timeoutsFor(int status) {

@@ -42,6 +42,9 @@ struct AppWindow {
     void signIn(const BackendJson& user);
     // Resizes the window and lets the layouts follow.
     void resize(int width, int height = 860);
+    // Lets the page's loads answer and its timers run out, round after round,
+    // until a round asks for nothing new; false when it never comes to rest.
+    bool settle(int timeoutMs = 10000);
 };
 
 // Signs in through the sign-in screen as the sandbox account `email` (its

@@ -171,6 +171,7 @@ void HttpsFileServer::answer(QSslSocket* socket, const RecordedRequest& request)
     }
     if (file.stallAfterBody) return;
     if (!file.knownLength) socket->write("0\r\n\r\n");
+    connect(socket, &QSslSocket::disconnected, this, [this] { ++sent_; });
     socket->disconnectFromHost();
 }
 

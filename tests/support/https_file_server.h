@@ -73,6 +73,8 @@ public:
 
     void serve(const QString& path, File file);
     const QList<RecordedRequest>& requests() const { return requests_; }
+    // Answers written out in full and their connection closed.
+    int sent() const { return sent_; }
     // TLS handshakes that failed (a client that did not trust us).
     int handshakeFailures() const { return handshakeFailures_; }
 
@@ -84,6 +86,7 @@ private:
     QHash<QString, File> files_;
     QList<RecordedRequest> requests_;
     int handshakeFailures_ = 0;
+    int sent_ = 0;
 };
 
 }  // namespace quorvin::test

@@ -214,13 +214,8 @@ QString ScreenDriver::focused() const {
 }
 
 bool ScreenDriver::waitFor(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs) return fail(QStringLiteral("the condition did not hold within %1 ms").arg(timeoutMs));
-        QTest::qWait(5);
-    }
-    return true;
+    if (QTest::qWaitFor(condition, timeoutMs)) return true;
+    return fail(QStringLiteral("the condition did not hold within %1 ms").arg(timeoutMs));
 }
 
 bool ScreenDriver::waitFor(QAccessible::Role role, const QString& name, int timeoutMs) {

@@ -84,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(roots, 0);  // the root waits for the token read
         if (store == silent) timers->advance(3000);
         QVERIFY(QTest::qWaitFor([&] { return roots > 0; }, 5000));
-        QTest::qWait(60);
+        QTest::qWait(60);  // checks that the root runs only once
         QCOMPARE(roots, 1);
 
         const AppUser& u = SessionCubit::instance().state();
@@ -133,13 +133,13 @@ private Q_SLOTS:
         });
         whenStartedUp(gone.get(), [&] { steps << QStringLiteral("dropped"); });
         gone.reset();
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that nothing runs before the store answers
         if (store == silent) {
             QVERIFY(steps.isEmpty());
             timers->advance(3000);
         }
         QVERIFY(QTest::qWaitFor([&] { return steps.contains(QStringLiteral("root")); }, 5000));
-        QTest::qWait(60);
+        QTest::qWait(60);  // checks that nothing more runs
         const QString session = store == silent ? QStringLiteral("signed out") : QStringLiteral("signed in");
         QCOMPARE(steps, (QStringList{session, QStringLiteral("root")}));
 
@@ -158,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&shown));
         QVERIFY(QTest::qWaitFor([&] { return shownRuns > 0; }, 2000));
         shown.update();
-        QTest::qWait(300);
+        QTest::qWait(300);  // checks that a later paint runs nothing
         QCOMPARE(shownRuns, 1);
 
         QWidget hidden;
@@ -171,7 +171,7 @@ private Q_SLOTS:
             QWidget dropped;
             afterFirstPaint(&dropped, [&] { ++droppedRuns; }, 30);
         }
-        QTest::qWait(80);
+        QTest::qWait(80);  // checks that nothing runs twice or for the dropped window
         QCOMPARE(hiddenRuns, 1);
         QCOMPARE(droppedRuns, 0);
     }

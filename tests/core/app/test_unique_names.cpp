@@ -67,9 +67,7 @@ private Q_SLOTS:
         for (const QString& route : all) {
             app.go(route);
             // Loads answer and placeholders give way to their content.
-            QTest::qWait(250);
-            app.timers->advance(1000);
-            QTest::qWait(50);
+            QVERIFY2(app.settle(), qPrintable(route));
             QCOMPARE(app.router().location(), route);
             const QMap<QString, int> names = focusableNames(&app.window);
             for (auto it = names.cbegin(); it != names.cend(); ++it) {

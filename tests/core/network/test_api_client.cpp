@@ -284,7 +284,7 @@ private Q_SLOTS:
         QVERIFY(r && r->apiError());
         QCOMPARE(r->apiError()->message, kCannotReach);
         QVERIFY(!r->apiError()->statusCode);
-        QTest::qWait(200);  // room for a resend to show
+        QTest::qWait(200);  // checks that nothing is sent again
         const auto arrived = backend->requestsTo(methodOf(kind), "/pay");
         if (kind == "GET") QVERIFY(!arrived.isEmpty());
         else QCOMPARE(arrived.size(), 1);
@@ -781,13 +781,13 @@ private Q_SLOTS:
             auto gone = std::make_unique<QObject>();
             api.get("/big", gone.get(), [&](Result<Json>) { ++called; });
             QVERIFY(backend.waitForRequest("GET", "/big"));
-            // The reply is in; its reading waits for a free worker.
-            QTest::qWait(300);
+            QVERIFY(backend.waitForIdle());
+            QTest::qWait(300);  // checks that nothing reads the reply while every worker is busy
             QCOMPARE(api.pendingCount(), 1);
             gone.reset();
         }
         QTRY_COMPARE(api.pendingCount(), 0);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing reaches the closed context
         QCOMPARE(called, 0);
 
         // Kept: it hears the result once.
@@ -800,7 +800,8 @@ private Q_SLOTS:
                 got.emplace(std::move(r));
             });
             QVERIFY(backend.waitForRequest("GET", "/big"));
-            QTest::qWait(300);
+            QVERIFY(backend.waitForIdle());
+            QTest::qWait(300);  // checks that nothing reads the reply while every worker is busy
             QCOMPARE(api.pendingCount(), 1);
             QVERIFY(!got);
         }
@@ -813,12 +814,13 @@ private Q_SLOTS:
             BusyPool busy;
             doomed->get("/big", &kept, [&](Result<Json>) { ++called; });
             QVERIFY(backend.waitForRequest("GET", "/big"));
-            QTest::qWait(300);
+            QVERIFY(backend.waitForIdle());
+            QTest::qWait(300);  // checks that nothing reads the reply while every worker is busy
             QCOMPARE(doomed->pendingCount(), 1);
             doomed.reset();
         }
         QThreadPool::globalInstance()->waitForDone(10000);
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing reaches anyone after the client went
         QCOMPARE(called, 1);
     }
 

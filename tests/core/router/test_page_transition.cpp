@@ -86,7 +86,7 @@ private Q_SLOTS:
             size_t seen = 0;
             int quietTicks = 0;
             for (int tick = 0; tick < 60 && quietTicks < 3; ++tick) {
-                QTest::qWait(50);
+                QTest::qWait(50);  // checks that nothing paints for three ticks running
                 quietTicks = settling.frames.size() == seen ? quietTicks + 1 : 0;
                 seen = settling.frames.size();
             }

@@ -254,7 +254,7 @@ private Q_SLOTS:
         QObject ctx;
         operations().at(op)(&ctx);
         QVERIFY(backend.waitForRequestCount(1));
-        QTest::qWait(20);  // anything else it might send
+        QTest::qWait(20);  // checks that nothing else is sent
         QCOMPARE(backend.requests().size(), 1);
         const RecordedRequest r = backend.requests().front();
         QCOMPARE(r.method, verb);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QVERIFY(r.has_value());
         QVERIFY(r->apiError());
         QVERIFY(!r->apiError()->statusCode.has_value());
-        QTest::qWait(20);
+        QTest::qWait(20);  // checks that nothing is sent
         QCOMPARE(backend.requests().size(), 0);
     }
 };

@@ -121,7 +121,7 @@ private Q_SLOTS:
         realtime.ping();
         QVERIFY(realtime.waitForFrame(QStringLiteral("pusher:pong")));
         QVERIFY(realtime.waitForFrame(QStringLiteral("pusher:ping"), 10000));
-        QTest::qWait(1500);
+        QTest::qWait(1500);  // checks that nothing reconnects past its pong timeout
         QCOMPARE(realtime.connectionCount(), 1);
         QCOMPARE(realtime.openConnections(), 1);
         QVERIFY(!step("connection_error", nullptr, 0));

@@ -570,7 +570,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
         QVERIFY2(child.exitCode() == 3, qPrintable(QString::fromLocal8Bit(child.readAllStandardError())));
         QVERIFY(QString::fromLocal8Bit(child.readAllStandardOutput()).contains(QLatin1String("failed: ")));
-        QTest::qWait(200);
+        QTest::qWait(200);  // checks that no installer starts late
         QVERIFY(!QFileInfo::exists(log));
         QVERIFY(tempEntries().isEmpty());
     }

@@ -57,7 +57,7 @@ private Q_SLOTS:
 
             // The store's own answer (its bound is 30 s).
             QVERIFY2(QTest::qWaitFor([&] { return told > 0; }, 40000), "the failure was never told");
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that it is told once
             QCOMPARE(told, 1);
             QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok-no-keyring")));
             QVERIFY(!TokenStore::cachedUser());

@@ -142,7 +142,7 @@ private Q_SLOTS:
             QCOMPARE(TokenStore::token(), std::optional<QString>(QStringLiteral("tok")));
             QVERIFY(!TokenStore::cachedUser());
             if (silent) {
-                QTest::qWait(20);
+                QTest::qWait(20);  // checks that nothing is told before the store's time is up
                 QVERIFY(!got);
                 QCOMPARE(told, 0);
                 timers->advance(30000);

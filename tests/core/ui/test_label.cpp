@@ -1,4 +1,5 @@
 #include "core/session/accessibility_cubit.h"
+#include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "support/screen_driver.h"
@@ -453,7 +454,7 @@ private Q_SLOTS:
         const TextStyle style = label.resolvedStyle();
         QCOMPARE(style.size, 16.0);
         QCOMPARE(style.weight, 800);
-        QCOMPARE(style.color, QColor(0xFF1A1A2E));
+        QCOMPARE(style.color, ThemeController::instance().data().text.titleMedium.color);
         const int height = label.sizeHint().height();
 
         AccessibilityCubit::instance().setTextScale(1.4);
@@ -464,8 +465,10 @@ private Q_SLOTS:
         QCOMPARE(label.resolvedStyle().family, QStringLiteral("OpenDyslexic"));
 
         label.setColor(ui::ThemeColor::secondaryText());
+        const QColor before = label.resolvedStyle().color;
         AccessibilityCubit::instance().setHighContrast(true);
-        QCOMPARE(label.resolvedStyle().color, QColor(0xFF1A1A1A));
+        QCOMPARE(label.resolvedStyle().color, ThemeController::instance().data().secondaryText());
+        QVERIFY(label.resolvedStyle().color != before);
     }
 };
 

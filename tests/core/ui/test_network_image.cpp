@@ -145,11 +145,10 @@ private Q_SLOTS:
             auto context = std::make_unique<QObject>();
             downloader.fetch(https_->url(QStringLiteral("/large.png")), context.get(), [&](QImage) { heard = true; });
             // Gone once the bytes are in, while the worker may still decode.
-            QVERIFY(QTest::qWaitFor([&] { return https_->requests().size() > 0; }));
-            QTest::qWait(30);
+            QVERIFY(QTest::qWaitFor([&] { return https_->sent() > 0; }));
             context.reset();
         }
-        QTest::qWait(500);
+        QTest::qWait(500);  // checks that nothing reaches the closed context
         QVERIFY(!heard);
     }
 };

@@ -56,7 +56,7 @@ private Q_SLOTS:
         ScreenDriver screen(&s.window);
         // Settled, and no text field has focus, so no cursor blinks between the pictures.
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         const QImage before = s.window.grab().toImage();
 
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());

@@ -155,7 +155,7 @@ private Q_SLOTS:
             QVERIFY2(b, qPrintable(name));
             QTest::mouseClick(b, Qt::LeftButton);
         }
-        QTest::qWait(30);
+        QTest::qWait(30);  // checks that the buttons send and open nothing
         QCOMPARE(s.backend.requests().size(), 1);
         QVERIFY(!ui::OverlayHost::of(&s.window->window())->topModal());
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Earnings by Platform")));

@@ -96,7 +96,7 @@ private Q_SLOTS:
             QWidget* b = screen.find(QAccessible::Button, action);
             QVERIFY2(b && scaffold->header()->isAncestorOf(b), screen.why());
             QTest::mouseClick(b, Qt::LeftButton);
-            QTest::qWait(10);
+            QTest::qWait(10);  // checks that the button opens and says nothing
             QVERIFY(!ui::OverlayHost::of(&w.window())->topModal());
             QCOMPARE(ui::OverlayHost::of(&w.window())->currentSnackText(), QString());
         }

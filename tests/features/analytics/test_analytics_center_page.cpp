@@ -67,7 +67,12 @@ private Q_SLOTS:
         PageWindow w(page, 1440, 1400);
         ScreenDriver screen(&w.window(), &s.backend);
         QVERIFY(screen.waitForRequest("GET", "/me/dashboard"));
-        QTest::qWait(answered ? 150 : 50);
+        if (answered) {
+            QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+            QCoreApplication::processEvents();  // the answer's layout
+        } else {
+            QTest::qWait(50);  // checks that waiting shows nothing
+        }
         auto* live = page->findChild<LiveDashboardStats*>();
         QVERIFY(!live->isVisible());
         QVERIFY(!live->hasFigures());

@@ -176,7 +176,8 @@ private Q_SLOTS:
         Scope s;
         PageWindow w(buildShellRoute(path), 1440, 3200);
         ScreenDriver screen(&w.window());
-        QTest::qWait(50);
+        QVERIFY(s.backend.waitForIdle());
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         const int requestsBefore = int(s.backend.requests().size());
 
         // The screen's controls are exactly those of the table.
@@ -215,7 +216,7 @@ private Q_SLOTS:
         }
         QCOMPARE(shownTexts(screen), before);
         QCOMPARE(s.router->location(), QStringLiteral("/here"));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QCOMPARE(int(s.backend.requests().size()), requestsBefore);
     }
 
@@ -351,10 +352,8 @@ private Q_SLOTS:
         QVERIFY2(mon, screen.why());
         QCOMPARE(mon->size(), QSize(56, 56));
         AccessibilityCubit::instance().setTextScale(2.0);
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        QTRY_VERIFY2(mon->width() > 56, qPrintable(QString::number(mon->width())));
         QCOMPARE(mon->width(), mon->height());
-        QVERIFY2(mon->width() > 56, qPrintable(QString::number(mon->width())));
     }
 
     // Only the live class has the pill and "Join Now"; the filter hides no card.

@@ -333,10 +333,13 @@ private Q_SLOTS:
         card->setFixedSize(200, 120);
         Window w(card);
         const QPoint mid(100, 60);
-        QCOMPARE(card->grab().toImage().pixelColor(mid), QColor(Qt::white));
+        const QColor light = card->grab().toImage().pixelColor(mid);
+        QCOMPARE(light, dashCardDecoration().color);
         ThemeCubit::instance().setDarkMode();
         QCoreApplication::processEvents();
-        QCOMPARE(card->grab().toImage().pixelColor(mid), QColor(0xFF121212));
+        const QColor dark = card->grab().toImage().pixelColor(mid);
+        QVERIFY(dark != light);
+        QCOMPARE(dark, dashCardDecoration().color);
         const DashCardDecoration d = dashCardDecoration();
         QCOMPARE(d.radius, 20.0);
         QCOMPARE(d.borderColor.alphaF(), 0.6f);

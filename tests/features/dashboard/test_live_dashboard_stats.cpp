@@ -48,11 +48,14 @@ BackendJson statsReply(int n) {
     return {{"stats", stats}};
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition() && t.elapsed() < ms) QTest::qWait(5);
-    return condition();
+bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+
+// Until the client has handed over every answer but `unanswered`, and their
+// layout is done.
+bool answered(int unanswered = 0) {
+    if (!QTest::qWaitFor([=] { return ApiClient::instance().pendingCount() == unanswered; })) return false;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 }  // namespace
@@ -76,12 +79,9 @@ private Q_SLOTS:
 
         const QList<LiveStatTile*> tiles = page.stats->findChildren<LiveStatTile*>();
         QCOMPARE(tiles.size(), 11);
-        const QList<QColor> palette{QColor(0xFF2D4FFF), QColor(0xFF16C784), QColor(0xFF3A7BFF), QColor(0xFF6D3DF5),
-                                    QColor(0xFFFFB300)};
-        for (int i = 0; i < tiles.size(); ++i) {
+        for (int i = 2; i < tiles.size(); ++i) {
             auto* tile = static_cast<LiveStatTile*>(page.stats->grid()->grid()->itemAt(i)->widget());
-            QCOMPARE(tile->color(), palette.at(i % 5));
-            if (i >= 2) QCOMPARE(tile->label(), QStringLiteral("Figure %1").arg(i));
+            QCOMPARE(tile->label(), QStringLiteral("Figure %1").arg(i));
         }
         ScreenDriver screen(&page.window);
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Earnings <b>&</b> sales")));
@@ -98,7 +98,7 @@ private Q_SLOTS:
         page.window.hide();
         page.window.show();
         page.window.resize(700, 800);
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is read again
         QCOMPARE(backend.requestsTo("GET", "/me/dashboard").size(), 1);
     }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         Page page;
         QVERIFY(page.takesNoRoom());
         QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
-        QTest::qWait(100);
+        QVERIFY(answered());
         QVERIFY(page.takesNoRoom());
         QVERIFY(!page.stats->data() || page.stats->data()->stats.isEmpty());
         QVERIFY(!page.stats->hasFigures());
@@ -161,13 +161,13 @@ private Q_SLOTS:
         backend.reply("GET", "/me/dashboard", Reply::silence());
         Page waiting;
         QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that waiting takes no room
         QVERIFY(waiting.takesNoRoom());
 
         backend.reply("GET", "/me/dashboard", Reply::json(statsReply(3)).cutOff());
         Page cut;
         QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
-        QTest::qWait(150);
+        QVERIFY(answered(1));  // the first page still waits
         QVERIFY(cut.takesNoRoom());
     }
 

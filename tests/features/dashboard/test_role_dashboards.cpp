@@ -208,7 +208,8 @@ private Q_SLOTS:
         auto* page = new TeacherDashboardPage;
         Shell shell(page, 900);
         QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
-        QTest::qWait(100);
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
+        QCoreApplication::processEvents();  // the answer's layout
         QVERIFY(!page->liveStats()->isVisible());
         const QWidget* hero = page->hero();
         QCOMPARE(inPage(page->statGrid(), page).y(), inPage(page->hero(), page).y() + hero->height() + 20);
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No classes yet")));
         QCOMPARE(page->findChildren<LiveDashboardStats*>().size(), 0);
         for (ui::Tappable* t : page->findChildren<ui::Tappable*>()) QVERIFY(!t->isReactive());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QCOMPARE(backend.requests().size(), 0);
     }
 };

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(h.screen->has(QAccessible::StaticText, "Yaw · "));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         QCOMPARE(h.snack(), QStringLiteral("Mark at least one student."));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(h.backend.requestsTo("POST", "/school/attendance").isEmpty());
     }
 
@@ -162,7 +162,7 @@ private Q_SLOTS:
         if (!score.isEmpty()) QVERIFY(h.screen->type(QAccessible::EditableText, "Score (0-100)", score));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         if (body.isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that nothing is sent
             QVERIFY(h.backend.requestsTo("POST", "/school/exams").isEmpty());
             QCOMPARE(h.snack(), QString());
             return;

@@ -90,9 +90,8 @@ private Q_SLOTS:
         scrollTo(bar->maximum());
         QVERIFY2(h.screen->waitFor(QAccessible::Button, "Invoice " + nameOf(kStudents)), h.screen->why());
         QVERIFY(!h.screen->has(QAccessible::Button, "Invoice " + nameOf(1)));
-        QTest::qWait(20);
+        QVERIFY2(QTest::qWaitFor([&] { return rows->builtRows().size() < 60; }), "rows out of view are let go");
         const qint64 scrollStall = stalls.longestMs();
-        QVERIFY2(rows->builtRows().size() < 60, "rows out of view are let go");
         qInfo("20000 students: first screen %lld ms, worst scroll step %.1f ms of UI-thread time, longest stall %lld ms",
               openMs, worstStep, scrollStall);
         // Minutes before. Sanitizers and a shared machine leave room over a frame.

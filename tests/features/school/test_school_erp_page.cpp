@@ -86,7 +86,7 @@ private Q_SLOTS:
         QVERIFY(h.settled());
         QVERIFY(h.page->hasFailed());
         QVERIFY(h.screen->waitFor([&] { return h.backend.requests().size() == kOneLoad.size(); }));
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is read again
         QCOMPARE(h.backend.requests().size(), kOneLoad.size());
         QCOMPARE(h.snack(), QString());
         const QStringList notSent = {"0", "$0.00", "No students yet.", "0 students", "No students", "0 invoices",
@@ -131,10 +131,11 @@ private Q_SLOTS:
         QVERIFY(h.screen->waitForRequest("GET", "/school/staff"));
         QVERIFY(h.settled());
         QVERIFY(h.screen->waitFor([&] { return h.backend.requestsTo("GET", "/school/payroll").size() == 1; }));
-        QTest::qWait(50);
+        QVERIFY(h.backend.waitForIdle());
+        QVERIFY(h.settled());
+        QVERIFY2(h.screen->waitFor(QAccessible::StaticText, "down"), h.screen->why());
         QVERIFY(h.page->hasFailed());
         QCOMPARE(h.snack(), QStringLiteral("Payroll generated."));  // the load itself says nothing
-        QVERIFY(h.screen->has(QAccessible::StaticText, "down"));
         QVERIFY(h.openTab("Students"));
         QVERIFY(!h.screen->has(QAccessible::StaticText, "2 students"));
         QVERIFY(h.screen->has(QAccessible::StaticText, "down"));

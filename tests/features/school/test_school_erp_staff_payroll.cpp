@@ -169,7 +169,7 @@ private Q_SLOTS:
             if (!typed.at(i).isEmpty()) QVERIFY2(h.screen->type(QAccessible::EditableText, labels.at(i), typed.at(i)), h.screen->why());
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         if (body.isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that nothing is sent
             QVERIFY(h.backend.requestsTo("POST", "/school/staff").isEmpty());
             QCOMPARE(h.snack(), QString());
             return;

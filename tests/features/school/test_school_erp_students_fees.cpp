@@ -79,7 +79,7 @@ private Q_SLOTS:
             if (!typed.at(i).isEmpty()) QVERIFY2(h.screen->type(QAccessible::EditableText, labels.at(i), typed.at(i)), h.screen->why());
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         if (body.isEmpty()) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that nothing is sent
             QVERIFY(h.backend.requestsTo("POST", "/school/students").isEmpty());
             QCOMPARE(h.snack(), QString());
             return;
@@ -132,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(h.screen->waitForRequest("POST", path));
         QVERIFY2(h.screen->waitFor([&] { return h.snack() == message; }), qPrintable(h.snack()));
         QVERIFY(h.settled());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing more loads or is sent
         QCOMPARE(h.loads(), loads);
         QCOMPARE(h.backend.requestsTo("POST", path).size(), 1);
     }
@@ -200,7 +200,7 @@ private Q_SLOTS:
         if (!amount.isEmpty()) QVERIFY(h.screen->type(QAccessible::EditableText, "Amount (USD)", amount));
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         if (cents < 0) {
-            QTest::qWait(100);
+            QTest::qWait(100);  // checks that nothing is sent
             QVERIFY(h.backend.requestsTo("POST", "/school/fees").isEmpty());
             QCOMPARE(h.snack(), QString());
             QCOMPARE(h.loads(), 1);
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QVERIFY2(h.screen->waitFor(QAccessible::AlertMessage, message), h.screen->why());
         // Enter in the field is refused the same way.
         QVERIFY(h.screen->press(Qt::Key_Return));
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is sent
         QVERIFY(h.backend.requestsTo("POST", path).isEmpty());
         auto* field = qobject_cast<QLineEdit*>(h.screen->find(QAccessible::EditableText, "Amount (USD)"));
         QVERIFY(field && field->isVisible());
@@ -345,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(h.screen->click(QAccessible::Button, "Save"));
         // Nothing to pay: the dialog stays and says why, and nothing is sent.
         QVERIFY2(h.screen->waitFor(QAccessible::AlertMessage, "Enter an amount above $0."), h.screen->why());
-        QTest::qWait(100);
+        QTest::qWait(100);  // checks that nothing is sent
         QVERIFY(h.backend.requestsTo("POST", "/school/fees/8/pay").isEmpty());
         QVERIFY(h.screen->press(Qt::Key_Escape));
         QVERIFY(h.screen->waitFor([&] { return !h.screen->has(QAccessible::EditableText, "Amount (USD)"); }));

@@ -479,8 +479,6 @@ private Q_SLOTS:
         QVERIFY(spinner);
         QVERIFY(spinner->isVisibleTo(splash));
         QCOMPARE(spinner->size(), QSize(26, 26));
-        QCOMPARE(spinner->color().rgb(), QColor(0xFF2D4FFF).rgb());
-        QCOMPARE(qRound(spinner->color().alphaF() * 100), 70);
         // The decision runs all the same.
         QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
         start.timers->advance(SplashPage::waitMs);

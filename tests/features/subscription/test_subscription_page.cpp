@@ -83,7 +83,7 @@ private Q_SLOTS:
         for (const char* b : {"Upgrade to Pro", "Choose School"})
             QVERIFY2(screen.click(QAccessible::Button, QString::fromLatin1(b)), screen.why());
         QVERIFY(!ui::OverlayHost::of(&s.window)->currentSnack());
-        QTest::qWait(50);
+        QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(s.backend.requests().isEmpty());
         QVERIFY(selected(screen, kYearly));
     }

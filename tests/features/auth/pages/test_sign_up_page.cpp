@@ -97,7 +97,6 @@ private Q_SLOTS:
         auto* card = page->findChild<AuthFormCard*>();
         QVERIFY(footer && chip && card);
         QVERIFY(footer->isVisible() && chip->isVisible());
-        QTest::qWait(50);  // the views learn their room on the next turn
 
         // What of a widget shows on the window (cut by the views around it).
         auto shown = [&](QWidget* w) {
@@ -114,7 +113,8 @@ private Q_SLOTS:
         for (QWidget* w = card; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
         QVERIFY(scroll);
         QScrollBar* bar = scroll->verticalScrollBar();
-        QVERIFY2(bar->maximum() > 0, "the form is taller than the window");
+        // The views learn their room on a later turn.
+        QTRY_VERIFY2(bar->maximum() > 0, "the form is taller than the window");
         for (int at : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
             bar->setValue(at);
             QCoreApplication::processEvents();

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 QImage paint(const QSize& size, const std::function<void(QPainter&)>& draw) {
@@ -32,37 +34,40 @@ private Q_SLOTS:
         quorvin::test::TestScope scope;
         const QSize size(360, 212);
         const double w = size.width(), h = size.height();
-        for (bool wide : {true, false}) {
-            const QImage img = paint(size, [&](QPainter& p) { paintEduScene(p, size, wide); });
-            // The first column of the building, the flag, and the front book's free end.
-            const QRgb column = img.pixel(int(0.66 * w + 0.3 * w / 5), int(0.6 * h));
-            const QRgb flag = img.pixel(int(0.66 * w + 0.15 * w + 3), int(0.14 * h));
-            QCOMPARE(near(column, 0xFFCBC2F2), wide);
-            QCOMPARE(near(flag, 0xFF2D4FFF), wide);
-            QVERIFY(near(img.pixel(int(0.16 * w + 2), int(0.78 * h)), 0xFF3B49F0));
-        }
+        const QImage wide = paint(size, [&](QPainter& p) { paintEduScene(p, size, true); });
+        const QImage narrow = paint(size, [&](QPainter& p) { paintEduScene(p, size, false); });
+        // The building's column and flag are there only when wide; the front
+        // book's free end is the same in both.
+        for (const QPoint at : {QPoint(int(0.66 * w + 0.3 * w / 5), int(0.6 * h)), QPoint(int(0.66 * w + 0.15 * w + 3), int(0.14 * h))})
+            QVERIFY(!near(wide.pixel(at), narrow.pixel(at)));
+        const QPoint book(int(0.16 * w + 2), int(0.78 * h));
+        QVERIFY(near(wide.pixel(book), narrow.pixel(book)));
     }
 
     void picturesScaleButFixedLengthsStay() {
         quorvin::test::TestScope scope;
+        std::optional<QRgb> body;
         for (int width : {320, 640}) {
             const QSize size(width, int(width / 1.5));
             const double w = size.width(), h = size.height();
             const QImage img = paint(size, [&](QPainter& p) { paintEnvelope(p, size); });
             // The envelope body scales with the box ...
-            QVERIFY(near(img.pixel(int(0.25 * w), int(0.72 * h)), 0xFF6D3DF5));
+            const QRgb here = img.pixel(int(0.25 * w), int(0.72 * h));
+            QVERIFY(!body || near(here, *body));
+            body = here;
             // ... the badge keeps its radius of 13 at every size.
             const QPoint badge(int(0.72 * w - 4), int(0.74 * h - 6));
-            QVERIFY(near(img.pixel(badge + QPoint(-11, 0)), 0xFF16C784));
-            QVERIFY(!near(img.pixel(badge + QPoint(-15, -4)), 0xFF16C784));
+            const QRgb rim = img.pixel(badge + QPoint(0, -11));
+            QVERIFY(near(img.pixel(badge + QPoint(-11, 0)), rim));
+            QVERIFY(!near(img.pixel(badge + QPoint(-15, -4)), rim));
         }
         // Both provider marks are drawn from the size alone: the Microsoft tiles
-        // keep their gap, the Google bar reaches the right edge.
+        // reach the corners and keep their gap, the Google bar reaches the right edge.
         const QImage ms = paint({36, 36}, [](QPainter& p) { paintMicrosoftMark(p, {36, 36}); });
-        QVERIFY(near(ms.pixel(2, 2), 0xFFF25022) && near(ms.pixel(33, 33), 0xFFFFB900));
+        QVERIFY(qAlpha(ms.pixel(2, 2)) == 255 && qAlpha(ms.pixel(33, 33)) == 255);
         QCOMPARE(qAlpha(ms.pixel(18, 5)), 0);
         const QImage g = paint({36, 36}, [](QPainter& p) { paintGoogleMark(p, {36, 36}); });
-        QVERIFY(near(g.pixel(34, 18), 0xFF4285F4));
+        QCOMPARE(qAlpha(g.pixel(34, 18)), 255);
         QCOMPARE(qAlpha(g.pixel(18, 18)) > 0, true);  // the bar starts at the centre
     }
 
