@@ -73,6 +73,18 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
+// A bound on a step of UI work, given as the optimised build's: the address
+// sanitizer makes it about five times dearer, a build without optimisation
+// (the g++ tree, -O0) about twice.
+inline constexpr double uiBudgetMs(double optimisedMs) {
+#if defined(__OPTIMIZE__)
+    constexpr bool optimised = true;
+#else
+    constexpr bool optimised = false;
+#endif
+    return kSanitized ? optimisedMs * 5 : optimised ? optimisedMs : optimisedMs * 2;
+}
+
 // The CPU time the calling thread has used, in milliseconds. What a step of
 // UI work costs apart from the other work a shared machine runs meanwhile,
 // which a wall clock counts too.

@@ -271,7 +271,7 @@ private Q_SLOTS:
             worstWall = std::max(worstWall, wall.elapsed());
         }
         qInfo("100000 rows: worst scroll step %.1f ms of UI-thread time, %lld ms of wall time", worst, worstWall);
-        QVERIFY2(worst < (quorvin::test::kSanitized ? 250 : 50), qPrintable(QString::number(worst)));
+        QVERIFY2(worst < quorvin::test::uiBudgetMs(50), qPrintable(QString::number(worst)));
     }
 };
 

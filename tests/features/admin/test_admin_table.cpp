@@ -340,7 +340,7 @@ private Q_SLOTS:
         input->setText(QStringLiteral("p-29997"));
         QVERIFY(same(QStringLiteral("p-29997"), QStringLiteral("Admin")));
         QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20131 of 1"));
-        QVERIFY2(firstKey < (quorvin::test::kSanitized ? 250 : 50), qPrintable(QString::number(firstKey)));
+        QVERIFY2(firstKey < quorvin::test::uiBudgetMs(50), qPrintable(QString::number(firstKey)));
 
         // New rows searched at once, before their texts come from the worker:
         // the same answer, and the texts that come later change nothing.

@@ -225,7 +225,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(d.has(QAccessible::Button, QStringLiteral("Title of r0")));
         QVERIFY(!d.has(QAccessible::Button, QStringLiteral("Title of old0")));
-        QVERIFY2(busy < (kSanitized ? 250 : 50), qPrintable(QString::number(busy)));
+        QVERIFY2(busy < uiBudgetMs(50), qPrintable(QString::number(busy)));
     }
 
     // A card opens its detail sheet; closing it reloads nothing.

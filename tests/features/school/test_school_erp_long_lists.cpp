@@ -96,7 +96,7 @@ private Q_SLOTS:
               openMs, worstStep, scrollStall);
         // Minutes before. Sanitizers and a shared machine leave room over a frame.
         QVERIFY2(openMs < 2000, qPrintable(QString::number(openMs)));
-        QVERIFY2(worstStep < (kSanitized ? 250 : 50), qPrintable(QString::number(worstStep)));
+        QVERIFY2(worstStep < uiBudgetMs(50), qPrintable(QString::number(worstStep)));
         QVERIFY2(scrollStall < (kSanitized ? 1000 : 250), qPrintable(QString::number(scrollStall)));
 
         // The last student's row acts as any other.
