@@ -290,11 +290,15 @@ Figures adminUsers(Bench& b, int n, double arriveMs) {
     b.window.repaint();
     f.firstPaintMs = open.now().wall - arriveMs;
     AdminTable* table = page->table();
-    f.shown = table && table->shownRows().size() == std::min(n, AdminTable::pageSize);
-    if (table) {
+    // Found as a screen reader finds them: the footer, the page step, the search.
+    const QString footer = QStringLiteral("Showing 1\u2013%1 of %2").arg(std::min(n, AdminTable::pageSize)).arg(n);
+    f.shown = table && named<QWidget>(page, footer) != nullptr;
+    auto* next = named<ui::Tappable>(page, QStringLiteral("Next page"));
+    auto* search = named<QLineEdit>(page, QStringLiteral("Search name, email..."));
+    if (table && next && search) {
         scrollToEnd(b.window, longestBar(page), f.scroll);
-        for (int i = 0; i < 100; ++i) f.scroll.run(b.window, [&] { table->nextPageButton()->activate(); });
-        type(b.window, table->searchInput(), QString::fromStdString("User " + padded(n / 2)), f.search);
+        for (int i = 0; i < 100; ++i) f.scroll.run(b.window, [&] { next->activate(); });
+        type(b.window, search, QString::fromStdString("User " + padded(n / 2)), f.search);
     }
     f.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
     b.clear(page);
