@@ -4,6 +4,7 @@
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
+#include "core/ui/reading_order.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -366,14 +367,7 @@ void ConversationList::updateOwnStop() {
 
 void ConversationList::orderTabs() {
     if (isWindow() || entries_.empty()) return;
-    QWidget* before = nullptr;
-    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
-        if (isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window()) {
-            before = w;
-            break;
-        }
-    }
+    QWidget* before = lastStopBefore(this);
     if (!before) return;  // no stop in the window yet: placed later
     // Qt leaves a chain that is already right as it is: the work is a look
     // at each item and a step for each stop.

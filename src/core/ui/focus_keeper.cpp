@@ -42,6 +42,14 @@ QWidget* namedIn(QWidget* area, QAccessible::Role role, const QString& name) {
 
 // The upper line first; on one line (the two overlap by half the lower
 // one's height), the left one.
+QWidget* lastStopBefore(QWidget* w) {
+    for (QWidget* p = w->previousInFocusChain(); p && p != w; p = p->previousInFocusChain()) {
+        if (w->isAncestorOf(p)) continue;
+        if ((p->focusPolicy() & Qt::TabFocus) && p->window() == w->window()) return p;
+    }
+    return nullptr;
+}
+
 bool readsBefore(QWidget* a, QWidget* b, QWidget* window) {
     const QRect ra(a->mapTo(window, QPoint(0, 0)), a->size());
     const QRect rb(b->mapTo(window, QPoint(0, 0)), b->size());

@@ -1,4 +1,5 @@
 #include "core/ui/lazy_column.h"
+#include "core/ui/reading_order.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -316,14 +317,7 @@ void LazyColumn::orderTabs() {
     // index order; what follows the column stays after them. Only rows new
     // since the last time are placed: each goes after the row before it, so
     // the cost follows what scrolled in, not what is built.
-    QWidget* before = nullptr;
-    for (QWidget* w = previousInFocusChain(); w && w != this; w = w->previousInFocusChain()) {
-        if (isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->window() == window()) {
-            before = w;
-            break;
-        }
-    }
+    QWidget* before = lastStopBefore(this);
     if (!before) return;  // not in a window's chain yet: placed later
     std::sort(unordered_.begin(), unordered_.end());
     for (const int index : unordered_) {

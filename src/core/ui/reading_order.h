@@ -9,6 +9,9 @@ namespace ui {
 // `a` comes before `b` in reading order in `window`: the upper line first;
 // on one line (the two overlap by half the lower one's height), the left one.
 bool readsBefore(QWidget* a, QWidget* b, QWidget* window);
+// The last Tab stop of `w`'s window that comes before `w` in the focus chain
+// and lies outside it, or null while `w` is not in a window's chain yet.
+QWidget* lastStopBefore(QWidget* w);
 // Scrolls the frames around `w` until it shows.
 void bringIntoView(QWidget* w);
 
