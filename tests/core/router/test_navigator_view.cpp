@@ -70,7 +70,8 @@ private Q_SLOTS:
         QCOMPARE(oldPaints.paints, 1);
         QCOMPARE(newPaints.paints, 1);
 
-        // Some frames go by; the pages under the fade stay unpainted.
+        // Fixed: checks that while some frames go by nothing paints the
+        // pages under the fade.
         QTest::qWait(90);
         int livePaints = 2;  // the picture and the live page at the end
         if (n.nav->isTransitioning()) {  // a slow machine may be past it
