@@ -86,25 +86,50 @@ private Q_SLOTS:
         QCOMPARE(AdminDashboardPage::newestUserLine(readRecord(user, &AdminUser::read).value()), line);
     }
 
-    // Until an answer arrives, and for good after a failed or unreadable one:
-    // zeros and "No users yet", no error anywhere.
-    void startValuesStay_data() {
-        QTest::addColumn<Reply>("reply");
-        QTest::newRow("server error") << Reply::message(500, QStringLiteral("Down"));
-        QTest::newRow("counter as text") << Reply::json({{"stats", {{"total_users", "12"}}}, {"newest_users", BackendJson::array()}});
-        QTest::newRow("user not an object") << Reply::json({{"stats", {{"total_users", 5}}}, {"newest_users", {1}}});
-        QTest::newRow("not yet") << Reply::json({{"stats", {{"total_users", 5}}}}).hold();
-    }
-    void startValuesStay() {
-        QFETCH(Reply, reply);
-        Screen s(reply);
-        QVERIFY(s.screen().waitForRequest("GET", "/admin/overview"));
-        QTest::qWait(150);  // checks that nothing changes the start values
+    // Until an answer arrives: zeros and "No users yet", no error anywhere.
+    void startValuesWhileLoading() {
+        Screen s(Reply::json({{"stats", {{"total_users", 5}}}}).hold());
+        QVERIFY(s.backend.waitForHeld(1));
         QCOMPARE(s.value("Total Users"), QStringLiteral("0"));
         QCOMPARE(s.value("Active Subscriptions"), QStringLiteral("0"));
         QCOMPARE(s.value("Schools"), QStringLiteral("0"));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
+        QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
         QCOMPARE(ui::OverlayHost::of(&s.window->window())->currentSnackText(), QString());
+    }
+
+    // A failed or unreadable answer shows no figures and no "No users yet" as
+    // if the server had sent them: its message and "Retry", which reads again.
+    void aFailedLoadSaysSoWithRetry_data() {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("server error") << Reply::message(500, QStringLiteral("Down")) << QStringLiteral("Down");
+        QTest::newRow("counter as text")
+            << Reply::json({{"stats", {{"total_users", "12"}}}, {"newest_users", BackendJson::array()}}) << QString();
+        QTest::newRow("user not an object")
+            << Reply::json({{"stats", {{"total_users", 5}}}, {"newest_users", {1}}}) << QString();
+    }
+    void aFailedLoadSaysSoWithRetry() {
+        QFETCH(Reply, reply);
+        QFETCH(QString, message);
+        Screen s(reply);
+        QVERIFY2(s.screen().waitFor(QAccessible::Button, QStringLiteral("Retry")), s.screen().why());
+        if (!message.isEmpty()) QVERIFY(s.screen().has(QAccessible::StaticText, message));
+        QCOMPARE(s.value("Total Users"), QStringLiteral("(none)"));
+        QCOMPARE(s.value("Schools"), QStringLiteral("(none)"));
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
+
+        BackendJson newest = BackendJson::array();
+        newest.push_back(user("Ama Mensah", "teacher", "Ghana"));
+        s.backend.reply("GET", "/admin/overview",
+                        Reply::json({{"stats", {{"total_users", 7}, {"schools", 2}, {"active_subscriptions", 3}}},
+                                     {"newest_users", newest}}));
+        QVERIFY(s.screen().activate(QAccessible::Button, QStringLiteral("Retry")));
+        QTRY_COMPARE(s.value("Total Users"), QStringLiteral("7"));
+        QCOMPARE(s.backend.requestsTo("GET", "/admin/overview").size(), 2);
+        QCOMPARE(s.value("Schools"), QStringLiteral("2"));
+        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Ama Mensah")));
+        QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
     }
 
     // The three live figures in plain digits, the fixed five, every card with

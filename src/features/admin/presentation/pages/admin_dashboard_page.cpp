@@ -1,11 +1,13 @@
 #include "features/admin/presentation/pages/admin_dashboard_page.h"
 
+#include "core/network/list_load.h"
 #include "core/services/admin_api.h"
 #include "features/admin/presentation/pages/admin_pages.h"
 #include "core/ui/icons.h"
 #include "core/ui/label.h"
 #include "core/ui/painters.h"
 #include "core/ui/palette.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "features/admin/presentation/widgets/admin_kit.h"
 #include "features/admin/presentation/widgets/admin_table.h"
 #include "features/dashboard/presentation/widgets/dash_blocks.h"
@@ -284,8 +286,12 @@ QColor AdminDashboardPage::avatarColor(int position) {
 
 void AdminDashboardPage::load() {
     AdminApi().overview(this, [this](Result<AdminOverview> r) {
-        // A failed load leaves the start values and says nothing.
-        if (!r.ok()) return;
+        if (!r.ok()) {
+            state_.failure = ListLoad::failureText(r.apiError());
+            apply();
+            return;
+        }
+        state_.failure.reset();
         const OrderedMap<qint64>& stats = r.value().stats();
         state_.totalUsers = stats.value(QStringLiteral("total_users"));
         state_.schools = stats.value(QStringLiteral("schools"));
@@ -312,15 +318,26 @@ void AdminDashboardPage::apply() {
         {"Schools", QString::number(state_.schools), "account_balance_rounded", palette::accent},
         {"Ad Revenue", QStringLiteral("$0"), "ads_click_rounded", palette::teal},
     };
-    QList<QWidget*> cards;
-    for (const Stat& s : stats)
-        cards << new AdminStatCard({QString::fromLatin1(s.icon), s.color, QString::fromLatin1(s.label),
-                                    s.value, QString(), std::nullopt, std::nullopt});
     if (stats_) {
         stats_->hide();
         stats_->deleteLater();
     }
-    stats_ = adminStatGrid(cards);
+    if (state_.failure) {
+        // Retry shows the start values again while it loads, as the first load did.
+        auto* error = new AdminErrorCard([this] {
+            state_.failure.reset();
+            apply();
+            load();
+        });
+        error->setMessage(*state_.failure);
+        stats_ = error;
+    } else {
+        QList<QWidget*> cards;
+        for (const Stat& s : stats)
+            cards << new AdminStatCard({QString::fromLatin1(s.icon), s.color, QString::fromLatin1(s.label),
+                                        s.value, QString(), std::nullopt, std::nullopt});
+        stats_ = adminStatGrid(cards);
+    }
     statsBox_->addWidget(stats_);
     stats_->show();
 
@@ -332,7 +349,7 @@ void AdminDashboardPage::apply() {
     auto* col = new QVBoxLayout(newestRows_);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    if (state_.newest.isEmpty()) {
+    if (state_.newest.isEmpty() && !state_.failure) {
         auto* none = dashLabel(QStringLiteral("No users yet"), dash::text(dash::type::body, 500, dash::mutedColor()),
                                Label::Overflow::Wrap, newestRows_);
         none->setAlignment(Qt::AlignCenter);

@@ -6,12 +6,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AdminScaffold;
 class QVBoxLayout;
 
 // The platform administrator's home: eight headline figures (three of them
-// from the server, loaded once; a failed load leaves zeros and says
-// nothing), the earnings by sales platform, the sign-ups chart, the newest
+// from the server, loaded once; a failed or unreadable load says so with
+// "Retry" in their place), the earnings by sales platform, the sign-ups chart, the newest
 // users and the recent wallet activity (always empty).
 class AdminDashboardPage : public QWidget {
     Q_OBJECT
@@ -35,6 +37,8 @@ private:
         qint64 schools = 0;
         qint64 activeSubscriptions = 0;
         QList<AdminUser> newest;
+        // The failed load's message: no figures stand as if the server gave them.
+        std::optional<QString> failure;
     };
 
     void load();
