@@ -159,7 +159,7 @@ private Q_SLOTS:
         bar.setRange(0, 300);
         bar.setPageStep(100);
         bar.resize(bar.sizeHint().width(), 400);
-        QCOMPARE(bar.width(), 10);
+        QCOMPARE(bar.width(), 10);  // what the pointer has to grab
         QStyleOptionSlider opt;
         opt.initFrom(&bar);
         opt.orientation = Qt::Vertical;

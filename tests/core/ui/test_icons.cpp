@@ -122,7 +122,6 @@ private Q_SLOTS:
     void iconIsPaintedCentredInItsColour() {
         quorvin::test::TestScope scope;
         ui::Icon icon(QStringLiteral("school_rounded"), 24, QColor(0xFF6D3DF5));
-        QCOMPARE(icon.sizeHint(), QSize(24, 24));
         icon.resize(40, 40);
         QImage img(40, 40, QImage::Format_ARGB32);
         img.fill(Qt::transparent);

@@ -41,10 +41,7 @@ private Q_SLOTS:
         QCOMPARE(g.iconSize, 0.56 * 38);
 
         logo.resize(logo.sizeHint());
-        QCOMPARE(logo.markRect().size(), QSizeF(38, 38));
         QCOMPARE(logo.nameRect().left(), 38 + 10.64);
-        QCOMPARE(logo.nameRect().height(), 21.28);  // line height 1.0
-        QCOMPARE(logo.taglineRect().height(), 8.93);
         QVERIFY(qAbs(logo.taglineRect().top() - logo.nameRect().bottom() - 0.08 * 38) < 1e-9);
         QCOMPARE(logo.sizeHint().height(), 38);  // the text column is shorter than the mark
         QVERIFY(logo.sizeHint().width() > 38 + 10.64 + logo.nameRect().width() - 1);

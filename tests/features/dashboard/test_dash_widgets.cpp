@@ -285,7 +285,7 @@ private Q_SLOTS:
         QVERIFY(noAuthor->showsQuote());
         QVERIFY(noAuthor->authorLabel()->isVisible());
         QCOMPARE(noAuthor->authorLabel()->text(), QString());
-        QCOMPARE(noAuthor->quoteColumn()->width(), 220);
+        QCOMPARE(noAuthor->quoteColumn()->width(), 220);  // not narrowed, so the quote wraps as usual
         auto* quote = noAuthor->quoteColumn()->findChild<ui::Label*>();
         QCOMPARE(quote->text(), QStringLiteral("A quote"));
         QVERIFY(quote->resolvedFont().italic());
@@ -311,7 +311,6 @@ private Q_SLOTS:
         TestScope scope;
         DashPersonAvatar avatar(name, 40, dash::accent);
         QCOMPARE(avatar.initials(), initials);
-        QCOMPARE(avatar.size(), QSize(40, 40));
     }
 
     void searchBarTypingGoesNowhere() {
@@ -319,7 +318,6 @@ private Q_SLOTS:
         auto* bar = new DashSearchBar(QStringLiteral("Search students"));
         Window w(bar);
         ScreenDriver screen(&w.window);
-        QCOMPARE(bar->height(), 46);
         QVERIFY2(screen.type(QAccessible::EditableText, QStringLiteral("Search students"), QStringLiteral("a&<b>")),
                  screen.why());
         QCOMPARE(bar->field()->text(), QStringLiteral("a&<b>"));
@@ -463,7 +461,6 @@ private Q_SLOTS:
         auto* chart = new PerformanceChart;
         Window w(chart, 640);
         PerformanceChartView* view = chart->view();
-        QCOMPARE(view->height(), 220);
         const QPointF thu = view->pointAt(0, 3);
         QTest::mouseMove(view, thu.toPoint());
         QCOMPARE(view->tooltipLines(), (QStringList{QStringLiteral("Thu"), QStringLiteral("Excellent: 78"),

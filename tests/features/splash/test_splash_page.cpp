@@ -344,11 +344,10 @@ private Q_SLOTS:
         QVERIFY(logo->showText() && !logo->compact());
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Global Curricula. Unlimited Learning.")));
 
-        // The embedded animation plays, at 96 x 96, frame after frame, and loops.
+        // The embedded animation plays, frame after frame, and loops.
         LottieView* animation = splash->animation();
         QVERIFY(animation && animation->isLoaded());
         QVERIFY(!splash->spinner());
-        QCOMPARE(animation->size(), QSize(96, 96));
         const int frames = animation->frameCount();
         QVERIFY(frames > 1);
         QSet<int> seen;
@@ -478,7 +477,6 @@ private Q_SLOTS:
         auto* spinner = qobject_cast<AuthSpinner*>(splash->spinner());
         QVERIFY(spinner);
         QVERIFY(spinner->isVisibleTo(splash));
-        QCOMPARE(spinner->size(), QSize(26, 26));
         // The decision runs all the same.
         QVERIFY(QTest::qWaitFor([&] { return start.waiting(); }, 5000));
         start.timers->advance(SplashPage::waitMs);

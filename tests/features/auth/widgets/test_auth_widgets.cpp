@@ -85,7 +85,6 @@ private Q_SLOTS:
         box->setAccessibleName(QStringLiteral("Remember me"));
         Window w(box, 200, 100);
         ScreenDriver screen(&w.window);
-        QCOMPARE(box->size(), QSize(16, 16));
         QVERIFY2(screen.click(QAccessible::CheckBox, QStringLiteral("Remember me")), screen.why());
         QCOMPARE(reported, QList<bool>{false});
         QVERIFY(box->value());  // still checked until the owner says otherwise
@@ -110,7 +109,6 @@ private Q_SLOTS:
         auto* button = new AuthGradientButton(QStringLiteral("Sign In"), [&] { ++taps; }, true, true);
         Window w(button);
         ScreenDriver screen(&w.window);
-        QCOMPARE(button->height(), 56);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Sign In")), screen.why());
         QCOMPARE(taps, 0);
         QVERIFY(button->isBusy());

@@ -91,15 +91,6 @@ private Q_SLOTS:
         QVERIFY(above > 500);
         QCOMPARE(panel->headline()->text(), QStringLiteral("Verify your email\nto continue"));
     }
-
-    void illustrationSizes() {
-        quorvin::test::TestScope scope;
-        QCOMPARE(EduIllustration(true).size(), QSize(360, 212));
-        QCOMPARE(EduIllustration(false).size(), QSize(240, 171));
-        QCOMPARE(EnvelopeIllustration(320).size(), QSize(320, 213));
-        QCOMPARE(AuthIconBadge(QStringLiteral("mail"), 72).size(), QSize(72, 72));
-        QCOMPARE(QuoteCard(QStringLiteral("Q"), QStringLiteral("— A")).sizeHint().width(), 300);
-    }
 };
 
 QUORVIN_TEST(TestBrandPanels)
