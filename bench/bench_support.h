@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -97,6 +99,47 @@ inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// What the process's resident memory grows by while a measurement runs: the
+// peak is reset at the start (Linux 4.0 and later), and the growth is the new
+// peak less the resident size then.
+class PeakMemory {
+public:
+    PeakMemory() {
+        QFile f(QStringLiteral("/proc/self/clear_refs"));
+        if (f.open(QIODevice::WriteOnly)) f.write("5");
+        before_ = statusKb("VmRSS");
+    }
+    double addedMiB() const { return double(statusKb("VmHWM") - before_) / 1024.0; }
+
+    // A figure of /proc/self/status in KiB, or -1.
+    static qint64 statusKb(const char* key) {
+        QFile f(QStringLiteral("/proc/self/status"));
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        const QByteArray prefix = QByteArray(key) + ':';
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+        return -1;
+    }
+
+private:
+    qint64 before_ = 0;
+};
+
+// The end of a forked backend's `serve`: writes the port it listens on to
+// the pipe and answers until the benchmark stops it, keeping no request
+// (the benchmarks send many large ones).
+template <class Backend>
+[[noreturn]] void serveOn(QCoreApplication& app, Backend& backend, int portPipe) {
+    const quint16 port = backend.isListening() ? backend.port() : 0;
+    if (write(portPipe, &port, sizeof port) != ssize_t(sizeof port)) _exit(1);
+    close(portPipe);
+    if (!port) _exit(1);
+    QObject::connect(&backend, &Backend::requestReceived, &backend, [&backend] {
+        QTimer::singleShot(0, &backend, [&backend] { backend.clearRequests(); });
+    }, Qt::QueuedConnection);
+    _exit(app.exec());
 }
 
 // The backend, run in a child process so that it stays off the measured

@@ -145,29 +145,9 @@ BackendJson resources(int n) {
     backend.reply("GET", "/school/staff", Reply::json({{"staff", BackendJson::array()}}));
     backend.reply("GET", "/school/payroll", Reply::json({{"payslips", BackendJson::array()}}));
     backend.reply("GET", "/me/dashboard", Reply::json({{"stats", BackendJson::array()}}));
-    const quint16 port = backend.isListening() ? backend.port() : 0;
-    if (write(portPipe, &port, sizeof port) != ssize_t(sizeof port)) _exit(1);
-    close(portPipe);
-    if (!port) _exit(1);
-    QObject::connect(&backend, &TestBackend::requestReceived, &backend, [&backend] {
-        QTimer::singleShot(0, &backend, [&backend] { backend.clearRequests(); });
-    }, Qt::QueuedConnection);
-    _exit(app.exec());
+    bench::serveOn(app, backend, portPipe);
 }
 
-qint64 statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
 
 void waitUntil(const std::function<bool()>& done, int ms = 120000) { bench::waitUntil(done, ms); }
 
@@ -281,8 +261,7 @@ struct Bench {
 Figures adminUsers(Bench& b, int n, double arriveMs) {
     Figures f;
     settle();
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bench::PeakMemory memory;
     bench::Stopwatch open;
     auto* page = new AdminUsersPage;
     b.box->addWidget(page);
@@ -300,7 +279,7 @@ Figures adminUsers(Bench& b, int n, double arriveMs) {
         for (int i = 0; i < 100; ++i) f.scroll.run(b.window, [&] { next->activate(); });
         type(b.window, search, QString::fromStdString("User " + padded(n / 2)), f.search);
     }
-    f.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
+    f.addedMiB = memory.addedMiB();
     b.clear(page);
     return f;
 }
@@ -314,8 +293,7 @@ ui::LazyColumn* shownColumn(QWidget* root, int n) {
 Figures erpStudents(Bench& b, int n, double arriveMs) {
     Figures f;
     settle();
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bench::PeakMemory memory;
     bench::Stopwatch open;
     auto* page = new SchoolErpPage;
     b.box->addWidget(page);
@@ -331,7 +309,7 @@ Figures erpStudents(Bench& b, int n, double arriveMs) {
     f.firstPaintMs = loaded - arriveMs + toTab.now().wall;
     f.shown = shownColumn(page, n) != nullptr;
     scrollToEnd(b.window, page->scaffold()->scrollArea()->verticalScrollBar(), f.scroll);
-    f.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
+    f.addedMiB = memory.addedMiB();
     b.clear(page);
     return f;
 }
@@ -345,8 +323,7 @@ DashLazyGrid* shownGrid(QWidget* root) {
 Figures marketplace(Bench& b, int n, double arriveMs) {
     Figures f;
     settle();
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bench::PeakMemory memory;
     bench::Stopwatch open;
     auto* page = new MarketplacePage;
     b.box->addWidget(page);
@@ -362,7 +339,7 @@ Figures marketplace(Bench& b, int n, double arriveMs) {
         for (int i = 0; i < 2000 && (shownGrid(page) == old || !shownGrid(page)); ++i)
             f.search.run(b.window, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); });
     }
-    f.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
+    f.addedMiB = memory.addedMiB();
     b.clear(page);
     return f;
 }
@@ -373,8 +350,7 @@ Figures plainList(Bench& b, const QByteArray& body, const char* key, const std::
                   const QString& query) {
     Figures f;
     settle();
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bench::PeakMemory memory;
     bench::Stopwatch open;
     QStringList lines;
     {
@@ -408,7 +384,7 @@ Figures plainList(Bench& b, const QByteArray& body, const char* key, const std::
             typed += c;
             proxy->setFilterFixedString(typed);
         });
-    f.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
+    f.addedMiB = memory.addedMiB();
     delete view;
     delete model;
     settle();

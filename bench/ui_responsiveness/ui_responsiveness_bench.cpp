@@ -65,31 +65,9 @@ constexpr int kRuns = 7;
     QCoreApplication app(argc, argv);
     TestBackend backend;
     backend.reply("POST", "/documents/ocr", Reply::json({{"text", "Recognised text"}}));
-    const quint16 port = backend.isListening() ? backend.port() : 0;
-    if (write(portPipe, &port, sizeof port) != ssize_t(sizeof port)) _exit(1);
-    close(portPipe);
-    if (!port) _exit(1);
-    // Keeps no request: the benchmark sends many large ones.
-    QObject::connect(&backend, &TestBackend::requestReceived, &backend, [&backend] {
-        QTimer::singleShot(0, &backend, [&backend] { backend.clearRequests(); });
-    }, Qt::QueuedConnection);
-    _exit(app.exec());
+    bench::serveOn(app, backend, portPipe);
 }
 
-qint64 statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix)) return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Resets the peak resident size to the current one (Linux 4.0 and later).
-bool resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
-}
 
 class FilePicker final : public ImagePicker {
 public:
@@ -128,8 +106,7 @@ Run recognise(QWidget& window) {
     auto* button = window.findChild<DashWideButton*>();
     Run run;
     if (!button) return run;
-    resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bench::PeakMemory memory;
 
     QElapsedTimer sinceTick, total;
     qint64 longest = 0;
@@ -146,7 +123,7 @@ Run recognise(QWidget& window) {
     ticks.stop();
     run.totalMs = double(total.nsecsElapsed()) / 1e6;
     run.stallMs = double(longest) / 1e6;
-    run.addedMiB = double(statusKb("VmHWM") - before) / 1024.0;
+    run.addedMiB = memory.addedMiB();
     run.answered = !button->isHeld();
     auto* error = window.findChild<DashErrorBox*>();
     run.outcome = error && error->isVisible() ? error->text() : QStringLiteral("text shown");
