@@ -390,14 +390,6 @@ void OverlayHost::clearSnacks() {
     dismissCurrent();
 }
 
-QString OverlayHost::currentSnackText() const { return snack_ ? snack_->message() : QString(); }
-
-QStringList OverlayHost::queuedSnackTexts() const {
-    QStringList out;
-    for (const Pending& p : queue_) out << p.message;
-    return out;
-}
-
 void OverlayHost::dismissCurrent() {
     if (snackTimer_) snackTimer_->stop();
     if (snack_) {

@@ -162,9 +162,6 @@ public:
     void showSnack(const QString& message, const SnackOptions& options = {});
     void enqueueSnack(const QString& message, const SnackOptions& options = {});
     void clearSnacks();
-    SnackBar* currentSnack() const { return snack_; }
-    QString currentSnackText() const;
-    QStringList queuedSnackTexts() const;
 
     // Modal layers; `onClosed` gets the answer (invalid: dismissed).
     Modal* showDialog(QWidget* content, const DialogOptions& options = {},

@@ -9,6 +9,7 @@
 #include "sandbox/sandbox.h"
 #include "support/app_window.h"
 #include "support/recording_url_launcher.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QAccessibleInterface>
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QVERIFY2(screen.tabTo(QAccessible::Button, "Choose Teacher Plus", 10), screen.why());
         key(Qt::Key_Return);
         QVERIFY2(screen.waitForRequest("POST", "/billing/checkout"), screen.why());
-        QVERIFY2(screen.waitFor([&] { return host->currentSnack() != nullptr; }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return shownSnack(&app.window) != nullptr; }), screen.why());
         EXPECT_FOCUS(screen, "button \"Choose Teacher Plus\"");
         key(Qt::Key_Escape);
         QVERIFY(screen.waitFor([&] { return host->topModal() == nullptr; }));

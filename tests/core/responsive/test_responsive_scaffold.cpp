@@ -4,6 +4,7 @@
 #include "core/ui/overlay_host.h"
 #include "shell_fixture.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QLineEdit>
@@ -244,17 +245,20 @@ private Q_SLOTS:
 
     void entriesWithoutARouteShowOneNote() {
         ShellApp app(UserRole::parent);
+        auto timers = std::make_shared<ManualTimers>();
+        app.scope.provide<Timers>(timers);
         const QString before = app.router().location();
         auto* children = named(app.shell()->sidebar(), QStringLiteral("My Children"));
         tap(children);
         tap(children);
-        ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
-        QCOMPARE(host->currentSnackText(), QString::fromUtf8("My Children \u2014 coming soon"));
-        QVERIFY(host->queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&app.window), QString::fromUtf8("My Children \u2014 coming soon"));
         QCOMPARE(app.router().location(), before);
+        // One note for the two taps: none follows once it is gone.
+        timers->advance(4000);
+        QVERIFY(!shownSnack(&app.window));
         app.setWidth(420);
         tap(named(app.shell()->bottomBar(), QStringLiteral("Children")));
-        QCOMPARE(host->currentSnackText(), QString::fromUtf8("Children \u2014 coming soon"));
+        QCOMPARE(shownSnackText(&app.window), QString::fromUtf8("Children \u2014 coming soon"));
         QCOMPARE(app.router().location(), before);
     }
 

@@ -9,6 +9,7 @@
 #include "core/ui/reading_order.h"
 #include "shell_fixture.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QAbstractScrollArea>
@@ -105,7 +106,7 @@ private Q_SLOTS:
         QVERIFY(shell->aiPanel() && shell->sidebar());
         ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
         host->showSnack(QStringLiteral("Saved"));
-        ui::SnackBar* snack = host->currentSnack();
+        ui::SnackBar* snack = shownSnack(&app.window);
         QVERIFY(snack);
         auto rectOf = [&](QWidget* w) { return QRect(w->mapTo(&app.window, QPoint(0, 0)), w->size()); };
         QTRY_VERIFY(!rectOf(snack).intersects(rectOf(shell->aiPanel())));

@@ -1,6 +1,7 @@
 #include "core/router/navigator_view.h"
 #include "core/ui/changes.h"
 #include "core/ui/overlay_host.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -41,9 +42,9 @@ struct Fixture {
         pending = {};
         done(std::move(r));
     }
-    QString snack() { return OverlayHost::of(&window)->currentSnackText(); }
+    QString snack() { return quorvin::test::shownSnackText(&window); }
     std::optional<QColor> snackColour() {
-        auto* s = OverlayHost::of(&window)->currentSnack();
+        auto* s = quorvin::test::shownSnack(&window);
         return s ? s->options().background : std::nullopt;
     }
 };

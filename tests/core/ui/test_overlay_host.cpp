@@ -5,6 +5,7 @@
 #include "core/ui/theme_values.h"
 #include "core/ui/ui_helpers.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -21,6 +22,8 @@
 
 using quorvin::test::ManualTimers;
 using quorvin::test::ScreenDriver;
+using quorvin::test::shownSnack;
+using quorvin::test::shownSnackText;
 using ui::Modal;
 using ui::OverlayHost;
 
@@ -93,22 +96,25 @@ private Q_SLOTS:
         OverlayHost& host = f.host();
         host.enqueueSnack(QStringLiteral("First"));
         host.enqueueSnack(QStringLiteral("Second"));
-        QCOMPARE(host.currentSnackText(), QStringLiteral("First"));
-        QCOMPARE(host.queuedSnackTexts(), QStringList{QStringLiteral("Second")});
+        host.enqueueSnack(QStringLiteral("Third"));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("First"));
+        // The queued ones follow in order.
+        f.timers->advance(4000);
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Second"));
 
         showSnack(f.field, QStringLiteral("Withdrawal request started"));
         showSnack(f.field, QStringLiteral("Saved <b>&</b> done"));
-        QCOMPARE(host.currentSnackText(), QStringLiteral("Saved <b>&</b> done"));
-        QVERIFY(host.queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Saved <b>&</b> done"));
         // A screen reader reads it as an alert, as typed.
         QVERIFY2(screen.has(QAccessible::AlertMessage, QStringLiteral("Saved <b>&</b> done")), screen.why());
         QVERIFY(!screen.has(QAccessible::AlertMessage, QStringLiteral("Withdrawal request started")));
-        QCOMPARE(host.currentSnack()->background(), currentTheme().snackBar.background);
+        QCOMPARE(shownSnack(&f.window)->background(), currentTheme().snackBar.background);
 
         f.timers->advance(3999);
-        QVERIFY(host.currentSnack());
+        QVERIFY(shownSnack(&f.window));
+        // Gone, and neither "Third" nor a replaced one comes after it.
         f.timers->advance(1);
-        QVERIFY(!host.currentSnack());
+        QVERIFY(!shownSnack(&f.window));
     }
 
     void enqueueWaitsForTheShownOne() {
@@ -117,26 +123,26 @@ private Q_SLOTS:
         showSnack(f.field, QStringLiteral("Saved"));
         f.timers->advance(1000);
         host.enqueueSnack(QStringLiteral("Device released"), {palette::green, 4000});
-        QCOMPARE(host.currentSnackText(), QStringLiteral("Saved"));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Saved"));
         f.timers->advance(3000);
-        QCOMPARE(host.currentSnackText(), QStringLiteral("Device released"));
-        QCOMPARE(host.currentSnack()->background(), QColor(0xFF00C853));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Device released"));
+        QCOMPARE(shownSnack(&f.window)->background(), QColor(0xFF00C853));
         f.timers->advance(4000);
-        QVERIFY(!host.currentSnack());
+        QVERIFY(!shownSnack(&f.window));
     }
 
     void colourAndDurationOfTheirOwn() {
         Fixture f;
         OverlayHost& host = f.host();
         host.showSnack(QStringLiteral("Test SMS sent."), {palette::amber, 6000});
-        QCOMPARE(host.currentSnack()->background(), QColor(0xFFFFB300));
+        QCOMPARE(shownSnack(&f.window)->background(), QColor(0xFFFFB300));
         f.timers->advance(5999);
-        QCOMPARE(host.currentSnackText(), QStringLiteral("Test SMS sent."));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Test SMS sent."));
         f.timers->advance(1);
-        QVERIFY(!host.currentSnack());
+        QVERIFY(!shownSnack(&f.window));
         // Floating: inset from the window's sides and bottom.
         host.showSnack(QStringLiteral("x"));
-        const QRect g = host.currentSnack()->geometry();
+        const QRect g = shownSnack(&f.window)->geometry();
         QVERIFY(g.left() > 0 && g.right() < f.window.width() - 1 && g.bottom() < f.window.height() - 1);
     }
 
@@ -159,7 +165,7 @@ private Q_SLOTS:
         ui::SnackOptions options;
         if (colour.isValid()) options.background = colour;
         f.host().showSnack(QStringLiteral("Saved"), options);
-        const ui::SnackBar* bar = f.host().currentSnack();
+        const ui::SnackBar* bar = shownSnack(&f.window);
         QVERIFY2(ui::contrastRatio(bar->foreground(), bar->background()) >= 4.5,
                  qPrintable(bar->foreground().name() + " on " + bar->background().name()));
         if (!colour.isValid()) return;
@@ -294,7 +300,7 @@ private Q_SLOTS:
         f.window.layout()->addWidget(bottomField);
         ScreenDriver screen(&f.window);
         OverlayHost& host = f.host();
-        auto snack = [&] { return host.currentSnack()->geometry(); };
+        auto snack = [&] { return shownSnack(&f.window)->geometry(); };
         auto fieldRect = [&](QWidget* w) { return QRect(w->mapTo(&f.window, QPoint(0, 0)), w->size()); };
 
         host.showSnack(QStringLiteral("Saved"));

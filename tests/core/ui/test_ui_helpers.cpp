@@ -4,6 +4,7 @@
 #include "core/ui/overlay_host.h"
 #include "support/recording_url_launcher.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Copy link")));
         QCOMPARE(QApplication::clipboard()->text(), url);
         QVERIFY(screen.waitFor([&] { return !ui::OverlayHost::of(&window)->topModal(); }));
-        QCOMPARE(ui::OverlayHost::of(&window)->currentSnackText(), QStringLiteral("Link copied."));
+        QCOMPARE(quorvin::test::shownSnackText(&window), QStringLiteral("Link copied."));
 
         // A link the client would not open at all shows nothing.
         QVERIFY(!::openExternalUrl(QStringLiteral("ftp://files.example.com/x"), page));

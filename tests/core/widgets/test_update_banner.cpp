@@ -6,6 +6,7 @@
 #include "core/widgets/update_banner.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -17,6 +18,8 @@
 using quorvin::test::ManualTimers;
 using quorvin::test::Reply;
 using quorvin::test::ScreenDriver;
+using quorvin::test::shownSnack;
+using quorvin::test::shownSnackText;
 
 namespace {
 
@@ -192,9 +195,8 @@ private Q_SLOTS:
         QVERIFY(!f.banner->downloading());
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Faster sync & <b>offline</b> mode."));
         QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Later", "Update"}));
-        ui::OverlayHost* host = ui::OverlayHost::of(&f.window);
-        QCOMPARE(host->currentSnackText(), QStringLiteral("Update failed to start. Please try again."));
-        QCOMPARE(host->currentSnack()->options().durationMs, 4000);
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Update failed to start. Please try again."));
+        QCOMPARE(shownSnack(&f.window)->options().durationMs, 4000);
         QCOMPARE(f.banner->progress(), 1.0);  // kept until the next report
     }
 
@@ -226,7 +228,7 @@ private Q_SLOTS:
         QVERIFY(f.banner->downloading());
         QTRY_VERIFY(!f.banner->downloading());
         QVERIFY(f.downloader->urls.isEmpty());
-        QCOMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Update failed to start. Please try again."));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Update failed to start. Please try again."));
     }
 
     // Cancel, by keyboard: the download stops and the offer is back, with
@@ -244,7 +246,7 @@ private Q_SLOTS:
         QVERIFY(!f.downloader->wanted());
         QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Later", "Update"}));
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Faster sync & <b>offline</b> mode."));
-        QVERIFY(ui::OverlayHost::of(&f.window)->currentSnackText().isEmpty());
+        QVERIFY(shownSnackText(&f.window).isEmpty());
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus && focus->accessibleName() == QStringLiteral("Update"));
         // A late report of the stopped download changes nothing.
@@ -265,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Update")));
         QTRY_VERIFY(!f.banner->downloading());
         QVERIFY(f.downloader->urls.isEmpty());
-        QCOMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Update failed to start. Please try again."));
+        QCOMPARE(shownSnackText(&f.window), QStringLiteral("Update failed to start. Please try again."));
         QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Later", "Update"}));
     }
 
@@ -280,7 +282,7 @@ private Q_SLOTS:
         f.downloader->report(0.5);
         f.downloader->fail();
         QCoreApplication::processEvents();
-        QVERIFY(ui::OverlayHost::of(&f.window)->currentSnackText().isEmpty());
+        QVERIFY(shownSnackText(&f.window).isEmpty());
     }
 };
 

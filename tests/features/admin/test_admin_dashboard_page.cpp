@@ -10,6 +10,7 @@
 #include "support/backend_client.h"
 #include "support/page_window.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(s.value("Schools"), QStringLiteral("0"));
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("No users yet")));
         QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
-        QCOMPARE(ui::OverlayHost::of(&s.window->window())->currentSnackText(), QString());
+        QCOMPARE(shownSnackText(&s.window->window()), QString());
     }
 
     // A failed or unreadable answer shows no figures and no "No users yet" as

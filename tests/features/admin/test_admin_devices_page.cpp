@@ -7,6 +7,7 @@
 #include "support/backend_client.h"
 #include "support/page_window.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -49,6 +50,8 @@ struct Screen {
     bool loaded() { return screen().waitFor([this] { return !page->isLoading(); }); }
     int loads() const { return int(backend.requestsTo("GET", "/admin/devices").size()); }
     ui::OverlayHost* host() { return ui::OverlayHost::of(&window->window()); }
+    ui::SnackBar* snack() { return shownSnack(&window->window()); }
+    QString snackText() { return shownSnackText(&window->window()); }
     QString value(const QString& label) const {
         for (auto* c : page->findChildren<AdminStatCard*>())
             if (c->fields().label == label && c->isVisibleTo(page)) return c->fields().value;
@@ -168,6 +171,8 @@ private Q_SLOTS:
     // Cancelled or dismissed: nothing. Refused: red message, the list stays.
     void release() {
         Screen s(BackendJson::array({device(7, "android", ama()), device(8, "web", BackendJson{{"name", "Kofi"}})}));
+        auto timers = std::make_shared<ManualTimers>();
+        s.scope.provide<Timers>(timers);
         QVERIFY(s.loaded());
         QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Release Ama Mensah")), s.screen().why());
         QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Authorize a new device?")));
@@ -181,8 +186,8 @@ private Q_SLOTS:
         s.backend.reply("DELETE", "/admin/devices/8", Reply::message(403, QStringLiteral("Not allowed.")));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Release Kofi")));
         QVERIFY(s.clickInDialog(QStringLiteral("Release device")));
-        QVERIFY(s.screen().waitFor([&] { return s.host()->currentSnackText() == QLatin1String("Not allowed."); }));
-        QCOMPARE(*s.host()->currentSnack()->options().background, QColor(0xFFF44336));
+        QVERIFY(s.screen().waitFor([&] { return s.snackText() == QLatin1String("Not allowed."); }));
+        QCOMPARE(*s.snack()->options().background, QColor(0xFFF44336));
         QCOMPARE(s.loads(), 1);
         QVERIFY(!s.page->isLoading());
 
@@ -192,10 +197,11 @@ private Q_SLOTS:
         auto del = s.screen().waitForRequest("DELETE", "/admin/devices/7");
         QVERIFY(del && del->body.isEmpty());
         QVERIFY(s.screen().waitFor([&] { return s.loads() == 2; }));
-        // Queued behind the red message, not in its place.
-        QCOMPARE(s.host()->currentSnackText(), QStringLiteral("Not allowed."));
-        QCOMPARE(s.host()->queuedSnackTexts(),
-                 QStringList{QStringLiteral("Device released \u2014 the account can now be used on a new device.")});
+        // Queued behind the red message, not in its place: it shows once that one is gone.
+        QCOMPARE(s.snackText(), QStringLiteral("Not allowed."));
+        timers->advance(4000);
+        QCOMPARE(s.snackText(), QStringLiteral("Device released \u2014 the account can now be used on a new device."));
+        QCOMPARE(*s.snack()->options().background, QColor(0xFF00C853));
         QVERIFY(s.loaded());
     }
 
@@ -232,9 +238,9 @@ private Q_SLOTS:
         delete s.page;
         QVERIFY(s.backend.release());
         QVERIFY(s.screen().waitFor([&] {
-            return s.host()->currentSnackText() == QStringLiteral("Device released \u2014 the account can now be used on a new device.");
+            return s.snackText() == QStringLiteral("Device released \u2014 the account can now be used on a new device.");
         }));
-        QCOMPARE(*s.host()->currentSnack()->options().background, QColor(0xFF00C853));
+        QCOMPARE(*s.snack()->options().background, QColor(0xFF00C853));
         QCOMPARE(s.backend.requestsTo("DELETE", "/admin/devices/7").size(), 1);
     }
 

@@ -11,6 +11,7 @@
 #include "support/page_window.h"
 #include "support/recording_url_launcher.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -91,11 +92,15 @@ struct Screen {
         return f && f->echoMode() != QLineEdit::Normal;
     }
     bool saving() { return screen().has(QAccessible::Button, QStringLiteral("Saving\u2026")); }
-    QString snack() { return host()->currentSnackText(); }
+    QString snack() { return shownSnackText(&window->window()); }
     std::optional<QColor> snackColour() {
-        return host()->currentSnack() ? host()->currentSnack()->options().background : std::nullopt;
+        ui::SnackBar* s = shownSnack(&window->window());
+        return s ? s->options().background : std::nullopt;
     }
-    int snackMs() { return host()->currentSnack() ? host()->currentSnack()->options().durationMs : 0; }
+    int snackMs() {
+        ui::SnackBar* s = shownSnack(&window->window());
+        return s ? s->options().durationMs : 0;
+    }
 };
 
 }  // namespace

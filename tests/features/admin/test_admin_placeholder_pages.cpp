@@ -5,6 +5,7 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 #include "support/page_window.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -98,7 +99,7 @@ private Q_SLOTS:
             QTest::mouseClick(b, Qt::LeftButton);
             QTest::qWait(10);  // checks that the button opens and says nothing
             QVERIFY(!ui::OverlayHost::of(&w.window())->topModal());
-            QCOMPARE(ui::OverlayHost::of(&w.window())->currentSnackText(), QString());
+            QCOMPARE(shownSnackText(&w.window()), QString());
         }
     }
 };

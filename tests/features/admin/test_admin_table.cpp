@@ -4,6 +4,7 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/stall_meter.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -65,7 +66,7 @@ struct Page {
         window.show();
         QCoreApplication::processEvents();
     }
-    QString snack() { return ui::OverlayHost::of(&window)->currentSnackText(); }
+    QString snack() { return shownSnackText(&window); }
     ScreenDriver driver() { return ScreenDriver(&window); }
     // The first shown text that matches `pattern`, or "".
     QString text(const QString& pattern) {

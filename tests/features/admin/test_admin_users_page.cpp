@@ -11,6 +11,7 @@
 #include "support/backend_client.h"
 #include "support/page_window.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -82,7 +83,7 @@ struct Screen {
         return QStringLiteral("(none)");
     }
     ui::Modal* modal() { return ui::OverlayHost::of(&window->window())->topModal(); }
-    QString snack() { return ui::OverlayHost::of(&window->window())->currentSnackText(); }
+    QString snack() { return shownSnackText(&window->window()); }
     // A button of the open dialog.
     ui::Tappable* dialogButton(const QString& name) {
         if (!modal()) return nullptr;

@@ -4,6 +4,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -24,7 +25,7 @@ QStringList addChipIcons(QWidget* page, const QStringList& codes) {
     return icons;
 }
 
-QString snackText(QWidget* w) { return ui::OverlayHost::of(w)->currentSnackText(); }
+QString snackText(QWidget* w) { return shownSnackText(w); }
 
 bool sheetOpen(QWidget* w) {
     const ui::Modal* m = ui::OverlayHost::of(w)->topModal();

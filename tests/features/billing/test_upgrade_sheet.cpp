@@ -7,6 +7,7 @@
 #include "core/ui/theme_values.h"
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/recording_url_launcher.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -28,7 +29,7 @@ struct Sheet : MyClassesScreen {
     QList<AuthGradientButton*> chooseButtons() const {
         return modal() ? modal()->findChildren<AuthGradientButton*>() : QList<AuthGradientButton*>();
     }
-    ui::SnackBar* snack() const { return ui::OverlayHost::of(window.get())->currentSnack(); }
+    ui::SnackBar* snack() const { return shownSnack(window.get()); }
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "features/communication/presentation/pages/communication_center_page.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_scope.h"
 
@@ -52,7 +53,7 @@ struct CentreScreen {
     }
     ScreenDriver driver() { return ScreenDriver(window.get(), &backend); }
     ChatScreen* chat() const { return qobject_cast<ChatScreen*>(router->currentPage()); }
-    QString snack() const { return ui::OverlayHost::of(window.get())->currentSnackText(); }
+    QString snack() const { return shownSnackText(window.get()); }
     ui::Modal* modal() const { return ui::OverlayHost::of(window.get())->topModal(); }
 };
 

@@ -4,6 +4,7 @@
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/tappable.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -202,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(loaded(d));
         QVERIFY(backend.release());
         QVERIFY(d.waitFor([&] {
-            return ui::OverlayHost::of(&window)->currentSnackText() == QLatin1String("Announcement posted.");
+            return shownSnackText(&window) == QLatin1String("Announcement posted.");
         }));
         QVERIFY(d.waitFor([&] { return backend.requestsTo("GET", "/announcements").size() == 3; }));
         QCOMPARE(backend.requestsTo("POST", "/announcements").size(), 1);

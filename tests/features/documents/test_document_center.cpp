@@ -6,6 +6,7 @@
 #include "features/documents/presentation/widgets/image_picker.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -143,15 +144,19 @@ private Q_SLOTS:
     void comingSoonTools() {
         QFETCH(QString, tool);
         Documents d;
+        auto timers = std::make_shared<ManualTimers>();
+        d.scope.provide<Timers>(timers);
         ScreenDriver& screen = *d.screen;
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Word Converter")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, tool), screen.why());
         auto* host = ui::OverlayHost::of(&d.window);
-        QCOMPARE(host->currentSnackText(), tool + QStringLiteral(" is coming soon"));
-        QVERIFY(host->queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&d.window), tool + QStringLiteral(" is coming soon"));
         QVERIFY(screen.has(QAccessible::AlertMessage, tool + QStringLiteral(" is coming soon")));
         QVERIFY(host->modals().isEmpty());
         QVERIFY(d.backend.requests().isEmpty());
+        // The first note does not come back once this one is gone.
+        timers->advance(4000);
+        QVERIFY(!shownSnack(&d.window));
     }
 
     void recognisingToolsOpenTheDialog_data() {
@@ -173,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(d.errors().isEmpty());
         QCOMPARE(d.bodyText(), QStringLiteral("<none>"));
         QCOMPARE(screen.focused(), QStringLiteral("button \"Choose image\""));
-        QVERIFY(host->currentSnackText().isEmpty());
+        QVERIFY(shownSnackText(&d.window).isEmpty());
         // The cross closes it.
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Close")), screen.why());
         QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
@@ -398,7 +403,7 @@ private Q_SLOTS:
             if (t->isReactive()) live << t->accessibleName();
         QCOMPARE(live.size(), 9);
         QVERIFY(ui::OverlayHost::of(&d.window)->modals().isEmpty());
-        QVERIFY(ui::OverlayHost::of(&d.window)->currentSnackText().isEmpty());
+        QVERIFY(shownSnackText(&d.window).isEmpty());
     }
 
     // The tools are reached by Tab in reading order and open with Enter.

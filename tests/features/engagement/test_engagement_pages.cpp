@@ -4,6 +4,7 @@
 #include "features/engagement/presentation/pages/referral_page.h"
 #include "features/engagement/presentation/pages/whats_new_page.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -54,18 +55,22 @@ private Q_SLOTS:
     // "Copy" and "Share" only tell; the later message replaces the earlier.
     void referralButtonsOnlyShowMessages() {
         Screen s(new ReferralPage);
+        auto timers = std::make_shared<ManualTimers>();
+        s.scope.provide<Timers>(timers);
         ScreenDriver screen(&s.window);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("QUORVIN-TEACH-2026")));
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Copy")), screen.why());
-        QCOMPARE(s.host()->currentSnackText(), QStringLiteral("Copy referral code"));
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("Copy referral code"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Share")));
-        QCOMPARE(s.host()->currentSnackText(), QStringLiteral("Share referral code"));
-        QVERIFY(s.host()->queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("Share referral code"));
         QVERIFY(!s.host()->topModal());
         for (const char* t : {"Friends Invited", "Joined", "Earned", "$80", "How it works", "You both earn"})
             QVERIFY2(screen.has(QAccessible::StaticText, QString::fromLatin1(t)), t);
+        // The copy note does not come back once the share note is gone.
+        timers->advance(4000);
+        QVERIFY(!shownSnack(&s.window));
     }
 
     void onlyTheNewestReleaseIsLatest() {
@@ -102,11 +107,11 @@ private Q_SLOTS:
         ScreenDriver screen(&s.window);
         const QString field = QStringLiteral("Tell us what you love or what we can improve...");
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Submit Feedback")), screen.why());
-        QCOMPARE(s.host()->currentSnackText(), QStringLiteral("Thank you for your feedback!"));
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("Thank you for your feedback!"));
         QVERIFY(screen.click(QAccessible::RadioButton, QStringLiteral("4 stars")));
         QVERIFY2(screen.type(QAccessible::EditableText, field, QStringLiteral("Great app")), screen.why());
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Submit Feedback")));
-        QCOMPARE(s.host()->currentSnackText(), QStringLiteral("Thank you for your feedback!"));
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("Thank you for your feedback!"));
         QCOMPARE(stars(screen), (QList<bool>{true, true, true, true, false}));
         QCOMPARE(qobject_cast<QPlainTextEdit*>(screen.find(QAccessible::EditableText, field))->toPlainText(),
                  QStringLiteral("Great app"));

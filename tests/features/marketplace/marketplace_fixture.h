@@ -4,6 +4,7 @@
 #include "features/marketplace/presentation/pages/marketplace_page.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_scope.h"
 
@@ -47,7 +48,7 @@ struct MarketplaceScreen {
     }
     ScreenDriver driver() { return ScreenDriver(window.get(), &backend); }
     ui::Modal* modal() const { return ui::OverlayHost::of(window.get())->topModal(); }
-    QString snack() const { return ui::OverlayHost::of(window.get())->currentSnackText(); }
+    QString snack() const { return shownSnackText(window.get()); }
 };
 
 }  // namespace quorvin::test

@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/widgets/auth_widgets.h"
 #include "support/recording_url_launcher.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QTest::mouseClick(s.action(), Qt::LeftButton);
         ScreenDriver d = s.driver();
         QVERIFY(d.waitFor([&] { return s.snack() == message; }));
-        QVERIFY(ui::OverlayHost::of(s.window.get())->currentSnack()->options().background == std::nullopt);
+        QVERIFY(shownSnack(s.window.get())->options().background == std::nullopt);
         QVERIFY(!s.action()->loading());
         QCOMPARE(s.action()->label(), QStringLiteral("Buy $4.99"));
         QCOMPARE(s.backend.requestsTo("GET", "/marketplace/r1").size(), 1);

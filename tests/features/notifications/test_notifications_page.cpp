@@ -3,6 +3,7 @@
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/notifications/presentation/pages/notifications_page.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -130,7 +131,7 @@ private Q_SLOTS:
         s.loaded();
         ScreenDriver screen(&s.window);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Mark all read")), screen.why());
-        QCOMPARE(ui::OverlayHost::of(&s.window)->currentSnackText(), QStringLiteral("All notifications marked as read"));
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("All notifications marked as read"));
         for (int i = 0; i < 3; ++i) QVERIFY(hasDot(screen, kRows[i]));
         QVERIFY(screen.click(QAccessible::RadioButton, QStringLiteral("Unread")));
         QVERIFY(QAccessible::queryAccessibleInterface(screen.find(QAccessible::RadioButton, QStringLiteral("Unread")))

@@ -3,6 +3,7 @@
 #include "core/ui/overlay_host.h"
 #include "features/profile/presentation/pages/edit_profile_dialog.h"
 #include "profile_fixture.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QLineEdit>
@@ -73,7 +74,7 @@ private Q_SLOTS:
         QCOMPARE(f.user().dayStreak(), 0);
         QCOMPARE(TokenStore::cachedUser().value_or(Json())["name"], Json("Ama Owusu"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Ama Owusu")));
-        QVERIFY(!ui::OverlayHost::of(&f.window)->currentSnack());
+        QVERIFY(!shownSnack(&f.window));
         QCOMPARE(f.backend.requestsTo("PUT", "/profile").size(), 1);
     }
 
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QCOMPARE(f.backend.requestsTo("PUT", "/profile").size(), 1);
         QCOMPARE(f.backend.requestsTo("PUT", "/profile").first().json(),
                  std::optional<BackendJson>(BackendJson{{"name", "Ama Kofi Mensah"}}));
-        QTRY_COMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("Profile updated."));
+        QTRY_COMPARE(shownSnackText(&f.window), QStringLiteral("Profile updated."));
     }
 
     // Closed while a save runs that the server refuses: the refusal shows in
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(!dialogOpen(f.window));
         const AppUser* before = &f.user();
         QVERIFY(f.backend.release());
-        QTRY_COMPARE(ui::OverlayHost::of(&f.window)->currentSnackText(), QStringLiteral("The name is too long."));
+        QTRY_COMPARE(shownSnackText(&f.window), QStringLiteral("The name is too long."));
         QCOMPARE(&f.user(), before);
     }
 

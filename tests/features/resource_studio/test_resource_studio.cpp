@@ -8,6 +8,7 @@
 #include "support/await_result.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -84,13 +85,17 @@ private Q_SLOTS:
     void editorsComingSoon() {
         QFETCH(QString, kind);
         Studio s;
+        auto timers = std::make_shared<ManualTimers>();
+        s.scope.provide<Timers>(timers);
         ScreenDriver& screen = *s.screen;
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Video")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, kind), screen.why());
         auto* host = ui::OverlayHost::of(&s.window);
-        QCOMPARE(host->currentSnackText(), kind + QStringLiteral(" editor is coming soon"));
-        QVERIFY(host->queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&s.window), kind + QStringLiteral(" editor is coming soon"));
         QVERIFY(host->modals().isEmpty());
+        // The first note does not come back once this one is gone.
+        timers->advance(4000);
+        QVERIFY(!shownSnack(&s.window));
     }
 
     void generatingKindsOpenAPrefilledDialog_data() {
@@ -334,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(live, 12);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Blank Canvas")), screen.why());
         QVERIFY(ui::OverlayHost::of(&s.window)->modals().isEmpty());
-        QVERIFY(ui::OverlayHost::of(&s.window)->currentSnackText().isEmpty());
+        QVERIFY(shownSnackText(&s.window).isEmpty());
         QVERIFY(s.backend.requests().isEmpty());
     }
 

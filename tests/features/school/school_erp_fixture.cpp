@@ -1,7 +1,7 @@
 #include "school_erp_fixture.h"
 
-#include "core/ui/overlay_host.h"
 #include "support/backend_client.h"
+#include "support/snack_reader.h"
 
 #include <QTest>
 #include <QVBoxLayout>
@@ -65,10 +65,7 @@ bool ErpHarness::settled(int timeoutMs) {
 
 bool ErpHarness::openTab(const QString& label) { return screen->click(QAccessible::PageTab, label); }
 
-QString ErpHarness::snack() const {
-    ui::OverlayHost* host = ui::OverlayHost::of(const_cast<QWidget*>(&window));
-    return host ? host->currentSnackText() : QString();
-}
+QString ErpHarness::snack() const { return shownSnackText(&window); }
 
 int ErpHarness::loads() const { return int(backend.requestsTo("GET", "/school/dashboard").size()); }
 

@@ -3,6 +3,7 @@
 #include "features/subscription/presentation/pages/subscription_page.h"
 #include "support/backend_client.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -82,7 +83,7 @@ private Q_SLOTS:
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("POPULAR")));
         for (const char* b : {"Upgrade to Pro", "Choose School"})
             QVERIFY2(screen.click(QAccessible::Button, QString::fromLatin1(b)), screen.why());
-        QVERIFY(!ui::OverlayHost::of(&s.window)->currentSnack());
+        QVERIFY(!shownSnack(&s.window));
         QTest::qWait(50);  // checks that nothing is sent
         QVERIFY(s.backend.requests().isEmpty());
         QVERIFY(selected(screen, kYearly));

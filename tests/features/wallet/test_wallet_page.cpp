@@ -1,8 +1,8 @@
 #include "core/ui/label.h"
-#include "core/ui/overlay_host.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/wallet/presentation/pages/wallet_page.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
@@ -88,14 +88,17 @@ private Q_SLOTS:
     // Only "Withdraw" reacts: a second tap replaces its snack bar.
     void onlyWithdrawReacts() {
         WalletScreen s(1200);
+        auto timers = std::make_shared<ManualTimers>();
+        s.scope.provide<Timers>(timers);
         ScreenDriver screen(&s.window);
-        ui::OverlayHost* host = ui::OverlayHost::of(&s.window);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Add Method")), screen.why());
-        QVERIFY(!host->currentSnack());
+        QVERIFY(!shownSnack(&s.window));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Withdraw")));
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("Withdraw")));
-        QCOMPARE(host->currentSnackText(), QStringLiteral("Withdrawal request started"));
-        QVERIFY(host->queuedSnackTexts().isEmpty());
+        QCOMPARE(shownSnackText(&s.window), QStringLiteral("Withdrawal request started"));
+        // One note: none follows once it is gone.
+        timers->advance(4000);
+        QVERIFY(!shownSnack(&s.window));
         QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Withdraw", "Add Method"}));
     }
 };

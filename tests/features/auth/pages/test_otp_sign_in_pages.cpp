@@ -10,6 +10,7 @@
 #include "features/auth/presentation/widgets/otp_countdown.h"
 #include "support/app_window.h"
 #include "support/memory_credential_store.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QApplication>
@@ -279,7 +280,7 @@ private Q_SLOTS:
         memoryCredentials().failWrites = true;
         QObject listener;
         QStringList told;
-        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
+        TokenStore::whenNotKept(&listener, [&] { told << shownSnackText(&app.window); });
         app.backend.reply("POST", "/auth/login/email/request", Reply::json({{"message", "sent"}}));
         app.backend.reply("POST", "/auth/login/email/verify", Reply::json(signedInReply(userJson("teacher"))));
         app.go(kEmail.route);

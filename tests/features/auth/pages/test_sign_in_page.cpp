@@ -12,6 +12,7 @@
 #include "support/memory_credential_store.h"
 #include "support/proxy_environment.h"
 #include "support/screen_driver.h"
+#include "support/snack_reader.h"
 #include "support/test_registry.h"
 
 #include <QPointer>
@@ -205,7 +206,7 @@ private Q_SLOTS:
         // What the window showed at the moment the store's failure was told.
         QObject listener;
         QStringList told;
-        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
+        TokenStore::whenNotKept(&listener, [&] { told << shownSnackText(&app.window); });
         if (silent) {
             QTest::qWait(50);  // checks that nothing is told before the store's time is up
             QCOMPARE(told, QStringList{});

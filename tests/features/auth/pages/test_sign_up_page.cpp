@@ -14,6 +14,7 @@
 #include "support/test_registry.h"
 
 #include "core/session/accessibility_cubit.h"
+#include "support/snack_reader.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -312,7 +313,7 @@ private Q_SLOTS:
         memoryCredentials().failWrites = true;
         QObject listener;
         QStringList told;
-        TokenStore::whenNotKept(&listener, [&] { told << ui::OverlayHost::of(&app.window)->currentSnackText(); });
+        TokenStore::whenNotKept(&listener, [&] { told << shownSnackText(&app.window); });
         app.backend.reply("POST", "/auth/register", Reply::json(signedInReply(userJson("teacher", false, false))));
         app.go(QStringLiteral("/sign-up"));
         ScreenDriver screen(&app.window, &app.backend);

@@ -132,40 +132,37 @@ QWidget* flowRow(const QList<QWidget*>& items, int spacing) {
     return w;
 }
 
-}  // namespace
-
-AdminScaffold::Header AdminScaffold::makeHeader(const QString& title, const QString& subtitle,
-                                                QList<QWidget*> actions) {
-    Header h{};
-    h.row = new QWidget;
-    h.layout = new AdminEndsLayout(12, h.row);
-    auto* titles = new QWidget(h.row);
+QWidget* headerRow(const QString& title, const QString& subtitle, QList<QWidget*> actions) {
+    auto* row = new QWidget;
+    auto* layout = new AdminEndsLayout(12, row);
+    auto* titles = new QWidget(row);
     auto* titleCol = new QVBoxLayout(titles);
     titleCol->setContentsMargins(0, 0, 0, 0);
     titleCol->setSpacing(2);
-    h.title = dashLabel(title, dash::text(dash::type::pageTitle, 800).withLetterSpacing(-0.4), Label::Overflow::Wrap, titles);
-    h.subtitle = dashLabel(subtitle, dash::text(dash::type::body, 400, dash::mutedColor()), Label::Overflow::Wrap, titles);
-    titleCol->addWidget(h.title);
-    titleCol->addWidget(h.subtitle);
-    h.layout->addWidget(titles);
+    titleCol->addWidget(dashLabel(title, dash::text(dash::type::pageTitle, 800).withLetterSpacing(-0.4),
+                                  Label::Overflow::Wrap, titles));
+    titleCol->addWidget(dashLabel(subtitle, dash::text(dash::type::body, 400, dash::mutedColor()), Label::Overflow::Wrap, titles));
+    layout->addWidget(titles);
     actions.removeAll(nullptr);
     if (!actions.isEmpty()) {
-        h.actions = flowRow(actions, 10);
-        h.actions->setParent(h.row);
-        h.layout->addWidget(h.actions);
+        QWidget* buttons = flowRow(actions, 10);
+        buttons->setParent(row);
+        layout->addWidget(buttons);
     }
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
     sp.setHeightForWidth(true);
-    h.row->setSizePolicy(sp);
-    return h;
+    row->setSizePolicy(sp);
+    return row;
 }
+
+}  // namespace
 
 AdminScaffold::AdminScaffold(const QString& title, const QString& subtitle, QList<QWidget*> actions,
                              QList<QWidget*> children, QWidget* parent)
-    : AdminScaffold(makeHeader(title, subtitle, std::move(actions)), std::move(children), parent) {}
+    : AdminScaffold(headerRow(title, subtitle, std::move(actions)), std::move(children), parent) {}
 
-AdminScaffold::AdminScaffold(Header header, QList<QWidget*> children, QWidget* parent)
-    : DashScaffold(QList<QWidget*>{header.row, dashGap(22)} + children, nullptr, wideTop, parent), header_(header) {}
+AdminScaffold::AdminScaffold(QWidget* header, QList<QWidget*> children, QWidget* parent)
+    : DashScaffold(QList<QWidget*>{header, dashGap(22)} + children, nullptr, wideTop, parent), header_(header) {}
 
 // ---- counter tile ----
 

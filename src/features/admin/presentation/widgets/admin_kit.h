@@ -71,20 +71,12 @@ public:
     // The padding for a frame of `width` (left, top, right, bottom).
     static QMargins paddingFor(double width) { return DashScaffold::paddingFor(width, wideTop); }
 
-    QWidget* header() const { return header_.row; }
+    QWidget* header() const { return header_; }
 
 private:
-    struct Header {
-        QWidget* row;
-        ui::Label* title;
-        ui::Label* subtitle;
-        AdminEndsLayout* layout;
-        QWidget* actions;
-    };
-    static Header makeHeader(const QString& title, const QString& subtitle, QList<QWidget*> actions);
-    AdminScaffold(Header header, QList<QWidget*> children, QWidget* parent);
+    AdminScaffold(QWidget* header, QList<QWidget*> children, QWidget* parent);
 
-    Header header_;
+    QWidget* header_;
 };
 
 // A counter tile on dashCardDecoration (padding 16 × 14): the 44-px icon
