@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
         auto* page = new SplashPage;
         window.reset(page);
         window->resize(1280, 800);
-        view = page->animation();
+        view = page->findChild<LottieView*>();
     } else {
         view = new LottieView(asset, QSize(96, 96));
         window.reset(view);

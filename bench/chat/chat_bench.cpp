@@ -330,8 +330,12 @@ int main(int argc, char** argv) {
         auto* page = new AiStudioPage;
         box->addWidget(page);
         window.resize(1300, 900);
+        // Sending while the typing line shows.
+        QWidget* typing = nullptr;
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (w->accessibleName() == QLatin1String("QuorvinAI is typing")) typing = w;
         benchAssistant("AI studio", page, window, 500, [page] { return int(page->messages().size()); },
-                       [page] { return page->isSending(); });
+                       [page, typing] { return typing && typing->isVisibleTo(page); });
     }
     return 0;
 }

@@ -108,14 +108,12 @@ Page* shownPage(int width) {
     page->resize(width, 900);
     page->show();
     settle();
-    if constexpr (requires { page->liveStats(); }) {
-        if (page->liveStats()) {
-            QElapsedTimer t;
-            t.start();
-            while (!page->liveStats()->hasFigures() && t.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-            settle();
-        }
+    if (auto* live = page->template findChild<LiveDashboardStats*>()) {
+        QElapsedTimer t;
+        t.start();
+        while (live->template findChildren<LiveStatTile*>().isEmpty() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        settle();
     }
     return page;
 }

@@ -308,7 +308,7 @@ Figures erpStudents(Bench& b, int n, double arriveMs) {
     b.window.repaint();
     f.firstPaintMs = loaded - arriveMs + toTab.now().wall;
     f.shown = shownColumn(page, n) != nullptr;
-    scrollToEnd(b.window, page->scaffold()->scrollArea()->verticalScrollBar(), f.scroll);
+    scrollToEnd(b.window, page->scaffold()->findChild<QScrollArea*>()->verticalScrollBar(), f.scroll);
     f.addedMiB = memory.addedMiB();
     b.clear(page);
     return f;

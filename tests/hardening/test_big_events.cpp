@@ -104,7 +104,8 @@ private Q_SLOTS:
         window.resize(1000, 800);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(chat->readsAnswered(), 1);
+        // The first read is answered.
+        QTRY_VERIFY(backend.requestsTo("GET", "/messages/4").size() == 1 && ApiClient::instance().pendingCount() == 0);
         QVERIFY(realtime.waitForSubscription(QStringLiteral("private-chat.7")));
 
         backend.reply("GET", "/messages/4", Reply::json(history({"Hi", "Are you there?", "Hello?"})));
@@ -129,7 +130,7 @@ private Q_SLOTS:
         QVERIFY2(stall < 1000, qPrintable(QString::number(stall)));
 
         timers->advance(ChatScreen::pollMs);
-        QTRY_COMPARE(chat->readsAnswered(), 2);
+        QTRY_VERIFY(backend.requestsTo("GET", "/messages/4").size() == 2 && ApiClient::instance().pendingCount() == 0);
         QStringList bodies;
         for (const ChatMessage& m : chat->messages()) bodies << m.body();
         QCOMPARE(bodies, (QStringList{"Hi", "Are you there?", "Hello?"}));

@@ -46,6 +46,27 @@ void walkAccessible(QAccessibleInterface* root, const std::function<bool(QAccess
     walk(root, visit, 0);
 }
 
+QWidget* findUnder(QWidget* root, QAccessible::Role role, const QString& name) {
+    QWidget* found = nullptr;
+    if (!root) return nullptr;
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* i) {
+        if (found) return false;
+        if (roleIs(i, role) && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
+        return !found;
+    });
+    return found;
+}
+
+QStringList namesUnder(QWidget* root, QAccessible::Role role) {
+    QStringList out;
+    if (!root) return out;
+    walkAccessible(QAccessible::queryAccessibleInterface(root), [&](QAccessibleInterface* i) {
+        if (roleIs(i, role)) out << i->text(QAccessible::Name);
+        return true;
+    });
+    return out;
+}
+
 QString roleName(QAccessible::Role role) {
     switch (role) {
     case QAccessible::Button: return QStringLiteral("button");
@@ -78,25 +99,10 @@ ScreenDriver::ScreenDriver(QWidget* root, TestBackend* backend)
 }
 
 QWidget* ScreenDriver::find(QAccessible::Role role, const QString& name) const {
-    QWidget* found = nullptr;
-    if (!window_) return nullptr;
-    walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
-        if (found) return false;
-        if (roleIs(i, role) && (i->text(QAccessible::Name) == name || comboNamed(i, name))) found = widgetOf(i);
-        return !found;
-    });
-    return found;
+    return findUnder(window_, role, name);
 }
 
-QStringList ScreenDriver::names(QAccessible::Role role) const {
-    QStringList out;
-    if (!window_) return out;
-    walkAccessible(QAccessible::queryAccessibleInterface(window_), [&](QAccessibleInterface* i) {
-        if (roleIs(i, role)) out << i->text(QAccessible::Name);
-        return true;
-    });
-    return out;
-}
+QStringList ScreenDriver::names(QAccessible::Role role) const { return namesUnder(window_, role); }
 
 QStringList ScreenDriver::describe() const {
     QStringList out;

@@ -87,6 +87,12 @@ private:
 // returns false to leave out what lies under a node.
 void walkAccessible(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& visit);
 
+// The shown control with this role and name (exact) under `root`, or null;
+// for a window that shows the same control more than once (two banners).
+QWidget* findUnder(QWidget* root, QAccessible::Role role, const QString& name);
+// Names of the shown controls with this role under `root`, in tree order.
+QStringList namesUnder(QWidget* root, QAccessible::Role role);
+
 // The role's name as screen readers say it ("button", "check box"), for messages.
 QString roleName(QAccessible::Role role);
 

@@ -45,7 +45,6 @@ public:
     bool isBusy() const { return busy_; }
     const std::vector<Message>& messages() const { return messages_; }
     QLineEdit* input() const { return input_; }
-    ui::ConversationList* conversation() const { return list_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

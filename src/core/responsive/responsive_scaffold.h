@@ -36,13 +36,11 @@ public:
 
     QWidget* child() const { return child_; }
     DeviceType form() const { return form_; }
-    bool sidebarExpanded() const { return sidebarExpanded_; }
     bool aiOpen() const { return aiOpen_; }
     // The parts shown now (null when the form has none).
     shell::DesktopSidebar* sidebar() const { return sidebar_; }
     shell::AiPanel* aiPanel() const { return aiPanel_; }
     shell::MobileBottomBar* bottomBar() const { return bottomBar_; }
-    QWidget* updateBanner() const { return banner_; }
 
     // The header's toggles and the panel's close.
     void toggleSidebar();

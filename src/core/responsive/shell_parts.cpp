@@ -241,12 +241,6 @@ void SidebarItem::restyle() {
     update();
 }
 
-QStringList SidebarItem::pillTexts() const {
-    QStringList out;
-    for (Pill* pill : pills_) out << pill->text();
-    return out;
-}
-
 void SidebarItem::paintContent(QPainter& p) {
     if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 12, ui::brandGradient(QRectF(rect())));
 }
@@ -654,8 +648,9 @@ DrawerItem::DrawerItem(const Nav& nav, bool selected, std::function<void()> onTa
     setFixedHeight(44);
     setCornerRadius(10);
     setAccessibleName(nav.label);
-    if (nav.badge) pill_ = nav.badge;
-    else if (nav.isNew) pill_ = QStringLiteral("New");
+    // One pill at most: the badge, else "New".
+    std::optional<QString> pill = nav.badge;
+    if (!pill && nav.isNew) pill = QStringLiteral("New");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 12, 0);
     row->setSpacing(14);
@@ -663,12 +658,10 @@ DrawerItem::DrawerItem(const Nav& nav, bool selected, std::function<void()> onTa
     row->addWidget(icon(nav.icon, 21, selected ? selectedColor(0.10, 3) : muted, this));
     row->addWidget(label(nav.label, ui::ThemeTextStyle(&TextTheme::labelLarge).withWeight(selected ? 700 : 500)
                                         .withColor(colour), this), 1);
-    if (pill_) row->addWidget(new Pill(*pill_, false, nav.badge.has_value(), this));
+    if (pill) row->addWidget(new Pill(*pill, false, nav.badge.has_value(), this));
     ui::Tappable::setSelected(selected);
     setOnTap(std::move(onTap));
 }
-
-std::optional<QString> DrawerItem::pillText() const { return pill_; }
 
 void DrawerItem::paintContent(QPainter& p) {
     if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 10, withAlpha(palette::accent, 0.10));

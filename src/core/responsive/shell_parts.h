@@ -93,8 +93,6 @@ public:
     const Nav& nav() const { return nav_; }
     bool expanded() const { return expanded_; }
     void setSelectedItem(bool selected);
-    // The pills shown, in order (none when collapsed).
-    QStringList pillTexts() const;
 
 protected:
     void paintContent(QPainter& p) override;
@@ -211,15 +209,12 @@ class DrawerItem : public ui::Tappable {
 public:
     DrawerItem(const Nav& nav, bool selected, std::function<void()> onTap, QWidget* parent = nullptr);
     const Nav& nav() const { return nav_; }
-    // The one pill shown: the badge, else "New", else none.
-    std::optional<QString> pillText() const;
 
 protected:
     void paintContent(QPainter& p) override;
 
 private:
     Nav nav_;
-    std::optional<QString> pill_;
 };
 
 // The slide-in drawer of the mobile form.

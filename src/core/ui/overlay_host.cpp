@@ -165,8 +165,6 @@ Modal::Modal(Kind kind, QWidget* window, QWidget* content)
     connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, &Modal::place);
 }
 
-QRect Modal::panelGeometry() const { return panel_->geometry().translated(pos()); }
-
 QSize Modal::panelSize() const {
     const QSize area = size();
     auto heightAt = [&](int w) {

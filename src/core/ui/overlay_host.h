@@ -99,8 +99,6 @@ public:
 
     Kind kind() const { return kind_; }
     QWidget* content() const { return content_; }
-    // The panel that holds the content (its surface), in window coordinates.
-    QRect panelGeometry() const;
     // Where the panel is once opened (the opening animation at its end), in
     // the window's coordinates.
     QRect restingPanelGeometry() const;

@@ -129,8 +129,6 @@ void Tappable::setSelected(bool selected) {
 
 bool Tappable::showsFocusRing() const { return hasFocus() && keyboardFocus_ && isReactive(); }
 
-bool Tappable::isRippling() const { return ripple_->isActive(); }
-
 void Tappable::activate() {
     if (!isReactive() || busy_) return;
     ripple_->splash(rect().center(), rect());
@@ -304,8 +302,6 @@ void Tappable::setBusyRing(double size, double strokeWidth, const QColor& color)
         ring_->show();
     }
 }
-
-ProgressRing* Tappable::busyRing() const { return ring_; }
 
 ProgressRing* Tappable::makeBusyRing() {
     auto* ring = new ProgressRing(ringSize_, ringStroke_, ringColor_.isValid() ? ringColor_ : feedbackColor(), this);

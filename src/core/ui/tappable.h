@@ -58,11 +58,9 @@ public:
     void setSelected(bool selected);
     bool isSelected() const { return selected_; }
 
-    bool isHovered() const { return hovered_; }
     bool isPressed() const { return pressed_; }
     // Keyboard focus (not focus from a click), when the ring is shown.
     bool showsFocusRing() const;
-    bool isRippling() const;
 
     // Runs the action as a tap would, with its ripple (keyboard, screen reader).
     void activate();
@@ -81,8 +79,6 @@ public:
     void setBusyLook(BusyLook look);
     // The ring's size, stroke and colour (unset colour: the feedback colour).
     void setBusyRing(double size, double strokeWidth, const QColor& color = {});
-    // The ring of the Ring look (shown while busy); null before the first busy spell.
-    ProgressRing* busyRing() const;
     // The description screen readers hear while busy.
     static QString busyDescription();
 

@@ -52,8 +52,6 @@ public:
     QuorvinLogo(double size, bool showText, bool compact, const QString& heroTag = {}, QWidget* parent = nullptr);
     ~QuorvinLogo() override;
 
-    // The constructor's size: the side of the mark (QWidget::size() keeps its meaning).
-    double markSize() const { return size_; }
     bool showText() const { return showText_; }
     bool compact() const { return compact_; }
     QString heroTag() const { return heroTag_; }
@@ -68,7 +66,6 @@ public:
     static void paintMark(QPainter& p, const QRectF& rect);
     // Hides the mark (and its shadow) while a copy of it is in flight.
     void setMarkHidden(bool hidden);
-    bool isMarkHidden() const { return markHidden_; }
 
     // The flight of the mark between two pages that both show a logo with the
     // same hero tag; none when they do not.

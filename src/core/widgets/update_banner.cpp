@@ -258,7 +258,6 @@ public:
     bool downloading() const { return downloading_; }
     double progress() const { return progress_; }
     QString subtitle() const { return subtitle_->text(); }
-    bool indeterminate() const { return bar_->indeterminate(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -396,4 +395,3 @@ QWidget* UpdateBanner::card() const { return card_; }
 bool UpdateBanner::downloading() const { return card_ && card_->downloading(); }
 double UpdateBanner::progress() const { return card_ ? card_->progress() : 0; }
 QString UpdateBanner::subtitle() const { return card_ ? card_->subtitle() : QString(); }
-bool UpdateBanner::progressIndeterminate() const { return card_ && card_->indeterminate(); }

@@ -24,12 +24,10 @@ public:
     // The card shown now, or null while nothing is offered.
     QWidget* card() const;
     // What the card shows (tests and the gallery): whether it is downloading,
-    // the last progress reported (0 to 1), its subtitle, and whether the
-    // progress bar is indeterminate.
+    // the last progress reported (0 to 1) and its subtitle.
     bool downloading() const;
     double progress() const;
     QString subtitle() const;
-    bool progressIndeterminate() const;
 
 private:
     void rebuild();

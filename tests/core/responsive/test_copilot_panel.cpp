@@ -4,6 +4,7 @@
 #include "core/ui/label.h"
 #include "shell_fixture.h"
 #include "support/backend_client.h"
+#include "support/screen_driver.h"
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/widget_births.h"
@@ -160,7 +161,8 @@ private Q_SLOTS:
             c.panel()->send(QStringLiteral("Question %1").arg(i));
             QTRY_VERIFY(!c.panel()->isBusy());
         }
-        ui::ConversationList* list = c.panel()->conversation();
+        auto* list = qobject_cast<ui::ConversationList*>(findUnder(c.panel(), QAccessible::List, QStringLiteral("AI Assistant messages")));
+        QVERIFY(list);
         QTRY_VERIFY(list->isAtEnd() && list->verticalScrollBar()->maximum() > 0);
         QWidget* first = list->itemAt(0);
         const int passes = list->fullPasses();
@@ -191,7 +193,8 @@ private Q_SLOTS:
         c.backend.reply("POST", "/ai/copilot/teacher", Reply::json({{"text", answer.toStdString()}}));
         c.panel()->send(QStringLiteral("Tell me everything"));
         QTRY_VERIFY(!c.panel()->isBusy());
-        ui::ConversationList* list = c.panel()->conversation();
+        auto* list = qobject_cast<ui::ConversationList*>(findUnder(c.panel(), QAccessible::List, QStringLiteral("AI Assistant messages")));
+        QVERIFY(list);
         ui::Label* label = nullptr;
         for (auto* l : list->findChildren<ui::Label*>(QStringLiteral("assistantBubble")))
             if (l->text() == answer) label = l;

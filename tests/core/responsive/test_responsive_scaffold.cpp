@@ -2,6 +2,7 @@
 #include "core/responsive/profile_menu.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "core/widgets/update_banner.h"
 #include "shell_fixture.h"
 #include "support/screen_driver.h"
 #include "support/snack_reader.h"
@@ -10,11 +11,45 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace quorvin::test;
 
 namespace {
+
+// Where the layer's panel (the surface holding its content) stands now, in the window.
+QRect panelOf(const ui::Modal* m) {
+    QWidget* w = m->content();
+    while (w && w->parentWidget() != m) w = w->parentWidget();
+    return w ? w->geometry().translated(m->pos()) : QRect();
+}
+
+// The pills an entry shows, in order, each read from its look: the one of
+// `texts` whose pill (plain or red) paints the same; "?" for any other.
+QStringList pillsOf(QWidget* item, const QStringList& texts = {}) {
+    // What the pill itself paints, without the background it stands on.
+    auto lookOf = [](QWidget* w) {
+        QImage img(w->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    };
+    QStringList out;
+    for (auto* pill : item->findChildren<shell::Pill*>()) {
+        if (!pill->isVisibleTo(item)) continue;
+        const QImage look = lookOf(pill);
+        QString found = QStringLiteral("?");
+        for (const QString& t : texts)
+            for (bool danger : {false, true}) {
+                shell::Pill same(t, false, danger);
+                same.resize(pill->size());
+                if (lookOf(&same) == look) found = t;
+            }
+        out << found;
+    }
+    return out;
+}
 
 QStringList selectedSidebar(ResponsiveScaffold* s) {
     QStringList out;
@@ -93,12 +128,11 @@ private Q_SLOTS:
         tap(named(s, QStringLiteral("Toggle sidebar")));
         QCOMPARE(s->sidebar()->width(), 76);
         QVERIFY(!s->sidebar()->upgradeCard());
-        for (shell::SidebarItem* item : s->sidebar()->items()) QVERIFY(item->pillTexts().isEmpty());
+        for (shell::SidebarItem* item : s->sidebar()->items()) QVERIFY(pillsOf(item).isEmpty());
         app.setWidth(1000);
         QCOMPARE(s->sidebar()->width(), 76);
-        // On tablet the toggle answers but changes nothing.
+        // On tablet the toggle answers but changes nothing: back on desktop it is still collapsed.
         tap(named(s, QStringLiteral("Toggle sidebar")));
-        QVERIFY(!s->sidebarExpanded());
         app.setWidth(1300);
         QCOMPARE(s->sidebar()->width(), 76);
         tap(named(s, QStringLiteral("Toggle sidebar")));
@@ -106,7 +140,8 @@ private Q_SLOTS:
         app.setWidth(1000);
         QCOMPARE(s->sidebar()->width(), 76);
         QVERIFY(!s->sidebar()->upgradeCard());
-        QVERIFY(s->sidebarExpanded());
+        app.setWidth(1300);  // expanded all along
+        QCOMPARE(s->sidebar()->width(), 264);
 
         // The copilot: closed by its own button, opened again with a fresh greeting.
         app.setWidth(1440);
@@ -160,17 +195,17 @@ private Q_SLOTS:
         auto* drawer = qobject_cast<QWidget*>(host->drawer()->content());
         QVERIFY(drawer);
         QStringList labels, selected;
-        std::optional<QString> communityPill;
+        QStringList communityPill;
         for (auto* item : drawer->findChildren<shell::DrawerItem*>()) {
             labels << item->nav().label;
             if (item->isSelected()) selected << item->nav().label;
-            if (item->nav().label == QLatin1String("Community")) communityPill = item->pillText();
+            if (item->nav().label == QLatin1String("Community")) communityPill = pillsOf(item, {QStringLiteral("3")});
         }
         QCOMPARE(labels.size(), 11 + 2);
         QCOMPARE(labels.mid(11), (QStringList{"Settings", "Logout"}));
         QVERIFY(!labels.contains(QStringLiteral("Help & Support")));
         QCOMPARE(selected, QStringList{"Settings"});
-        QCOMPARE(communityPill, std::optional<QString>(QStringLiteral("3")));
+        QCOMPARE(communityPill, QStringList{QStringLiteral("3")});
         // An entry closes the drawer, then navigates.
         tap(named(drawer, QStringLiteral("Progress")));
         QVERIFY(!host->drawer() || !host->drawer()->isOpen());
@@ -198,8 +233,8 @@ private Q_SLOTS:
         tap(named(s, QStringLiteral("Open navigation menu")));
         ui::OverlayHost* host = ui::OverlayHost::of(&app.window);
         QVERIFY(host->drawer());
-        QTRY_COMPARE(host->drawer()->panelGeometry(), host->drawer()->restingPanelGeometry());
-        QVERIFY(host->drawer()->panelGeometry().right() < beside.x());
+        QTRY_COMPARE(panelOf(host->drawer()), host->drawer()->restingPanelGeometry());
+        QVERIFY(panelOf(host->drawer()).right() < beside.x());
         QColor after;
         QTRY_VERIFY2((after = app.window.grab().toImage().pixelColor(beside)).lightnessF() < before.lightnessF() - 0.2,
                      qPrintable(before.name() + QStringLiteral(" -> ") + after.name()));
@@ -216,12 +251,23 @@ private Q_SLOTS:
 
     void pillsAndBadges() {
         Nav both{QStringLiteral("forum_rounded"), QStringLiteral("Both"), QStringLiteral("/x"), QStringLiteral("2"), true};
-        shell::DrawerItem drawerItem(both, false, {});
-        QCOMPARE(drawerItem.pillText(), std::optional<QString>(QStringLiteral("2")));
-        shell::SidebarItem expanded(both, true, false, {});
-        QCOMPARE(expanded.pillTexts(), (QStringList{"New", "2"}));
-        shell::SidebarItem collapsed(both, false, false, {});
-        QVERIFY(collapsed.pillTexts().isEmpty());
+        const QStringList texts{QStringLiteral("New"), QStringLiteral("2")};
+        {
+            QWidget host;
+            auto* column = new QVBoxLayout(&host);
+            auto* drawerItem = new shell::DrawerItem(both, false, {});
+            auto* expanded = new shell::SidebarItem(both, true, false, {});
+            auto* collapsed = new shell::SidebarItem(both, false, false, {});
+            for (QWidget* item : {static_cast<QWidget*>(drawerItem), static_cast<QWidget*>(expanded),
+                                  static_cast<QWidget*>(collapsed)})
+                column->addWidget(item);
+            host.resize(300, 200);
+            host.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(pillsOf(drawerItem, texts), QStringList{QStringLiteral("2")});
+            QCOMPARE(pillsOf(expanded, texts), texts);
+            QVERIFY(pillsOf(collapsed, texts).isEmpty());
+        }
 
         for (UserRole role : {UserRole::student, UserRole::parent}) {
             ShellApp app(role);
@@ -278,8 +324,7 @@ private Q_SLOTS:
         QVERIFY(app.shell());
         QCOMPARE(app.updates->checks, 2);
         // The banner slot stands above the page in every form.
-        QVERIFY(app.shell()->updateBanner());
-        QVERIFY(app.shell()->isAncestorOf(app.shell()->updateBanner()));
+        QVERIFY(app.shell()->findChild<UpdateBanner*>());
     }
 
     void aSessionChangeLaysTheShellOutForTheNewRole() {

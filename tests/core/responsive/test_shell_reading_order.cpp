@@ -7,6 +7,7 @@
 #include "core/ui/focus_keeper.h"
 #include "core/ui/overlay_host.h"
 #include "core/ui/reading_order.h"
+#include "core/widgets/update_banner.h"
 #include "shell_fixture.h"
 #include "support/screen_driver.h"
 #include "support/snack_reader.h"
@@ -26,7 +27,7 @@ QString partOf(ResponsiveScaffold* shell, QWidget* w) {
     if (in(shell->sidebar())) return QStringLiteral("sidebar");
     if (in(shell->aiPanel())) return QStringLiteral("copilot");
     if (in(shell->child())) return QStringLiteral("page");
-    if (in(shell->updateBanner())) return QStringLiteral("banner");
+    if (in(shell->findChild<UpdateBanner*>())) return QStringLiteral("banner");
     if (in(shell->bottomBar())) return QStringLiteral("bottom bar");
     if (in(shell)) return QStringLiteral("header");
     return QStringLiteral("outside");
@@ -87,7 +88,9 @@ private Q_SLOTS:
         for (const QString& n : names) QVERIFY2(!n.endsWith(QLatin1String("\"\"")), qPrintable(n));
         // A conversation list is a stop, as a named list, only while its keys
         // move through the messages: the copilot's greeting fits its panel.
-        QVERIFY(!stops.contains(static_cast<QWidget*>(shell->aiPanel()->conversation())));
+        QWidget* copilotList = shell->aiPanel()->findChild<ui::ConversationList*>();
+        QVERIFY(copilotList);
+        QVERIFY(!stops.contains(copilotList));
         for (QWidget* w : stops)
             if (qobject_cast<QAbstractScrollArea*>(w))
                 QVERIFY2(QAccessible::queryAccessibleInterface(w)->role() == QAccessible::List, qPrintable(describe(w)));

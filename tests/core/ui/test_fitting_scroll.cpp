@@ -16,6 +16,13 @@ using ui::Modal;
 
 namespace {
 
+// Where the layer's panel (the surface holding its content) stands now, in the window.
+QRect panelOf(const ui::Modal* m) {
+    QWidget* w = m->content();
+    while (w && w->parentWidget() != m) w = w->parentWidget();
+    return w ? w->geometry().translated(m->pos()) : QRect();
+}
+
 struct Fixture {
     quorvin::test::TestScope scope;
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
@@ -58,16 +65,16 @@ private Q_SLOTS:
         Column column(200);
         auto* scroll = new FittingScroll(column.content);
         Modal* m = f.sheet(scroll);
-        QVERIFY(screen.waitFor([&] { return m->panelGeometry().bottom() == f.window.height() - 1; }));
-        QCOMPARE(m->panelGeometry().height(), 200);
+        QVERIFY(screen.waitFor([&] { return panelOf(m).bottom() == f.window.height() - 1; }));
+        QCOMPARE(panelOf(m).height(), 200);
         QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
 
         column.block->setFixedHeight(420);
-        QVERIFY(screen.waitFor([&] { return m->panelGeometry().height() == 420; }));
-        QCOMPARE(m->panelGeometry().bottom(), f.window.height() - 1);
+        QVERIFY(screen.waitFor([&] { return panelOf(m).height() == 420; }));
+        QCOMPARE(panelOf(m).bottom(), f.window.height() - 1);
 
         column.block->setFixedHeight(2000);
-        QVERIFY(screen.waitFor([&] { return m->panelGeometry().height() == 640; }));
+        QVERIFY(screen.waitFor([&] { return panelOf(m).height() == 640; }));
         QVERIFY(screen.waitFor([&] { return scroll->verticalScrollBar()->maximum() == 2000 - 640; }));
     }
 
@@ -79,11 +86,11 @@ private Q_SLOTS:
         f.window.show();
         Column column(200);
         Modal* m = f.sheet(new FittingScroll(column.content));
-        QVERIFY(screen.waitFor([&] { return m->panelGeometry().bottom() == f.window.height() - 1; }));
+        QVERIFY(screen.waitFor([&] { return panelOf(m).bottom() == f.window.height() - 1; }));
         const ThemeData& t = currentTheme();
         QVERIFY(t.colors.surface != t.scaffoldBackground);
         const QImage shot = f.window.grab().toImage();
-        const QPoint inside = m->panelGeometry().center();
+        const QPoint inside = panelOf(m).center();
         QCOMPARE(QColor(shot.pixel(inside * shot.devicePixelRatio())).rgb(), t.colors.surface.rgb());
     }
 

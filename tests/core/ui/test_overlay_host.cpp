@@ -29,6 +29,13 @@ using ui::OverlayHost;
 
 namespace {
 
+// Where the layer's panel (the surface holding its content) stands now, in the window.
+QRect panelOf(const ui::Modal* m) {
+    QWidget* w = m->content();
+    while (w && w->parentWidget() != m) w = w->parentWidget();
+    return w ? w->geometry().translated(m->pos()) : QRect();
+}
+
 struct Fixture {
     quorvin::test::TestScope scope;
     std::shared_ptr<ManualTimers> timers = std::make_shared<ManualTimers>();
@@ -261,19 +268,19 @@ private Q_SLOTS:
         Fixture f;
         ScreenDriver screen(&f.window);
         Modal* small = f.host().showBottomSheet(block(200));
-        QVERIFY(screen.waitFor([&] { return small->panelGeometry().bottom() == f.window.height() - 1; }));
-        QCOMPARE(small->panelGeometry().height(), 200);
-        QCOMPARE(small->panelGeometry().width(), 640);  // the sheet's widest
+        QVERIFY(screen.waitFor([&] { return panelOf(small).bottom() == f.window.height() - 1; }));
+        QCOMPARE(panelOf(small).height(), 200);
+        QCOMPARE(panelOf(small).width(), 640);  // the sheet's widest
         QVERIFY(screen.press(Qt::Key_Escape));
         QVERIFY(!small->isOpen());
 
         Modal* tall = f.host().showBottomSheet(block(2000));
-        QCOMPARE(tall->panelGeometry().height(), 640 * 9 / 16);
+        QCOMPARE(panelOf(tall).height(), 640 * 9 / 16);
         tall->close();
         ui::SheetOptions full;
         full.fullHeight = true;
         Modal* whole = f.host().showBottomSheet(block(2000), full);
-        QCOMPARE(whole->panelGeometry().height(), 640);
+        QCOMPARE(panelOf(whole).height(), 640);
         QVERIFY(screen.press(Qt::Key_Escape));
         QVERIFY(f.host().modals().isEmpty());
     }
@@ -283,8 +290,8 @@ private Q_SLOTS:
         ScreenDriver screen(&f.window);
         Modal* d = f.host().showDrawer(block(100));
         QCOMPARE(f.host().drawer(), d);
-        QVERIFY(screen.waitFor([&] { return d->panelGeometry().left() == 0; }));
-        QCOMPARE(d->panelGeometry().size(), QSize(304, 640));
+        QVERIFY(screen.waitFor([&] { return panelOf(d).left() == 0; }));
+        QCOMPARE(panelOf(d).size(), QSize(304, 640));
         // Opening another replaces it.
         Modal* again = f.host().showDrawer(block(100));
         QVERIFY(!d->isOpen());

@@ -60,22 +60,21 @@ private Q_SLOTS:
         const QImage before = s.window.grab().toImage();
 
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
-        QVERIFY(s.control->isRippling());
-        QTest::mouseMove(&s.window, QPoint(1, 1));
-        QVERIFY2(screen.waitFor([&] { return !s.control->isRippling(); }), screen.why());
+        QVERIFY(s.window.grab().toImage() != before);  // the ripple
+        // Once it has faded, and the pointer has gone, the window is as it was.
+        QTest::mouseMove(s.window.windowHandle(), QPoint(1, 1));
+        QVERIFY2(screen.waitFor([&] { return s.window.grab().toImage() == before; }), screen.why());
         QVERIFY(!s.control->showsFocusRing());
-        s.control->clearFocus();
-        QCOMPARE(s.window.grab().toImage(), before);
     }
 
     void noActionDoesNotReactAtAll() {
         quorvin::test::TestScope scope;
         Screen s(false);
         ScreenDriver screen(&s.window);
-        QTest::mouseMove(s.control, s.control->rect().center());
+        const QImage before = s.control->grab().toImage();
+        QTest::mouseMove(s.window.windowHandle(), s.control->geometry().center());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
-        QVERIFY(!s.control->isRippling());
-        QVERIFY(!s.control->isHovered());
+        QCOMPARE(s.control->grab().toImage(), before);  // no hover tint, no ripple
         QVERIFY(!s.control->hasFocus());
         QCOMPARE(s.control->focusPolicy(), Qt::NoFocus);
         // Left out of the tab chain: Tab goes from the field before it to the one after.
@@ -92,8 +91,11 @@ private Q_SLOTS:
         Screen s(true);
         ScreenDriver screen(&s.window);
 
-        QTest::mouseMove(s.control, s.control->rect().center());
-        QVERIFY(s.control->isHovered());
+        // The pointer moves as the window system reports it, off the control and onto it.
+        QTest::mouseMove(s.window.windowHandle(), QPoint(1, 1));
+        const QImage resting = s.control->grab().toImage();
+        QTest::mouseMove(s.window.windowHandle(), s.control->geometry().center());
+        QVERIFY(s.control->grab().toImage() != resting);  // the hover tint
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
         QCOMPARE(s.taps, 1);
         QVERIFY(!s.control->showsFocusRing());  // focus from a click shows no ring
@@ -241,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description),
                  Tappable::busyDescription());
         QCOMPARE(label->isVisible(), !ringLook);
-        QCOMPARE(s.control->busyRing() && s.control->busyRing()->isVisible(), ringLook);
+        QCOMPARE(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")), ringLook);
         QCOMPARE(s.control->size(), before);
 
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(!stateOf(s.control).busy);
         QVERIFY(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description).isEmpty());
         QVERIFY(label->isVisible());
-        QVERIFY(!s.control->busyRing() || !s.control->busyRing()->isVisible());
+        QVERIFY(!screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(screen.press(Qt::Key_Return));
         QCOMPARE(s.taps, 1);
         // The next Tab goes on from here, not from the top of the window.

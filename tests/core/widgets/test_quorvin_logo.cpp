@@ -149,10 +149,15 @@ private Q_SLOTS:
         QVERIFY(flight);
         QCOMPARE(flight->from.size(), QSizeF(64, 64));
         QCOMPARE(flight->to.topLeft(), QPointF(20, 30 + signIn->markRect().top()));
+        // Both marks give way to the copy in flight, and come back after it.
+        splash->resize(splash->sizeHint());
+        signIn->resize(signIn->sizeHint());
+        QVERIFY(!inkIn(*splash, splash->markRect()).isEmpty());
         flight->setHidden(true);
-        QVERIFY(splash->isMarkHidden() && signIn->isMarkHidden());
+        QVERIFY(inkIn(*splash, splash->markRect()).isEmpty());
+        QVERIFY(inkIn(*signIn, signIn->markRect()).isEmpty());
         flight->setHidden(false);
-        QVERIFY(!splash->isMarkHidden());
+        QVERIFY(!inkIn(*splash, splash->markRect()).isEmpty());
 
         auto* plain = new QWidget(&navigator);
         new QuorvinLogo(48, true, false, QString(), plain);

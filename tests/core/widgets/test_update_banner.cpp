@@ -23,6 +23,15 @@ using quorvin::test::shownSnackText;
 
 namespace {
 
+// The download's bar moves on its own while the size is unknown; a known
+// share stands still.
+bool barMoves(ScreenDriver& screen) {
+    QWidget* bar = screen.find(QAccessible::ProgressBar, QStringLiteral("Download progress"));
+    if (!bar) return false;
+    const QImage first = bar->grab().toImage();
+    return QTest::qWaitFor([&] { return bar->grab().toImage() != first; }, 700);
+}
+
 // A download that reports and ends when the test says so.
 class HeldDownloader final : public UpdateDownloader {
 public:
@@ -176,14 +185,14 @@ private Q_SLOTS:
         QCOMPARE(f.downloader->urls, QList<QUrl>{QUrl(QStringLiteral("https://dl.example/Quorvin-Setup.exe"))});
         QVERIFY(f.banner->downloading());
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 0%"));
-        QVERIFY(f.banner->progressIndeterminate());
+        QVERIFY(barMoves(screen));
         QCOMPARE(screen.names(QAccessible::Button), QStringList{"Cancel"});
         QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Download progress")));
         QVERIFY(screen.has(QAccessible::Animation, QStringLiteral("Downloading")));
 
         f.downloader->report(0.505);
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 51%"));
-        QVERIFY(!f.banner->progressIndeterminate());
+        QVERIFY(!barMoves(screen));
         f.downloader->report(1.0);
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 100%"));
 
@@ -209,7 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.downloader->running());
         QTest::qWait(50);  // checks that no progress is reported meanwhile
         QCOMPARE(f.banner->subtitle(), QStringLiteral("Downloading update\u2026 0%"));
-        QVERIFY(f.banner->progressIndeterminate());
+        QVERIFY(barMoves(screen));
     }
 
     void addressThatIsNotHttpsFailsBackToTheOffer_data() {

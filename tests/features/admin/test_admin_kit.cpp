@@ -148,11 +148,15 @@ private Q_SLOTS:
         Window w(b, 300);
         QCOMPARE(bool(qobject_cast<DashActionButton*>(b->button())), !outlined);
         ScreenDriver screen(&w.window);
+        QWidget* control = screen.find(QAccessible::Button, QStringLiteral("Live"));
+        QVERIFY2(control, screen.why());
+        const QImage before = control->grab().toImage();
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Live")), screen.why());
         QCOMPARE(taps, withAction ? 1 : 0);
         QVERIFY(b->button()->isEnabled());
         QCOMPARE(b->button()->isReactive(), withAction);
-        QVERIFY(!b->button()->isRippling() || withAction);
+        // The ripple shows on a live button; an inert one looks the same.
+        QCOMPARE(control->grab().toImage() != before, withAction);
     }
 };
 

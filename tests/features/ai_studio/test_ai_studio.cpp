@@ -50,7 +50,12 @@ struct Studio {
     }
     bool type(const QString& text) { return screen->type(QAccessible::EditableText, kHint, text); }
     bool answered(int lines) {
-        return screen->waitFor([&] { return !page->isSending() && page->messages().size() == size_t(lines); });
+        return screen->waitFor([&] { return !typing() && page->messages().size() == size_t(lines); });
+    }
+    // The typing line shows while an answer is on its way.
+    bool typing() const { return screen->has(QAccessible::StaticText, QStringLiteral("QuorvinAI is typing")); }
+    ui::ConversationList* conversation() const {
+        return qobject_cast<ui::ConversationList*>(screen->find(QAccessible::List, QStringLiteral("Messages")));
     }
 };
 
@@ -230,7 +235,8 @@ private Q_SLOTS:
         QVERIFY2(s.answered(3), screen.why());
         QWidget* answer = screen.find(QAccessible::StaticText, longText);
         QVERIFY(answer);
-        QScrollArea* list = s.page->conversation();
+        QScrollArea* list = s.conversation();
+        QVERIFY(list);
         QVERIFY2(screen.waitFor([&] {
                      QScrollBar* bar = list->verticalScrollBar();
                      return bar->maximum() > 0 && bar->value() == bar->maximum();
@@ -250,10 +256,12 @@ private Q_SLOTS:
         delete s.page;
         QVERIFY(s.backend.release());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
-        AiStudioPage again;
-        QCOMPARE(again.messages().size(), size_t(1));
-        QCOMPARE(again.messages().front().text, AiStudioPage::greeting);
-        QVERIFY(!again.isSending());
+        auto* again = new AiStudioPage;
+        PageWindow w(again, 1000);
+        ScreenDriver fresh(again);
+        QCOMPARE(again->messages().size(), size_t(1));
+        QCOMPARE(again->messages().front().text, AiStudioPage::greeting);
+        QVERIFY(!fresh.has(QAccessible::StaticText, QStringLiteral("QuorvinAI is typing")));
     }
 
     // A new line is one more bubble before the typing line: the earlier ones
@@ -265,7 +273,8 @@ private Q_SLOTS:
             s.page->send(QStringLiteral("Question %1").arg(i));
             QVERIFY2(s.answered(3 + 2 * i), s.screen->why());
         }
-        ui::ConversationList* list = s.page->conversation();
+        ui::ConversationList* list = s.conversation();
+        QVERIFY(list);
         QVERIFY2(s.screen->waitFor([&] { return list->isAtEnd() && list->verticalScrollBar()->maximum() > 0; }),
                  s.screen->why());
         QWidget* first = list->itemAt(0);

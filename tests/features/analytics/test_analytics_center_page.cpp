@@ -75,7 +75,7 @@ private Q_SLOTS:
         }
         auto* live = page->findChild<LiveDashboardStats*>();
         QVERIFY(!live->isVisible());
-        QVERIFY(!live->hasFigures());
+        QVERIFY(live->findChildren<LiveStatTile*>().isEmpty());
         auto* chips = page->findChild<DashFilterChips*>();
         auto* exportButton = screen.find(QAccessible::Button, QStringLiteral("Export"));
         QCOMPARE(w.inPage(chips).top(), w.inPage(exportButton).bottom() + 1 + 18);
@@ -103,9 +103,11 @@ private Q_SLOTS:
         PageWindow w(page, pageWidth, 2400);
         auto* block = page->findChild<DashBreakpointRow*>();
         auto* chart = page->findChild<PerformanceChart*>();
-        QWidget* breakdown = block->breakpointLayout()->itemAt(1)->widget();
+        const QList<QWidget*> panels = block->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.size(), 2);
+        QVERIFY(panels[0]->isAncestorOf(chart));
+        QWidget* breakdown = panels[1];
         QCOMPARE(block->width(), pageWidth - (pageWidth >= 900 ? 56 : 32));
-        QCOMPARE(block->isSideBySide(), sideBySide);
         const QRect c = w.inPage(chart), b = w.inPage(breakdown);
         if (sideBySide) {
             QCOMPARE(b.top(), c.top());

@@ -197,8 +197,9 @@ private Q_SLOTS:
             auto* control = qobject_cast<ui::Tappable*>(screen.find(role, name));
             QVERIFY2(control, screen.why());
             QCOMPARE(control->focusPolicy(), Qt::NoFocus);
+            const QImage look = control->grab().toImage();
             QVERIFY2(screen.click(role, name), screen.why());
-            QVERIFY(!control->isRippling());
+            QCOMPARE(control->grab().toImage(), look);  // no ripple
         }
         QStringList chips = screen.names(QAccessible::RadioButton);
         for (const QString& name : reactive) {
@@ -206,8 +207,9 @@ private Q_SLOTS:
             auto* control = qobject_cast<ui::Tappable*>(screen.find(role, name));
             QVERIFY2(control, screen.why());
             QVERIFY(control->focusPolicy() & Qt::TabFocus);
+            const QImage look = control->grab().toImage();
             QVERIFY2(screen.click(role, name), screen.why());
-            QVERIFY(control->isRippling());
+            QVERIFY(control->grab().toImage() != look);  // the ripple
             if (role == QAccessible::RadioButton) {
                 // Only the tapped chip of its row is highlighted.
                 for (ui::Tappable* other : control->parentWidget()->findChildren<ui::Tappable*>())

@@ -112,9 +112,11 @@ private Q_SLOTS:
         PageWindow w(page, pageWidth, 2000);
         auto* block = page->findChild<DashBreakpointRow*>();
         QCOMPARE(block->width(), pageWidth - (pageWidth >= 900 ? 56 : 32));
-        QCOMPARE(block->isSideBySide(), sideBySide);
-        QWidget* month = block->breakpointLayout()->itemAt(0)->widget();
-        QWidget* agenda = block->breakpointLayout()->itemAt(1)->widget();
+        // The two cards, in the order they stand in.
+        const QList<QWidget*> panels = block->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.size(), 2);
+        QWidget* month = panels[0];
+        QWidget* agenda = panels[1];
         if (sideBySide) {
             QCOMPARE(agenda->y(), month->y());
             QVERIFY(agenda->height() < month->height());

@@ -105,11 +105,19 @@ struct Chat {
         return out;
     }
     int reads() const { return int(backend.requestsTo("GET", "/messages/4").size()); }
-    // Waits until `n` reads of the conversation were answered.
+    // Waits until `n` reads of the conversation were answered: they reached
+    // the server, and every request it does not hold back has had its answer.
     bool answered(int n) {
         readsSeen = std::max(readsSeen, n);
-        return QTest::qWaitFor([&] { return chat->readsAnswered() >= n; }, 5000);
+        return QTest::qWaitFor([&] { return reads() >= n && settled(); }, 5000);
     }
+    bool settled() const { return ApiClient::instance().pendingCount() <= int(backend.held().size()); }
+    // The conversation as a screen reader finds it.
+    ui::ConversationList* list() const {
+        return qobject_cast<ui::ConversationList*>(findUnder(chat, QAccessible::List, QStringLiteral("Messages")));
+    }
+    // Of `total` messages, those not made as bubbles yet.
+    int notShown(int total) const { return total - int(chat->messages().size()); }
     // Waits for the next read of the conversation and for its answer.
     bool nextRead() {
         if (!QTest::qWaitFor([&] { return reads() > readsSeen; }, 5000)) return false;
@@ -117,9 +125,9 @@ struct Chat {
     }
     int readsSeen = 0;  // reads waited for
     ui::ChatBubble* bubble(const QString& body) const {
-        ui::ConversationList* list = chat->messageList();
-        for (int i = 0; i < list->count(); ++i)
-            if (auto* b = qobject_cast<ui::ChatBubble*>(list->itemAt(i)); b && b->label()->text() == body) return b;
+        ui::ConversationList* shown = list();
+        for (int i = 0; shown && i < shown->count(); ++i)
+            if (auto* b = qobject_cast<ui::ChatBubble*>(shown->itemAt(i)); b && b->label()->text() == body) return b;
         return nullptr;
     }
     int shownWith(const QString& body) const {
@@ -131,7 +139,7 @@ struct Chat {
     QRect box(const QString& body) const {
         ui::ChatBubble* b = bubble(body);
         if (!b) return {};
-        return QRect(b->mapTo(chat->messageList()->viewport(), b->boxRect().topLeft()), b->boxRect().size());
+        return QRect(b->mapTo(list()->viewport(), b->boxRect().topLeft()), b->boxRect().size());
     }
     ChatScreen::Delivery deliveryOf(const QString& body) const {
         const QList<ChatMessage>& all = chat->messages();
@@ -200,7 +208,7 @@ private Q_SLOTS:
         auto* theirs = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hi")));
         auto* mine = qobject_cast<ui::Label*>(d.find(QAccessible::StaticText, QStringLiteral("Hello & welcome")));
         QVERIFY(theirs && mine);
-        const int listRight = c.chat->messageList()->viewport()->width();
+        const int listRight = c.list()->viewport()->width();
         QTRY_VERIFY(c.box(QStringLiteral("Hi")).left() < listRight / 4);
         QVERIFY(c.box(QStringLiteral("Hello & welcome")).right() > listRight * 3 / 4);
         // 10 apart.
@@ -264,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(!d.has(QAccessible::StaticText, QStringLiteral("Not sent")));
         QCOMPARE(c.backend.requestsTo("POST", "/messages/4").size(), 1);
         // The view went to the newest message.
-        QScrollBar* bar = c.chat->messageList()->verticalScrollBar();
+        QScrollBar* bar = c.list()->verticalScrollBar();
         QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
@@ -452,7 +460,7 @@ private Q_SLOTS:
             return QTest::qWaitFor([&] {
                 if (c.bodies() != seen) seen = c.bodies();
                 if (!seen.contains(QStringLiteral("me: Yes"))) return true;
-                return c.chat->readsAnswered() >= answered;
+                return c.reads() >= answered && c.settled();
             });
         };
         QVERIFY(c.backend.release(pollLast ? 1 : 0));
@@ -543,7 +551,7 @@ private Q_SLOTS:
         const int shown = ChatScreen::bubblesAtOnce;
         QCOMPARE(int(c.chat->messages().size()), shown);
         QVERIFY(c.realtime.waitForSubscription(QStringLiteral("private-chat.7")));
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
         QWidget* first = l->itemAt(0);
         const int passes = l->fullPasses();
@@ -588,9 +596,9 @@ private Q_SLOTS:
         QVERIFY(c.answered(1));
         const int page = ChatScreen::bubblesAtOnce;
         QCOMPARE(c.chat->bubblesMade(), page);
-        QCOMPARE(c.chat->olderNotShown(), n - page);
+        QCOMPARE(c.notShown(n), n - page);
         QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message %1").arg(n - page + 1));
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
 
         // The list's own moves to its end reach for nothing older (checks that
@@ -605,14 +613,14 @@ private Q_SLOTS:
         };
         const QString oldest = c.chat->messages().front().body();
         toTop();
-        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        QTRY_COMPARE(c.notShown(n), n - 2 * page);
         QCOMPARE(c.chat->bubblesMade(), 2 * page);
         // The message that was at the top is where it was on the screen.
         QTRY_VERIFY(qAbs(c.box(oldest).top() - 12) < 4);
         QVERIFY(l->verticalScrollBar()->value() > 0);
 
         toTop();
-        QTRY_COMPARE(c.chat->olderNotShown(), 0);
+        QTRY_COMPARE(c.notShown(n), 0);
         QCOMPARE(int(c.chat->messages().size()), n);
         QCOMPARE(c.chat->messages().front().body(), QStringLiteral("message 1"));
         toTop();
@@ -638,7 +646,7 @@ private Q_SLOTS:
         c.open();
         QVERIFY(c.answered(1));
         const int page = ChatScreen::bubblesAtOnce;
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QScrollBar* bar = l->verticalScrollBar();
         QTRY_VERIFY(l->isAtEnd() && bar->maximum() > 0);
         l->setFocus();
@@ -653,7 +661,7 @@ private Q_SLOTS:
         });
         sampler.start(0);
         StallMeter stalls;
-        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        QTRY_COMPARE(c.notShown(n), n - 2 * page);
         sampler.stop();
         qInfo("%d older bubbles made in %lld steps; the loop waited at most %lld ms (%lld ms of its own work)", page,
               qint64(seen.size()), stalls.longestMs(), stalls.longestBusyMs());
@@ -682,7 +690,7 @@ private Q_SLOTS:
         QVERIFY(shot.pixelColor(inField) != QColor(Qt::white));
 
         const QRect box = c.box(QStringLiteral("Hello there"));
-        const QPoint origin = c.chat->messageList()->viewport()->mapTo(c.chat, QPoint(0, 0));
+        const QPoint origin = c.list()->viewport()->mapTo(c.chat, QPoint(0, 0));
         const QColor page = shot.pixelColor(origin + QPoint(box.left() - 6, box.center().y()));
         int edge = 0;
         for (int x = box.left(); x <= box.left() + 2; ++x) {
@@ -725,7 +733,6 @@ private Q_SLOTS:
         c.open();
         QVERIFY(c.nextRead());
         QCOMPARE(c.realtime.connectionCount(), 0);
-        QVERIFY(!c.chat->reverb()->isConnected());
         c.timers->advance(5000);
         QVERIFY(c.nextRead());
         QCOMPARE(c.realtime.connectionCount(), 0);
@@ -969,11 +976,11 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 2)}}));
         c.open();
         QVERIFY(c.answered(1));
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
         l->setFocus();
         for (int i = 0; i < 200 && l->verticalScrollBar()->value() > 0; ++i) QTest::keyClick(l, Qt::Key_PageUp);
-        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * ChatScreen::bubblesAtOnce);
+        QTRY_COMPARE(c.notShown(n), n - 2 * ChatScreen::bubblesAtOnce);
         QStringList expected;
         for (const ChatMessage& m : c.chat->messages())
             expected << (m.mine() ? QStringLiteral("You: ") : QStringLiteral("Kwame & <b>Co</b>: ")) + m.body();
@@ -990,7 +997,7 @@ private Q_SLOTS:
         c.backend.reply("GET", "/messages/4", Reply::json({{"messages", numbered(n, 3)}}));
         c.open();
         QVERIFY(c.answered(1));
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QScrollBar* bar = l->verticalScrollBar();
         QTRY_VERIFY(l->isAtEnd() && bar->maximum() > 0);
         l->setFocus();
@@ -998,8 +1005,8 @@ private Q_SLOTS:
         took.start();
         StallMeter stalls;
         QTest::keyClick(l, Qt::Key_Home, Qt::ControlModifier);
-        QVERIFY2(QTest::qWaitFor([&] { return c.chat->olderNotShown() == 0; }, 120000),
-                 qPrintable(QStringLiteral("%1 left, at %2").arg(c.chat->olderNotShown()).arg(bar->value())));
+        QVERIFY2(QTest::qWaitFor([&] { return c.notShown(n) == 0; }, 120000),
+                 qPrintable(QStringLiteral("%1 left, at %2").arg(c.notShown(n)).arg(bar->value())));
         // The work that kept the loop from its events, beside the time other
         // programs on the machine took from it.
         const qint64 longest = stalls.longestBusyMs();
@@ -1029,7 +1036,7 @@ private Q_SLOTS:
         c.open();
         QVERIFY(c.answered(1));
         const int page = ChatScreen::bubblesAtOnce;
-        ui::ConversationList* l = c.chat->messageList();
+        ui::ConversationList* l = c.list();
         QTRY_VERIFY(l->isAtEnd() && l->verticalScrollBar()->maximum() > 0);
         auto item = [](int i) {
             return QStringLiteral("list item \"%1: message %2\"")
@@ -1041,7 +1048,7 @@ private Q_SLOTS:
         ScreenDriver d = c.driver();
         QCOMPARE(d.focused(), item(oldest));
         QVERIFY(d.press(Qt::Key_Up));
-        QTRY_COMPARE(c.chat->olderNotShown(), n - 2 * page);
+        QTRY_COMPARE(c.notShown(n), n - 2 * page);
         QCOMPARE(d.focused(), item(oldest));
         QVERIFY(d.press(Qt::Key_Up));
         QCOMPARE(d.focused(), item(oldest - 1));

@@ -70,13 +70,12 @@ private Q_SLOTS:
         auto* grid = new DashAutoGrid(tiles(5), 230, 2.0, 40);
         layOut(window, grid, 1000);
         QCOMPARE(grid->columns(), 4);
-        const QSizeF t = grid->tileSize();
-        QCOMPARE(t.width(), (1000.0 - 3 * 16) / 4);
-        QCOMPARE(t.height(), t.width() / 2.0);
-        QCOMPARE(grid->height(), int(std::ceil(2 * t.height() + 16)));
         QWidget* first = grid->grid()->itemAt(0)->widget();
         QWidget* second = grid->grid()->itemAt(1)->widget();
         QWidget* fifth = grid->grid()->itemAt(4)->widget();
+        QCOMPARE(first->width(), (1000 - 3 * 16) / 4);
+        QCOMPARE(first->height(), first->width() / 2);
+        QCOMPARE(grid->height(), fifth->geometry().bottom() + 1);
         QCOMPARE(second->x() - first->geometry().right() - 1, 16);
         QCOMPARE(fifth->x(), 0);  // the second row starts at the left
         QCOMPARE(fifth->y() - first->geometry().bottom() - 1, 16);
@@ -98,8 +97,9 @@ private Q_SLOTS:
         auto* grid = new DashAutoGrid(tiles(6), 100, 1.0);
         layOut(window, grid, 700);
         QCOMPARE(grid->columns(), 6);
-        QVERIFY(grid->tileSize().width() > 100);
-        QCOMPARE(grid->height(), int(std::ceil(grid->tileSize().height())));
+        QWidget* tile = grid->grid()->itemAt(0)->widget();
+        QVERIFY(tile->width() > 100);
+        QVERIFY(std::abs(grid->height() - tile->height()) <= 1);  // one row
     }
 
     // At a large text scale a statistic card keeps its text whole: the tile
@@ -114,15 +114,14 @@ private Q_SLOTS:
                                        false, QStringLiteral("vs last month"), std::vector<double>(7, 0.0)});
         auto* grid = new DashColumnsGrid(cards, 2, 1.32);
         layOut(window, grid, 360);
-        const QSizeF normal = grid->tileSize();
-        QCOMPARE(normal.height(), normal.width() / 1.32);
+        auto* card = static_cast<DashStatCard*>(cards.first());
+        QVERIFY(std::abs(card->height() - card->width() / 1.32) <= 1.0);
 
         AccessibilityCubit::instance().setTextScale(1.4);
         QCoreApplication::processEvents();
         window.layout()->activate();
-        auto* card = static_cast<DashStatCard*>(cards.first());
         const int needed = card->layout()->totalMinimumHeightForWidth(card->width());
-        QVERIFY(grid->tileSize().height() >= needed);
+        QVERIFY(card->height() >= needed);
         // Its caption and its whole label stand inside the card.
         auto text = [&](const QString& t) {
             for (auto* l : card->findChildren<ui::Label*>())
@@ -167,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(frame->padding(), padding);
         QCOMPARE(DashScaffold::paddingFor(width), padding);
         // Without an action the first child starts right below the top padding.
-        QCOMPARE(first->mapTo(frame->scrollArea()->widget(), QPoint(0, 0)), QPoint(padding.left(), padding.top()));
+        QCOMPARE(first->pos(), QPoint(padding.left(), padding.top()));
     }
 
     void scaffoldActionStandsRightAlignedAboveTheChildren() {
@@ -180,7 +179,7 @@ private Q_SLOTS:
         layOut(window, frame, 1000);
         window.resize(1000, 600);
         QCoreApplication::processEvents();
-        QWidget* content = frame->scrollArea()->widget();
+        QWidget* content = first->parentWidget();  // the scrolled column
         QCOMPARE(action->geometry().right(), content->width() - 28 - 1);
         QCOMPARE(action->y(), 22);
         QCOMPARE(first->y(), action->geometry().bottom() + 1 + 18);

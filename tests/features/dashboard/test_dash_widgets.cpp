@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <functional>
 
+using quorvin::test::findUnder;
+using quorvin::test::walkAccessible;
 using quorvin::test::ScreenDriver;
 using quorvin::test::TestScope;
 using ui::Tappable;
@@ -81,9 +83,11 @@ private Q_SLOTS:
         auto* control = qobject_cast<Tappable*>(screen.find(QAccessible::Button, name));
         QVERIFY2(control, screen.why());
         QCOMPARE(control->isReactive(), withAction);
+        const QImage before = control->grab().toImage();
         QVERIFY(screen.click(QAccessible::Button, name));
         QCOMPARE(taps, withAction ? 1 : 0);
-        QCOMPARE(control->isRippling(), withAction);
+        // The ripple and tint show on the control; an inert one looks the same.
+        QCOMPARE(control->grab().toImage() != before, withAction);
         QCOMPARE(control->focusPolicy() != Qt::NoFocus, withAction);
     }
 
@@ -275,27 +279,41 @@ private Q_SLOTS:
         auto* noAuthor = new DashHeroBanner({QStringLiteral("Hi"), QStringLiteral("Sub"), QStringLiteral("A quote"),
                                              std::nullopt, {}, false});
         Window w(dashColumn({compact, bare, noAuthor}), 1000);
+        // The banner's lines, the button's own label left out.
+        auto texts = [](QWidget* banner) {
+            QStringList out;
+            walkAccessible(QAccessible::queryAccessibleInterface(banner), [&](QAccessibleInterface* i) {
+                if (i->role() == QAccessible::Button) return false;
+                if (i->role() == QAccessible::StaticText) out << i->text(QAccessible::Name);
+                return true;
+            });
+            return out;
+        };
+        auto text = [](QWidget* banner, const QString& shown) {
+            return qobject_cast<ui::Label*>(findUnder(banner, QAccessible::StaticText, shown));
+        };
         // A compact banner never shows the quotation.
-        QVERIFY(!compact->showsQuote());
-        QVERIFY(!compact->quoteColumn()->isVisible());
+        QVERIFY(!texts(compact).contains(QStringLiteral("A quote")));
+        QVERIFY(!texts(compact).contains(QStringLiteral("\u2014 Someone")));
         // A full one without a quotation has no column: the greeting takes the width.
-        QVERIFY(!bare->quoteColumn());
-        QVERIFY(bare->titleLabel()->width() > 800);
-        // A quotation without an author shows an empty author line.
-        QVERIFY(noAuthor->showsQuote());
-        QVERIFY(noAuthor->authorLabel()->isVisible());
-        QCOMPARE(noAuthor->authorLabel()->text(), QString());
-        QCOMPARE(noAuthor->quoteColumn()->width(), 220);  // not narrowed, so the quote wraps as usual
-        auto* quote = noAuthor->quoteColumn()->findChild<ui::Label*>();
-        QCOMPARE(quote->text(), QStringLiteral("A quote"));
+        QCOMPARE(texts(bare), (QStringList{QStringLiteral("Hi"), QStringLiteral("Sub")}));
+        QVERIFY(text(bare, QStringLiteral("Hi"))->width() > 800);
+        // A quotation without an author shows an empty author line under it.
+        const QStringList shown = texts(noAuthor);
+        QCOMPARE(shown.mid(shown.indexOf(QStringLiteral("A quote"))), (QStringList{QStringLiteral("A quote"), QString()}));
+        ui::Label* quote = text(noAuthor, QStringLiteral("A quote"));
+        ui::Label* author = text(noAuthor, QString());
+        QVERIFY(author->y() > quote->y() + quote->height());
+        QCOMPARE(quote->parentWidget()->width(), 220);  // not narrowed, so the quote wraps as usual
         QVERIFY(quote->resolvedFont().italic());
         // The other form on the same banner.
         noAuthor->setCompact(true);
         QCoreApplication::processEvents();
-        QVERIFY(!noAuthor->quoteColumn()->isVisible());
-        QCOMPARE(noAuthor->titleLabel()->resolvedStyle().size, 22.0);
-        QVERIFY(compact->scheduleButton()->isVisible());
-        QVERIFY(!compact->scheduleButton()->isReactive());
+        QVERIFY(!texts(noAuthor).contains(QStringLiteral("A quote")));
+        QCOMPARE(text(noAuthor, QStringLiteral("Hi"))->resolvedStyle().size, 22.0);
+        QWidget* schedule = findUnder(compact, QAccessible::Button, QStringLiteral("View My Schedule"));
+        QVERIFY(schedule);
+        QVERIFY(QAccessible::queryAccessibleInterface(schedule)->state().disabled);
     }
 
     void avatarInitials_data() {

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <cmath>
+
 using namespace quorvin::test;
 
 namespace {
@@ -48,8 +50,6 @@ BackendJson statsReply(int n) {
     return {{"stats", stats}};
 }
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
-
 // Until the client has handed over every answer but `unanswered`, and their
 // layout is done.
 bool answered(int unanswered = 0) {
@@ -73,7 +73,8 @@ private Q_SLOTS:
         reply["stats"][1] = {{"label", "Rating"}, {"value", 4.7}};
         backend.reply("GET", "/me/dashboard", Reply::json(reply));
         Page page;
-        QVERIFY(waitFor([&] { return page.stats->hasFigures(); }));
+        ScreenDriver screen(&page.window);
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("$1,204.50")), screen.why());
         QVERIFY(page.stats->isVisible());
         QCOMPARE(backend.requestsTo("GET", "/me/dashboard").size(), 1);
 
@@ -83,14 +84,12 @@ private Q_SLOTS:
             auto* tile = static_cast<LiveStatTile*>(page.stats->grid()->grid()->itemAt(i)->widget());
             QCOMPARE(tile->label(), QStringLiteral("Figure %1").arg(i));
         }
-        ScreenDriver screen(&page.window);
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Earnings <b>&</b> sales")));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("$1,204.50")));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("4.7")));
         // 1000 wide: four to a row, each 2.4 times as wide as high, 4 below the grid.
         QCOMPARE(page.stats->grid()->columns(), 4);
-        const QSizeF t = page.stats->grid()->tileSize();
-        QCOMPARE(t.width() / t.height(), 2.4);
+        QVERIFY(std::abs(tiles.first()->width() / 2.4 - tiles.first()->height()) <= 1.0);
         QCOMPARE(page.below->y(), page.stats->geometry().bottom() + 1);
         QCOMPARE(page.stats->height(), page.stats->grid()->height() + 4);
 
@@ -151,7 +150,7 @@ private Q_SLOTS:
         QVERIFY(answered());
         QVERIFY(page.takesNoRoom());
         QVERIFY(!page.stats->data() || page.stats->data()->stats.isEmpty());
-        QVERIFY(!page.stats->hasFigures());
+        QVERIFY(page.stats->findChildren<LiveStatTile*>().isEmpty());
     }
 
     void takesNoRoomWhileWaitingOrCutOff() {
@@ -187,7 +186,8 @@ private Q_SLOTS:
         backend.reply("GET", "/me/dashboard", Reply::json(statsReply(4)));
         // The next one made loads again.
         Page page;
-        QVERIFY(waitFor([&] { return page.stats->hasFigures(); }));
+        ScreenDriver screen(&page.window);
+        QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Figure 0")), screen.why());
         QCOMPARE(backend.requestsTo("GET", "/me/dashboard").size(), 2);
     }
 

@@ -82,6 +82,30 @@ struct Shell {
 
 QPoint inPage(QWidget* w, QWidget* page) { return w->mapTo(page, QPoint(0, 0)); }
 
+// The banner's lines as shown, the greeting first (the button's label left out).
+QStringList bannerTexts(QWidget* hero) {
+    QStringList out;
+    walkAccessible(QAccessible::queryAccessibleInterface(hero), [&](QAccessibleInterface* i) {
+        if (i->role() == QAccessible::Button) return false;
+        if (i->role() == QAccessible::StaticText) out << i->text(QAccessible::Name);
+        return true;
+    });
+    return out;
+}
+ui::Label* greetingOf(QWidget* hero) {
+    const QStringList texts = bannerTexts(hero);
+    return texts.isEmpty() ? nullptr : qobject_cast<ui::Label*>(findUnder(hero, QAccessible::StaticText, texts.first()));
+}
+// The compact banner's greeting is set smaller.
+bool compactBanner(QWidget* hero) { return greetingOf(hero)->resolvedStyle().size == 22.0; }
+
+// Whether a tap on the control shows on it (its ripple).
+bool showsTap(ui::Tappable* control) {
+    const QImage before = control->grab().toImage();
+    control->activate();
+    return control->grab().toImage() != before;
+}
+
 }  // namespace
 
 class TestRoleDashboards : public QObject {
@@ -111,7 +135,7 @@ private Q_SLOTS:
         s.clock->set(QDateTime(QDate(2026, 3, 9), time));
         auto* page = new TeacherDashboardPage;
         Shell shell(page, 800);
-        QCOMPARE(page->hero()->titleLabel()->text(), greeting);
+        QCOMPARE(bannerTexts(page->hero()).value(0), greeting);
         ScreenDriver screen(&shell.window);
         QVERIFY(screen.has(QAccessible::StaticText, greeting));
     }
@@ -140,15 +164,26 @@ private Q_SLOTS:
         QCOMPARE(page->isWide(), wide);
         QCOMPARE(page->statGrid()->columns(), statColumns);
         QCOMPARE(page->statGrid()->childAspectRatio(), TeacherDashboardPage::statAspectFor(statColumns));
-        QCOMPARE(page->hero()->isCompact(), !wide);
-        QCOMPARE(page->hero()->showsQuote(), wide);
+        QCOMPARE(compactBanner(page->hero()), !wide);
+        QCOMPARE(bannerTexts(page->hero()).contains(
+                     QStringLiteral("Education is not preparation for life; education is life itself.")),
+                 wide);
         ScreenDriver screen(&shell.window);
         // The assistant card and the live counters only in the narrow layout.
         QCOMPARE(screen.has(QAccessible::Button, QStringLiteral("Generate Lesson Plan")), !wide);
-        QCOMPARE(page->liveStats() != nullptr, !wide);
+        QCOMPARE(page->findChildren<LiveDashboardStats*>().size(), wide ? 0 : 1);
         if (!wide) {
-            QCOMPARE(page->quickActionGrid()->columns(), 3);
-            QCOMPARE(page->quickActionGrid()->childAspectRatio(), 0.92);
+            // Quick actions three to a row, each 0.92 as wide as high.
+            QList<QWidget*> tiles;
+            for (const char* name : {"Create Class", "Add Student", "New Assignment", "Upload Resource"}) {
+                tiles << screen.find(QAccessible::Button, QString::fromLatin1(name));
+                QVERIFY2(tiles.last(), screen.why());
+            }
+            QCOMPARE(tiles[1]->y(), tiles[0]->y());
+            QCOMPARE(tiles[2]->y(), tiles[0]->y());
+            QVERIFY(tiles[3]->y() > tiles[0]->y());
+            QCOMPARE(tiles[3]->x(), tiles[0]->x());
+            QVERIFY(std::abs(tiles[0]->width() / 0.92 - tiles[0]->height()) <= 1.0);
         }
         QCOMPARE(page->findChildren<QuickActionTile*>().size(), 6);
         QCOMPARE(page->findChildren<DashStatCard*>().size(), 8);
@@ -184,7 +219,7 @@ private Q_SLOTS:
         Shell shell(page, 900);
         ScreenDriver screen(&shell.window);
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("4,210")), screen.why());
-        LiveDashboardStats* live = page->liveStats();
+        auto* live = page->findChild<LiveDashboardStats*>();
         QVERIFY(live->isVisible());
         QVERIFY(inPage(live, page).y() > inPage(page->hero(), page).y());
         QCOMPARE(inPage(page->statGrid(), page).y(), inPage(live, page).y() + live->height());
@@ -195,7 +230,7 @@ private Q_SLOTS:
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("4,210")));
         shell.resizeWindow(900);
         QVERIFY(!page->isWide());
-        QCOMPARE(page->liveStats(), live);
+        QCOMPARE(page->findChild<LiveDashboardStats*>(), live);
         QVERIFY(live->isVisible());
         QCOMPARE(backend.requestsTo("GET", "/me/dashboard").size(), 1);
     }
@@ -210,7 +245,7 @@ private Q_SLOTS:
         QVERIFY(backend.waitForRequest("GET", "/me/dashboard"));
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
         QCoreApplication::processEvents();  // the answer's layout
-        QVERIFY(!page->liveStats()->isVisible());
+        QVERIFY(!page->findChild<LiveDashboardStats*>()->isVisible());
         const QWidget* hero = page->hero();
         QCOMPARE(inPage(page->statGrid(), page).y(), inPage(page->hero(), page).y() + hero->height() + 20);
     }
@@ -227,8 +262,7 @@ private Q_SLOTS:
             auto* control = qobject_cast<ui::Tappable*>(screen.find(QAccessible::Button, name));
             QVERIFY2(control, qPrintable(name));
             QVERIFY(control->isReactive());
-            control->activate();
-            QVERIFY(control->isRippling());
+            QVERIFY(showsTap(control));
             QCOMPARE(s.router->location(), QStringLiteral("/teacher"));
         }
         auto* prompt = qobject_cast<ui::Tappable*>(screen.find(QAccessible::Button, QStringLiteral("Explain a Topic")));
@@ -286,7 +320,7 @@ private Q_SLOTS:
         auto* page = new StudentDashboardPage;
         Shell shell(page, window, side);
         QCOMPARE(page->isWide(), wide);
-        QCOMPARE(page->hero()->isCompact(), !wide);
+        QCOMPARE(compactBanner(page->hero()), !wide);
         QCOMPARE(page->statGrid()->columns(), columns);
         QCOMPARE(page->statGrid()->childAspectRatio(), aspect);
         const QPoint pad = inPage(page->hero(), page->content());
@@ -303,20 +337,20 @@ private Q_SLOTS:
         auto* student = new StudentDashboardPage;
         s.clock->set(QDateTime(QDate(2026, 3, 9), QTime(20, 0)));
         Shell a(student, 900);
-        QCOMPARE(student->hero()->titleLabel()->text(), QStringLiteral("Good morning, Ama! \U0001F44B"));
+        QCOMPARE(bannerTexts(student->hero()).value(0), QStringLiteral("Good morning, Ama! \U0001F44B"));
         // A change of user redraws the greeting.
         s.signIn(QStringLiteral("Kofi Boateng"));
-        QCOMPARE(student->hero()->titleLabel()->text(), QStringLiteral("Good morning, Kofi! \U0001F44B"));
+        QCOMPARE(bannerTexts(student->hero()).value(0), QStringLiteral("Good morning, Kofi! \U0001F44B"));
         auto* parent = new ParentDashboardPage;
         Shell b(parent, 900);
-        QCOMPARE(parent->hero()->titleLabel()->text(), QStringLiteral("Welcome back, Kofi! \U0001F44B"));
-        QCOMPARE(parent->hero()->subtitleLabel()->text(),
+        QCOMPARE(bannerTexts(parent->hero()).value(0), QStringLiteral("Welcome back, Kofi! \U0001F44B"));
+        QCOMPARE(bannerTexts(parent->hero()).value(1),
                  QStringLiteral("Here's how ") + ParentDashboardPage::childFirstName +
                      QStringLiteral(" is progressing this week."));
         auto* school = new SchoolDashboardPage;
         Shell c(school, 900);
-        QCOMPARE(school->hero()->titleLabel()->text(), QStringLiteral("Good morning, Kofi! \U0001F44B"));
-        QCOMPARE(school->hero()->subtitleLabel()->text(),
+        QCOMPARE(bannerTexts(school->hero()).value(0), QStringLiteral("Good morning, Kofi! \U0001F44B"));
+        QCOMPARE(bannerTexts(school->hero()).value(1),
                  QStringLiteral("Welcome to Quorvin \u2014 here's your school overview."));
     }
 
@@ -351,14 +385,15 @@ private Q_SLOTS:
         auto* details = qobject_cast<ui::Tappable*>(screen.find(QAccessible::Button, QStringLiteral("View Details")));
         QVERIFY(details);
         QVERIFY(details->isReactive());
+        const QImage before = details->grab().toImage();
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("View Details")));
-        QVERIFY(details->isRippling());
+        QVERIFY(details->grab().toImage() != before);  // its ripple
         auto* schedule = qobject_cast<ui::Tappable*>(screen.find(QAccessible::Button, QStringLiteral("View My Schedule")));
         QVERIFY(schedule);
         QVERIFY(!schedule->isReactive());
         QVERIFY(screen.click(QAccessible::Button, QStringLiteral("View My Schedule")));
         QCOMPARE(s.router->location(), QStringLiteral("/teacher"));
-        QVERIFY(!page->hero()->showsQuote());
+        QCOMPARE(bannerTexts(page->hero()).size(), 2);  // greeting and line, no quotation
         QVERIFY(screen.has(QAccessible::StaticText, ParentDashboardPage::childFirstName +
                                                         QStringLiteral(" did excellent work in the Science quiz!")));
     }
@@ -387,8 +422,15 @@ private Q_SLOTS:
         Shell shell(page, window, side);
         QCOMPARE(page->isWide(), wide);
         QCOMPARE(page->statGrid()->columns(), columns);
-        const QSizeF tile = page->statGrid()->tileSize();
-        QCOMPARE(page->statGrid()->height(), int(std::ceil(rows * tile.height() + 16 * (rows - 1))));
+        // As tall as its rows of cards.
+        QList<int> tops;
+        int bottom = 0;
+        for (auto* card : page->statGrid()->findChildren<DashStatCard*>()) {
+            if (!tops.contains(card->y())) tops << card->y();
+            bottom = std::max(bottom, card->geometry().bottom() + 1);
+        }
+        QCOMPARE(tops.size(), rows);
+        QVERIFY(std::abs(page->statGrid()->height() - bottom) <= 1);
         ScreenDriver screen(&shell.window);
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("No classes yet")));
         QCOMPARE(page->findChildren<LiveDashboardStats*>().size(), 0);

@@ -5,8 +5,11 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QSet>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace quorvin::test;
 
@@ -38,6 +41,26 @@ const QString kA3 = QStringLiteral("Open Wallet, add a payout method, then tap W
 const QString kA5 = QStringLiteral("Go to Profile \u2192 Account & Security \u2192 Two-Factor Authentication and follow "
                                    "the prompts to secure your account.");
 
+// The cards of the grid holding the texts, as they stand: how many different
+// columns they start in, and the columns their width makes room for (16 apart).
+struct Columns {
+    int used = 0;
+    int fitting = 0;
+};
+Columns columnsOf(ScreenDriver& screen, const QStringList& titles) {
+    QList<QWidget*> cards;
+    for (const QString& t : titles) {
+        QWidget* card = screen.find(QAccessible::StaticText, t);
+        if (!card) return {};
+        while (card->parentWidget() && !qobject_cast<DashAutoGrid*>(card->parentWidget())) card = card->parentWidget();
+        cards << card;
+    }
+    QWidget* grid = cards.first()->parentWidget();
+    QSet<int> starts;
+    for (QWidget* c : cards) starts << c->x();
+    return {int(starts.size()), int(std::lround((grid->width() + 16.0) / (cards.first()->width() + 16.0)))};
+}
+
 }  // namespace
 
 class TestHelpSupportPage : public QObject {
@@ -57,8 +80,12 @@ private Q_SLOTS:
         QFETCH(int, contentWidth);
         QFETCH(int, columns);
         HelpScreen s(pageWidth);
-        QCOMPARE(s.page->channelGrid()->width(), contentWidth);
-        QCOMPARE(s.page->channelGrid()->columns(), columns);
+        ScreenDriver screen(&s.window);
+        QCOMPARE(s.page->findChild<DashAutoGrid*>()->width(), contentWidth);
+        const Columns c = columnsOf(screen, {QStringLiteral("Live Chat"), QStringLiteral("Email Support"),
+                                             QStringLiteral("Documentation"), QStringLiteral("Community")});
+        QCOMPARE(c.used, columns);
+        QCOMPARE(c.fitting, columns);
     }
 
     // Questions open and close on their own, several at a time.

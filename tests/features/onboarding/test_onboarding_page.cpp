@@ -16,8 +16,10 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QSet>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -52,7 +54,24 @@ struct Flow {
 
     OnboardingPage* page() const { return qobject_cast<OnboardingPage*>(Router::instance().currentPage()); }
     // No slide under way (or the flow has left the page).
-    bool settled() { return screen->waitFor([this] { return !page() || !page()->isSliding(); }, 3000); }
+    bool settled() { return screen->waitFor([this] { return !page() || !sliding(); }, 3000); }
+    // A step is going out as the next comes in: both show, each its texts
+    // in a scroll view of its own.
+    bool sliding() const {
+        OnboardingPage* p = page();
+        QSet<QWidget*> views;
+        walkAccessible(QAccessible::queryAccessibleInterface(p), [&](QAccessibleInterface* i) {
+            auto* w = qobject_cast<QWidget*>(i->object());
+            if (w && i->role() == QAccessible::StaticText) {
+                QWidget* view = nullptr;  // the outermost one: the step's own
+                for (QWidget* a = w->parentWidget(); a && a != p; a = a->parentWidget())
+                    if (qobject_cast<QAbstractScrollArea*>(a)) view = a;
+                if (view) views << view;
+            }
+            return true;
+        });
+        return views.size() > 1;
+    }
 
     // The user's steps; each waits for the slide between steps to end.
     bool tap(Role role, const QString& name) {
@@ -202,7 +221,7 @@ private Q_SLOTS:
         QVERIFY(welcome);
         QVERIFY(flow.screen->click(QAccessible::Button, "Continue"));
         // The position, and with it the progress and buttons, follow at once.
-        QVERIFY(flow.page()->isSliding());
+        QVERIFY(flow.sliding());
         QCOMPARE(flow.progress(), QStringLiteral("Step 2 of 6"));
         QVERIFY(flow.screen->has(QAccessible::Button, "Back"));
         QVERIFY(welcome->isVisible());  // sliding out
@@ -418,7 +437,8 @@ private Q_SLOTS:
         QFETCH(bool, blocked);
         Flow flow(Reply::raw(status, "application/json", body));
         QVERIFY(flow.regionChecked());
-        QVERIFY(flow.screen->waitFor([&] { return flow.page()->regionCheckDone(); }));
+        QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);  // the answer is in
+        QCoreApplication::processEvents();
         QVERIFY(flow.forward());
         QCOMPARE(flow.checkedNames(QAccessible::RadioButton), country.isEmpty() ? QStringList{} : QStringList{country});
         const bool auto_ = !country.isEmpty();

@@ -68,7 +68,7 @@ private Q_SLOTS:
         const int built = int(rows->builtRows().size());
         QVERIFY2(built > 3 && built < 60, qPrintable(QString::number(built)));
 
-        QScrollBar* bar = h.page->scaffold()->scrollArea()->verticalScrollBar();
+        QScrollBar* bar = h.page->scaffold()->findChild<QScrollArea*>()->verticalScrollBar();
         stalls.reset();
         // A step's own UI-thread time: a shared machine stretches the wall
         // clock by what else it runs.
@@ -120,7 +120,7 @@ private Q_SLOTS:
         QVERIFY(checked(nameOf(1) + " late"));
         // The row holding the focus would stay built: the focus leaves it.
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-        QScrollBar* bar = h.page->scaffold()->scrollArea()->verticalScrollBar();
+        QScrollBar* bar = h.page->scaffold()->findChild<QScrollArea*>()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QVERIFY2(h.screen->waitFor(QAccessible::RadioButton, nameOf(3000) + " absent"), h.screen->why());
         QVERIFY(checked(nameOf(3000) + " absent"));

@@ -25,6 +25,19 @@ const QStringList kOneLoad = {"GET /school/dashboard", "GET /school/students", "
                               "GET /school/attendance", "GET /school/exams", "GET /school/staff",
                               "GET /school/payroll"};
 
+enum End { Before, After };
+
+// Whether the tab row fades out at that end, showing that more pills lie
+// beyond it: there its picture differs from the pills' own.
+bool fades(ErpTabRow* row, End end) {
+    QWidget* view = row->viewport();
+    const QImage pills = view->grab().toImage();
+    const QImage shown = row->grab(view->geometry()).toImage();
+    const int strip = 20;  // the chevron's width
+    const QRect edge(end == After ? pills.width() - strip : 0, 0, strip, pills.height());
+    return pills.copy(edge) != shown.copy(edge);
+}
+
 }  // namespace
 
 class TestSchoolErpPage : public QObject {
@@ -176,17 +189,17 @@ private Q_SLOTS:
         QVERIFY(row);
         QScrollBar* bar = row->horizontalScrollBar();
         QVERIFY(bar->maximum() > 0);
-        QVERIFY(row->moreAfter() && !row->moreBefore());
+        QVERIFY(fades(row, After) && !fades(row, Before));
         // Opening the last tab scrolls the row to it.
         QVERIFY(h.openTab("HR"));
         QTRY_COMPARE(bar->value(), bar->maximum());
-        QVERIFY(!row->moreAfter() && row->moreBefore());
+        QVERIFY(!fades(row, After) && fades(row, Before));
         bar->setValue(bar->maximum() / 2);
-        QVERIFY(row->moreAfter() && row->moreBefore());
+        QVERIFY(fades(row, After) && fades(row, Before));
         // Wide enough for every pill: nothing fades.
         h.window.resize(1400, h.window.height());
         QTRY_COMPARE(bar->maximum(), 0);
-        QVERIFY(!row->moreAfter() && !row->moreBefore());
+        QVERIFY(!fades(row, After) && !fades(row, Before));
     }
 
     // Two loads overlap: the answers of the newer one are shown, the older

@@ -340,12 +340,12 @@ private Q_SLOTS:
         auto* logo = splash->findChild<QuorvinLogo*>();
         QVERIFY(logo);
         QCOMPARE(logo->heroTag(), QuorvinLogo::brandHeroTag);
-        QCOMPARE(logo->markSize(), 64.0);
+        QCOMPARE(logo->markRect().size(), QSizeF(64, 64));
         QVERIFY(logo->showText() && !logo->compact());
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Global Curricula. Unlimited Learning.")));
 
         // The embedded animation plays, frame after frame, and loops.
-        LottieView* animation = splash->animation();
+        auto* animation = splash->findChild<LottieView*>();
         QVERIFY(animation && animation->isLoaded());
         QVERIFY(!splash->spinner());
         const int frames = animation->frameCount();
@@ -356,9 +356,10 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return seen.contains(0) && seen.size() > frames / 2; }, loopMs * 3 + 2000));
 
         // The intro has run once and settled.
-        QVERIFY(QTest::qWaitFor([&] { return !splash->introRunning(); }, 3000));
-        QCOMPARE(splash->intro().opacity, 1.0);
-        QCOMPARE(splash->intro().scale, 1.0);
+        auto settled = [&] { return splash->intro().opacity == 1.0 && splash->intro().scale == 1.0; };
+        QVERIFY(QTest::qWaitFor(settled, 3000));
+        QTest::qWait(50);  // checks that it stays settled
+        QVERIFY(settled());
 
         // The backdrop is light in every theme, and so the name stays dark on it.
         ThemeCubit::instance().setDarkMode();
@@ -472,7 +473,7 @@ private Q_SLOTS:
         start.run();
         SplashPage* splash = start.splash();
         QVERIFY(splash);
-        QVERIFY(!splash->animation());
+        QVERIFY(!splash->findChild<LottieView*>());
         QVERIFY(!LottieView::rendererLoaded());
         auto* spinner = qobject_cast<AuthSpinner*>(splash->spinner());
         QVERIFY(spinner);

@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using quorvin::test::findUnder;
+using quorvin::test::namesUnder;
 using quorvin::test::ScreenDriver;
 using quorvin::test::TestScope;
 
@@ -56,11 +58,10 @@ private Q_SLOTS:
         ScreenDriver screen(&w.window);
         QCOMPARE(isWideAuthWidth(width), wide);
         QCOMPARE(isWideAuth(inner), wide);
-        QCOMPARE(page->languageShown(), chip);
-        QCOMPARE(page->footerShown(), footer);
-        QCOMPARE(screen.has(QAccessible::StaticText, QStringLiteral("Language: English")), chip);
-        QCOMPARE(screen.has(QAccessible::StaticText, QStringLiteral("By continuing, you agree to our Terms of Service  and  Privacy Policy")),
-                 footer);
+        const QString language = QStringLiteral("Language: English");
+        const QString terms = QStringLiteral("By continuing, you agree to our Terms of Service  and  Privacy Policy");
+        QCOMPARE(screen.has(QAccessible::StaticText, language), chip);
+        QCOMPARE(screen.has(QAccessible::StaticText, terms), footer);
         // The child fills the page; the footer stands 22 above the bottom, centred.
         QCOMPARE(inner->geometry(), page->rect());
         if (footer) {
@@ -75,7 +76,9 @@ private Q_SLOTS:
         }
         // Narrowing the window takes the extras away again.
         w.window.resize(999, 700);
-        QVERIFY(!page->languageShown() && !page->footerShown());
+        QCoreApplication::processEvents();
+        QVERIFY(!screen.has(QAccessible::StaticText, language));
+        QVERIFY(!screen.has(QAccessible::StaticText, terms));
     }
 
     void checkboxReportsWithoutTogglingItself() {
@@ -148,8 +151,9 @@ private Q_SLOTS:
         if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
         QCOMPARE(live->grab().toImage(), inert->grab().toImage());
         QVERIFY(!inert->isReactive());
+        const QImage before = inert->grab().toImage();
         QTest::mouseClick(inert, Qt::LeftButton);
-        QVERIFY(!inert->isRippling());
+        QCOMPARE(inert->grab().toImage(), before);  // no ripple
         QVERIFY(!inert->findChild<QWidget*>(QStringLiteral("arrowBox"))->isVisible());
     }
 
@@ -181,7 +185,7 @@ private Q_SLOTS:
         QCOMPARE(password->input()->displayText(), QStringLiteral("s3cret&"));
         // The note line is there only when a note is given; the trailing button only with an icon.
         QVERIFY(!password->note());
-        QVERIFY(!name->suffixButton()->isVisible());
+        QVERIFY(namesUnder(name, QAccessible::Button).isEmpty());
         password->setNote(QStringLiteral("Use 8+ characters"));
         QCOMPARE(password->note().value_or(QString()), QStringLiteral("Use 8+ characters"));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Use 8+ characters")));
@@ -201,17 +205,19 @@ private Q_SLOTS:
         Window w(row, 220, 80);
         ScreenDriver screen(&w.window);
         QVERIFY(qAbs(buttons[0]->width() - buttons[1]->width()) <= 1);  // equal shares
-        ui::Label* microsoft = buttons[1]->labelWidget();
+        auto* microsoft = qobject_cast<ui::Label*>(findUnder(buttons[1], QAccessible::StaticText, QStringLiteral("Microsoft")));
+        QVERIFY(microsoft);
         QCOMPARE(microsoft->shownLines().size(), 1);
         QVERIFY2(microsoft->shownLines().first().endsWith(QChar(0x2026)), qPrintable(microsoft->shownLines().first()));
         QVERIFY(microsoft->geometry().right() < buttons[1]->width() - 7);
         // Inert provider buttons neither react nor ripple; named for screen readers all the same.
         QVERIFY(!buttons[1]->isReactive() && buttons[0]->isReactive());
+        const QImage before = buttons[2]->grab().toImage();
         QTest::mouseClick(buttons[2], Qt::LeftButton);
-        QVERIFY(!buttons[2]->isRippling());
+        QCOMPARE(buttons[2]->grab().toImage(), before);
         QCOMPARE(screen.names(QAccessible::Button), (QStringList{"Google", "Microsoft", "Apple"}));
         w.window.resize(600, 80);
-        QCOMPARE(buttons[1]->labelWidget()->shownLines(), QStringList{QStringLiteral("Microsoft")});
+        QCOMPARE(microsoft->shownLines(), QStringList{QStringLiteral("Microsoft")});
     }
 
     void compactBackDoesNothingOnTheFirstRoute() {

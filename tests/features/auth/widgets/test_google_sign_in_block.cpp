@@ -47,6 +47,26 @@ private:
     Done pending_;
 };
 
+// Passes everything on to `inner`, counting the calls.
+class CountingFacility final : public GoogleSignInFacility {
+public:
+    explicit CountingFacility(std::shared_ptr<GoogleSignInFacility> inner) : inner_(std::move(inner)) {}
+    int initializations = 0;
+    int authentications = 0;
+
+    void initialize(QObject* context, Done done) override {
+        ++initializations;
+        inner_->initialize(context, std::move(done));
+    }
+    void authenticate(QObject* context, Done done) override {
+        ++authentications;
+        inner_->authenticate(context, std::move(done));
+    }
+
+private:
+    std::shared_ptr<GoogleSignInFacility> inner_;
+};
+
 // The sign-in row as the screens build it: the block, then two inert buttons.
 struct Screen {
     QWidget window;
@@ -107,16 +127,15 @@ private Q_SLOTS:
         Screen s;
         ScreenDriver screen(&s.window, &backend);
         // While the check runs: a spinner in a slot of the button's shape, nothing to tap.
-        QVERIFY(s.block->showsSpinner());
         QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Google")));
         QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(backend.waitForHeld(1));
-        QVERIFY(s.block->showsSpinner());
+        QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(backend.release());
         QVERIFY(screen.waitFor([&] { return s.block->ready(); }));
         QCOMPARE(s.block->enabled(), shown);
         QCOMPARE(screen.has(QAccessible::Button, QStringLiteral("Google")), shown);
-        QVERIFY(!s.block->showsSpinner());
+        QVERIFY(!screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QCOMPARE(s.block->webClientId().value_or(QStringLiteral("-")), clientId);
         // One check, a GET without body or query; the row keeps its three columns.
         const auto requests = backend.requestsTo("GET", "/auth/social/providers");
@@ -192,7 +211,10 @@ private Q_SLOTS:
     }
 
     void thisDesktopHasNoFacility() {
-        TestScope scope;  // the default facility
+        TestScope scope;
+        // The default facility, watched: each attempt finds it not initialised.
+        auto counting = std::make_shared<CountingFacility>(GoogleSignInFacility::createDefault());
+        scope.provide(std::make_shared<GoogleSignInNative>(counting));
         TestBackend backend;
         backend.reply("GET", "/auth/social/providers", Reply::raw(200, "application/json", kEnabled));
         useBackend(scope, backend);
@@ -204,7 +226,8 @@ private Q_SLOTS:
             QVERIFY(screen.waitFor([&] { return s.errors.size() == attempt + 1; }));
         }
         QCOMPARE(s.errors, (QStringList{authMessages::googleFailed, authMessages::googleFailed}));
-        QVERIFY(!GoogleSignInNative::instance().initialized());
+        QCOMPARE(counting->initializations, 2);
+        QCOMPARE(counting->authentications, 0);
         QCOMPARE(backend.requests().size(), 1);  // the providers check only
     }
 
@@ -229,7 +252,6 @@ private Q_SLOTS:
         QCOMPARE(fake->initializations, 2);
         QCOMPARE(fake->authentications, 2);
         QCOMPARE(got, (QStringList{"not ready", "id-token-1", "id-token-1"}));
-        QVERIFY(GoogleSignInNative::instance().initialized());
     }
 
     void oneAttemptAtATimeAndNothingAfterTheBlockIsGone() {
@@ -245,7 +267,8 @@ private Q_SLOTS:
         QVERIFY2(screen.waitFor(QAccessible::Button, QStringLiteral("Google")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Google")), screen.why());
         // Busy: the button gives way to the spinner, so no second attempt can start.
-        QVERIFY(s->block->busy() && s->block->showsSpinner());
+        QVERIFY(s->block->busy());
+        QVERIFY(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")));
         QVERIFY(!screen.has(QAccessible::Button, QStringLiteral("Google")));
         QCOMPARE(fake->authentications, 1);
         // The screen closes before the facility answers: nothing is exchanged or reported.

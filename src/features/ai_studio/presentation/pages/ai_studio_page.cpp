@@ -274,10 +274,8 @@ AiStudioPage::AiStudioPage(QWidget* parent)
 AiStudioPage::~AiStudioPage() = default;
 
 const std::vector<AiStudioPage::Msg>& AiStudioPage::messages() const { return s_->messages; }
-bool AiStudioPage::isSending() const { return s_->sending; }
 bool AiStudioPage::isWide() const { return s_->wide; }
 QLineEdit* AiStudioPage::input() const { return w_->input; }
-ui::ConversationList* AiStudioPage::conversation() const { return w_->list; }
 
 void AiStudioPage::paintEvent(QPaintEvent*) {
     QPainter p(this);

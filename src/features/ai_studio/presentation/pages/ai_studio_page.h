@@ -37,10 +37,8 @@ public:
     void send(const QString& text = QString());
 
     const std::vector<Msg>& messages() const;
-    bool isSending() const;
     bool isWide() const;
     QLineEdit* input() const;
-    ui::ConversationList* conversation() const;
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -64,9 +64,6 @@ QWidget* AuthBackground::setChild(QWidget* child) {
     return old;
 }
 
-bool AuthBackground::languageShown() const { return showLanguage_ && isWideAuth(this); }
-bool AuthBackground::footerShown() const { return showFooter_ && isWideAuth(this); }
-
 void AuthBackground::place() {
     if (child_) child_->setGeometry(rect());
     const bool wide = isWideAuth(this);

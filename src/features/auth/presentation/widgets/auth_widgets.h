@@ -66,9 +66,6 @@ public:
 
     bool showLanguage() const { return showLanguage_; }
     bool showFooter() const { return showFooter_; }
-    // Whether the extras are shown now (their flag and a wide window).
-    bool languageShown() const;
-    bool footerShown() const;
 
     // The gradient and discs of a page of `size`, as drawn under the child
     // (the language chip blurs it).
@@ -247,7 +244,6 @@ public:
     // The trailing button (empty icon: none) and its action.
     void setSuffixIcon(const QString& icon);
     void setOnSuffixTap(ui::Tappable::Action action);
-    ui::Tappable* suffixButton() const { return suffix_; }
     void setNote(const std::optional<QString>& note);
     std::optional<QString> note() const;
     // The input's box, for layout checks.
@@ -436,7 +432,6 @@ class SocialButton : public ui::Tappable {
 public:
     explicit SocialButton(SocialBrand brand, Action onTap = {}, QWidget* parent = nullptr);
     SocialBrand brand() const { return brand_; }
-    ui::Label* labelWidget() const { return label_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

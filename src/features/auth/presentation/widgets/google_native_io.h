@@ -35,7 +35,6 @@ public:
     static GoogleSignInNative& instance();
 
     GoogleSignInFacility& facility() const { return *facility_; }
-    bool initialized() const { return *initialized_; }
 
     // Initialises first when that has not yet succeeded (a failed
     // initialisation is tried again next time), then authenticates. `done`

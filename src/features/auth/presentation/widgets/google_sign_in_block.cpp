@@ -58,8 +58,6 @@ GoogleSignInBlock::GoogleSignInBlock(SuccessHandler onSuccess, ErrorHandler onEr
 
 SocialButton* GoogleSignInBlock::button() const { return button_->isVisibleTo(this) ? button_ : nullptr; }
 
-bool GoogleSignInBlock::showsSpinner() const { return slot_->isVisibleTo(this) && spinner_->isVisibleTo(slot_); }
-
 QSize GoogleSignInBlock::sizeHint() const { return button_->sizeHint(); }
 QSize GoogleSignInBlock::minimumSizeHint() const { return button_->minimumSizeHint(); }
 

@@ -40,10 +40,8 @@ public:
     bool enabled() const { return enabled_; }
     bool busy() const { return busy_; }
     std::optional<QString> webClientId() const { return webClientId_; }
-    // What is shown: the Google button (null unless shown), or the slot and
-    // whether it turns a spinner.
+    // The Google button while it is shown (the slot stands in its place otherwise).
     SocialButton* button() const;
-    bool showsSpinner() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -225,7 +225,6 @@ void ChatScreen::read(bool first) {
     service_.thread(userId_, this, [this, first, number](Result<QList<ChatMessage>> r) {
         // The first load ends the loading state whatever it brings; any read
         // applies only when it is newer than the list shown.
-        ++readsAnswered_;
         if (first) state_.loading = false;
         if (r.ok()) applyServer(r.value(), number);
         else if (first) apply();

@@ -60,17 +60,11 @@ public:
     qint64 userId() const { return userId_; }
     // The messages shown, oldest first, with how each one stands.
     const QList<ChatMessage>& messages() const { return shown_; }
-    // Older messages of the conversation not made as bubbles yet.
-    int olderNotShown() const { return int(std::max<qsizetype>(older_, 0)); }
     Delivery delivery(int index) const { return keys_[size_t(index)].delivery; }
     bool isLoading() const { return state_.loading; }
-    ReverbService* reverb() const { return reverb_; }
-    ui::ConversationList* messageList() const { return list_; }
     QLineEdit* input() const { return input_; }
-    // Bubbles made, and reads of the conversation answered (applied, dropped
-    // or failed), since the screen opened (tests).
+    // Bubbles made since the screen opened (tests).
     int bubblesMade() const { return bubblesMade_; }
-    int readsAnswered() const { return readsAnswered_; }
 
 protected:
     void hideEvent(QHideEvent* e) override;
@@ -139,5 +133,4 @@ private:
     QTimer* startStepper_;
     int olderStep_ = 8;           // how many to make at the next step
     int bubblesMade_ = 0;
-    int readsAnswered_ = 0;
 };

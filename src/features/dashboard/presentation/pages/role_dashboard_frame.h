@@ -29,7 +29,6 @@ public:
     bool isWide() const { return mode_ == 1; }
     // The column built for the current layout; null before the width is known.
     QWidget* content() const { return content_; }
-    QScrollArea* scrollArea() const { return scroll_; }
     // The column's padding: 28 on every side when wide, 16 when narrow.
     static int paddingFor(bool wide) { return wide ? 28 : 16; }
 

@@ -26,7 +26,6 @@ public:
 
     DashHeroBanner* hero() const { return hero_; }
     DashColumnsGrid* statGrid() const { return stats_; }
-    LiveDashboardStats* liveStats() const { return live_; }
 
 protected:
     void build(bool wide, QVBoxLayout* column) override;

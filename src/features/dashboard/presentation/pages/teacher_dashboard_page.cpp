@@ -321,12 +321,10 @@ void TeacherDashboardPage::buildNarrow(QVBoxLayout* column) {
     column->addWidget(dashGap(kHeaderGap));
     QList<QWidget*> tiles;
     for (QuickActionTile* t : actionTiles()) tiles << t;
-    quick_ = new DashColumnsGrid(tiles, 3, 0.92);
-    column->addWidget(quick_);
+    column->addWidget(new DashColumnsGrid(tiles, 3, 0.92));
 }
 
 void TeacherDashboardPage::buildWide(QVBoxLayout* column) {
-    quick_ = nullptr;
     hero_ = new DashHeroBanner({greeting(), kSubtitle, kQuote, kAuthor, ui::Tappable::doNothing, false});
     column->addWidget(hero_);
     column->addWidget(dashGap(kGapWide));

@@ -28,9 +28,6 @@ public:
 
     DashHeroBanner* hero() const { return hero_; }
     DashColumnsGrid* statGrid() const { return stats_; }
-    DashColumnsGrid* quickActionGrid() const { return quick_; }
-    // Made with the first narrow layout, kept afterwards.
-    LiveDashboardStats* liveStats() const { return live_; }
 
 protected:
     void build(bool wide, QVBoxLayout* column) override;
@@ -44,6 +41,6 @@ private:
 
     DashHeroBanner* hero_ = nullptr;
     DashColumnsGrid* stats_ = nullptr;
-    DashColumnsGrid* quick_ = nullptr;
+    // Made with the first narrow layout, kept afterwards.
     LiveDashboardStats* live_ = nullptr;
 };

@@ -101,10 +101,6 @@ public:
     DashBreakpointRow(QList<QWidget*> panels, int wideFrom, QList<int> flex, int rowGap, int columnGap,
                       RowHeights heights = RowHeights::equal, QWidget* parent = nullptr);
 
-    // At the current width.
-    bool isSideBySide() const { return layout_->sideBySideAt(width()); }
-    DashBreakpointLayout* breakpointLayout() const { return layout_; }
-
 private:
     DashBreakpointLayout* layout_;
 };

@@ -218,8 +218,6 @@ void DashAutoGrid::addTile(QWidget* tile) {
 
 int DashAutoGrid::columns() const { return grid_->columnsFor(width()); }
 
-QSizeF DashAutoGrid::tileSize() const { return grid_->tileSizeFor(width()); }
-
 DashColumnsGrid::DashColumnsGrid(QList<QWidget*> children, int columns, double childAspectRatio, QWidget* parent)
     : QWidget(parent), columns_(std::max(1, columns)), aspect_(childAspectRatio) {
     grid_ = new DashGridLayout(this);
@@ -239,8 +237,6 @@ void DashColumnsGrid::setColumns(int columns, double childAspectRatio) {
     grid_->invalidate();
     updateGeometry();
 }
-
-QSizeF DashColumnsGrid::tileSize() const { return grid_->tileSizeFor(width()); }
 
 DashRatioRow::DashRatioRow(QList<QWidget*> panels, QList<int> flex, int gap, int minHeight, QWidget* parent)
     : QWidget(parent) {
@@ -360,8 +356,6 @@ void DashHeroBanner::setCompact(bool compact) {
     f_.compact = compact;
     applyForm();
 }
-
-bool DashHeroBanner::showsQuote() const { return quoteColumn_ && !f_.compact; }
 
 void DashHeroBanner::applyForm() {
     const int pad = f_.compact ? 22 : 30;

@@ -88,7 +88,6 @@ public:
     QWidget* action() const { return action_; }
     // The column: a screen may add or replace items in it later.
     QVBoxLayout* column() const { return column_; }
-    QScrollArea* scrollArea() const { return scroll_; }
     // The padding in force (left, top, right, bottom).
     QMargins padding() const;
     // The padding for a frame of `width`.
@@ -133,7 +132,6 @@ public:
     double childAspectRatio() const { return aspect_; }
     double spacing() const { return spacing_; }
     int columns() const;  // at the current width
-    QSizeF tileSize() const;
     DashGridLayout* grid() const { return grid_; }
     void addTile(QWidget* tile);
 
@@ -153,7 +151,6 @@ public:
     void setColumns(int columns, double childAspectRatio);
     int columns() const { return columns_; }
     double childAspectRatio() const { return aspect_; }
-    QSizeF tileSize() const;
     DashGridLayout* grid() const { return grid_; }
 
 private:
@@ -236,18 +233,9 @@ public:
     explicit DashHeroBanner(Fields fields, QWidget* parent = nullptr);
 
     const Fields& fields() const { return f_; }
-    bool isCompact() const { return f_.compact; }
     // The screen's apply(): a new greeting, or the other form.
     void setTitle(const QString& title);
     void setCompact(bool compact);
-
-    ui::Label* titleLabel() const { return title_; }
-    ui::Label* subtitleLabel() const { return subtitle_; }
-    ui::Tappable* scheduleButton() const { return schedule_; }
-    // The quotation column; null when there is none, hidden when compact.
-    QWidget* quoteColumn() const { return quoteColumn_; }
-    bool showsQuote() const;
-    ui::Label* authorLabel() const { return author_; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;

@@ -31,8 +31,6 @@ public:
     const std::optional<DashboardData>& data() const { return data_; }
     // The grid, once there are figures to show.
     DashAutoGrid* grid() const { return grid_; }
-    // There are figures to show (the component is visible only then).
-    bool hasFigures() const { return grid_ != nullptr; }
 
 private:
     void load();

@@ -16,8 +16,6 @@ public:
 
     explicit HelpSupportPage(QWidget* parent = nullptr);
 
-    DashAutoGrid* channelGrid() const { return grid_; }
-
 private:
     DashAutoGrid* grid_;
 };

@@ -211,8 +211,6 @@ OnboardingPage::OnboardingPage() {
 
 OnboardingPage::~OnboardingPage() = default;
 
-bool OnboardingPage::isSliding() const { return pager_->sliding(); }
-
 std::vector<Step> OnboardingPage::steps() const {
     std::vector<Step> s{Step::welcome, Step::country, Step::curriculum, Step::role};
     switch (st_.role) {

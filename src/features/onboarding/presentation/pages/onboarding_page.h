@@ -39,10 +39,6 @@ public:
     // The steps for the role chosen now, and the position of the one shown.
     std::vector<Step> steps() const;
     int index() const { return st_.index; }
-    // A slide between two steps is under way.
-    bool isSliding() const;
-    // The last region check has been answered (or has failed).
-    bool regionCheckDone() const { return st_.geoDone; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

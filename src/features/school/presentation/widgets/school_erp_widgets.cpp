@@ -161,9 +161,6 @@ private:
 
 }  // namespace
 
-bool ErpTabRow::moreBefore() const { return before_->isVisibleTo(this); }
-bool ErpTabRow::moreAfter() const { return after_->isVisibleTo(this); }
-
 void ErpTabRow::resizeEvent(QResizeEvent* e) {
     QScrollArea::resizeEvent(e);
     placeEdges();

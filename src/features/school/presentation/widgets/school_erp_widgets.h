@@ -134,9 +134,6 @@ class ErpTabRow : public QScrollArea {
     Q_OBJECT
 public:
     explicit ErpTabRow(const QList<ErpTabPill*>& pills, QWidget* parent = nullptr);
-    // Whether the edge shows that more pills lie beyond it.
-    bool moreBefore() const;
-    bool moreAfter() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

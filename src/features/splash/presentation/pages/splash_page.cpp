@@ -153,7 +153,6 @@ protected:
 QWidget* SplashPage::createFirstFrame() { return new Backdrop; }
 
 SplashPage::IntroFrame SplashPage::intro() const { return intro_->isEnabled() ? intro_->frame() : IntroFrame{1, 1}; }
-bool SplashPage::introRunning() const { return introAnimation_->state() == QAbstractAnimation::Running; }
 
 void SplashPage::boot() {
     // 1. A non-empty stored token, 2. then its user; any failure means no user.

@@ -48,10 +48,8 @@ public:
     };
     static IntroFrame introAt(double progress);
     IntroFrame intro() const;
-    bool introRunning() const;
 
-    // The animation, and the spinner shown instead when it cannot be played.
-    LottieView* animation() const { return animation_; }
+    // The spinner shown when the animation cannot be played.
     QWidget* spinner() const { return spinner_; }
 
 private:

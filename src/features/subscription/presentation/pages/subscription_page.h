@@ -19,7 +19,6 @@ public:
     explicit SubscriptionPage(QWidget* parent = nullptr);
 
     bool yearly() const { return yearly_; }
-    DashAutoGrid* planGrid() const { return grid_; }
 
 private:
     class Segment;
