@@ -2,17 +2,31 @@
 // order, non-negative integers unsigned, a repeated key keeps its first place
 // and its last value), built directly, which makes large replies about twice
 // as fast to read. Nesting deeper than kMaxDepth counts as invalid, so that a
-// hostile reply cannot exhaust the stack of the code that walks it.
+// hostile reply cannot exhaust the stack of the code that walks it. A long
+// array (the document, or a member of its object) is cut between its items
+// while stretches already cut are read on other threads; what they read is
+// kept only when every stretch read as items, else the array is read again
+// in one go, so the outcome never depends on the cutting.
 
 #include "core/json/json.h"
 
+#include "core/app/in_parallel.h"
+#include "core/json/json_split.h"
+
 #include <QByteArray>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <deque>
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -22,16 +36,122 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
+// Walks an array from its '[' to each cut (a comma of the array's own level
+// `step` or more bytes after the last cut), then to the bracket that closes
+// it. Strings are stepped over with their escapes; brackets of both kinds
+// count alike, so the stretches are only a proposal the reader checks.
+class ArrayCutter {
+public:
+    enum class Stop { Cut, Close, End };
+    ArrayCutter(const char* begin, const char* end, std::ptrdiff_t step)
+        : p_(begin), end_(end), last_(begin), step_(step) {}
+
+    Stop next() {
+        // The bytes that matter outside strings (1) and inside them (2).
+        static const auto kinds = [] {
+            std::array<unsigned char, 256> k{};
+            for (unsigned char c : {'[', ']', '{', '}', ',', '"'}) k[c] |= 1;
+            for (unsigned char c : {'"', '\\'}) k[c] |= 2;
+            return k;
+        }();
+        const auto kind = [](const char* p) { return kinds[static_cast<unsigned char>(*p)]; };
+        for (;; ++p_) {
+            while (p_ < end_ && !(kind(p_) & 1)) ++p_;
+            if (p_ >= end_) return Stop::End;
+            switch (*p_) {
+            case '"':
+                for (++p_;; ++p_) {
+                    while (p_ < end_ && !(kind(p_) & 2)) ++p_;
+                    if (p_ >= end_) return Stop::End;
+                    if (*p_ == '"') break;
+                    if (++p_ >= end_) return Stop::End;  // the escaped character, whatever it is
+                }
+                break;
+            case '[':
+            case '{': ++depth_; break;
+            case ']':
+            case '}':
+                if (depth_ == 0 || --depth_ == 0) {
+                    at_ = p_;
+                    return Stop::Close;
+                }
+                break;
+            default:  // ','
+                if (depth_ == 1 && p_ - last_ >= step_) {
+                    at_ = last_ = p_++;
+                    return Stop::Cut;
+                }
+                break;
+            }
+        }
+    }
+    // The comma of the last cut, or the closing bracket.
+    const char* at() const { return at_; }
+
+private:
+    const char* p_;
+    const char* end_;
+    const char* last_;
+    const char* at_ = nullptr;
+    std::ptrdiff_t step_;
+    size_t depth_ = 0;
+};
+
+// The stretches of one array as they are cut, read by whichever thread is
+// free; each is read as the items between two cuts.
+class Stretches {
+public:
+    explicit Stretches(int depth) : depth_(depth) {}
+    void add(const char* begin, const char* end);
+    // No more stretches; `complete`: the array closed (else it fails).
+    void close(bool complete);
+    // Reads stretches until none is left (a thread that comes late reads nothing).
+    void read();
+    // Once every stretch is read: whether all were items.
+    bool wait();
+    void moveInto(Json::array_t& items);
+
+private:
+    struct Stretch {
+        const char* begin;
+        const char* end;
+        Json::array_t items;
+    };
+    const int depth_;
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<Stretch> all_;  // references stay valid as stretches are added
+    size_t taken_ = 0;
+    size_t done_ = 0;
+    bool closed_ = false;
+    std::atomic<bool> ok_{true};
+};
+
 class Parser {
 public:
-    Parser(const char* begin, const char* end) : p_(begin), end_(end) {}
+    Parser(const char* begin, const char* end, const JsonSplit* split = nullptr)
+        : p_(begin), end_(end), split_(split) {}
 
     bool document(Json& out) {
         if (end_ - p_ >= 3 && std::string_view(p_, 3) == "\xEF\xBB\xBF") p_ += 3;
         skipSpace();
+        inObject_ = p_ < end_ && *p_ == '{';
         if (!value(out, 0)) return false;
         skipSpace();
         return p_ == end_;
+    }
+
+    // Items separated by commas up to the end: a stretch of an array between two cuts.
+    bool items(Json::array_t& out, int depth) {
+        for (;;) {
+            skipSpace();
+            out.emplace_back();
+            if (!value(out.back(), depth)) return false;
+            skipSpace();
+            if (p_ == end_) return true;
+            if (*p_ != ',') return false;
+            ++p_;
+        }
     }
 
 private:
@@ -135,6 +255,9 @@ private:
 
     bool array(Json& out, int depth) {
         if (depth >= kMaxDepth) return false;
+        // The document, or a member of the document: where a reply's long lists are.
+        const bool outer = depth == 0 || (depth == 1 && inObject_);
+        if (split_ && outer && end_ - p_ >= split_->from && arrayInStretches(out, depth)) return true;
         ++p_;
         out = Json::array();
         auto& items = out.get_ref<Json::array_t&>();
@@ -158,6 +281,34 @@ private:
             }
             return false;
         }
+    }
+
+    // A long array read in stretches on several threads, cut while they are
+    // read; false (nothing read) when it is short or not valid, which the
+    // plain reading then tells.
+    bool arrayInStretches(Json& out, int depth) {
+        const int threads = split_->threads > 0 ? split_->threads : parallelThreads();
+        if (threads < 2) return false;
+        ArrayCutter cutter(p_, end_, split_->step);
+        ArrayCutter::Stop stop = cutter.next();
+        if (stop != ArrayCutter::Stop::Cut) return false;
+        auto stretches = std::make_shared<Stretches>(depth + 1);
+        stretches->add(p_ + 1, cutter.at());
+        for (int i = 1; i < threads; ++i) QThreadPool::globalInstance()->start([stretches] { stretches->read(); });
+        const char* from = cutter.at() + 1;
+        while ((stop = cutter.next()) == ArrayCutter::Stop::Cut) {
+            stretches->add(from, cutter.at());
+            from = cutter.at() + 1;
+        }
+        const bool closed = stop == ArrayCutter::Stop::Close && *cutter.at() == ']';
+        if (closed) stretches->add(from, cutter.at());
+        stretches->close(closed);
+        stretches->read();
+        if (!stretches->wait()) return false;
+        out = Json::array();
+        stretches->moveInto(out.get_ref<Json::array_t&>());
+        p_ = cutter.at() + 1;
+        return true;
     }
 
     static void appendUtf8(std::string& out, char32_t cp) {
@@ -322,14 +473,73 @@ private:
 
     const char* p_;
     const char* end_;
+    const JsonSplit* split_;
+    bool inObject_ = false;
     std::deque<Members> scratch_;
 };
 
+void Stretches::add(const char* begin, const char* end) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_.push_back({begin, end, {}});
+    more_.notify_one();
+}
+
+void Stretches::close(bool complete) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!complete) ok_ = false;
+    closed_ = true;
+    more_.notify_all();
+}
+
+void Stretches::read() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        more_.wait(lock, [&] { return taken_ < all_.size() || closed_; });
+        if (taken_ == all_.size()) return;
+        Stretch& s = all_[taken_++];
+        lock.unlock();
+        const bool good = ok_ && Parser(s.begin, s.end).items(s.items, depth_);
+        lock.lock();
+        if (!good) ok_ = false;
+        if (++done_ == all_.size() && closed_) more_.notify_all();
+    }
+}
+
+bool Stretches::wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    more_.wait(lock, [&] { return closed_ && done_ == all_.size(); });
+    return ok_;
+}
+
+void Stretches::moveInto(Json::array_t& items) {
+    size_t count = 0;
+    for (const Stretch& s : all_) count += s.items.size();
+    items.reserve(count);
+    for (Stretch& s : all_) std::move(s.items.begin(), s.items.end(), std::back_inserter(items));
+}
+
 }  // namespace
 
-std::optional<Json> parseJson(const QByteArray& bytes) {
+std::optional<JsonArrayCuts> cutJsonArray(const char* begin, const char* end, std::ptrdiff_t step) {
+    ArrayCutter cutter(begin, end, step);
+    JsonArrayCuts cuts;
+    for (;;) {
+        switch (cutter.next()) {
+        case ArrayCutter::Stop::Cut: cuts.commas.push_back(cutter.at()); break;
+        case ArrayCutter::Stop::Close: cuts.close = cutter.at(); return cuts;
+        case ArrayCutter::Stop::End: return std::nullopt;
+        }
+    }
+}
+
+std::optional<Json> parseJson(const QByteArray& bytes, const JsonSplit& split) {
     Json out;
-    Parser parser(bytes.constData(), bytes.constData() + bytes.size());
+    Parser parser(bytes.constData(), bytes.constData() + bytes.size(), &split);
     if (!parser.document(out)) return std::nullopt;
     return out;
+}
+
+std::optional<Json> parseJson(const QByteArray& bytes) {
+    static const JsonSplit split;
+    return parseJson(bytes, split);
 }

@@ -45,6 +45,9 @@ JsonReader::JsonReader(const Json* obj, const JsonReader* parent, const char* ke
     : obj_(obj && obj->is_object() ? obj : &emptyObject()),
       parent_(parent), key_(key), index_(index), failure_(parent->failure_) {}
 
+JsonReader::JsonReader(Apart, const JsonReader& same)
+    : obj_(same.obj_), parent_(same.parent_), key_(same.key_), index_(same.index_), failure_(&ownFailure_) {}
+
 JsonReader::JsonReader(JsonReader&& other) noexcept
     : obj_(other.obj_), parent_(other.parent_), key_(other.key_), index_(other.index_),
       ownFailure_(std::move(other.ownFailure_)),

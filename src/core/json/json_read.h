@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/in_parallel.h"
 #include "core/json/json.h"
 #include "core/network/api_result.h"
 
@@ -9,6 +10,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 // Reads one JSON object into a record by the client's reading rules. Every
 // getter yields the value or its default; the first value that breaks a rule
@@ -61,6 +63,8 @@ public:
     QList<Json> values(const char* key) const;
     // List of records: an array of objects, each read by `read(JsonReader&)`;
     // absent/null is empty; another type, or an item that is not an object, fails.
+    // A long list is read on several threads at once (the outcome and the
+    // failure reported are the same), so `read` must only make values.
     template <class ReadItem>
     auto list(const char* key, ReadItem&& read) const -> QList<decltype(read(std::declval<JsonReader&>()))>;
     // Required object: a reader over it; anything else fails (and reads as empty).
@@ -90,8 +94,16 @@ public:
         return Result<T>(std::move(value));
     }
 
+    // From this many items a list is read in stretches on several threads.
+    static constexpr size_t listInStretchesFrom = 4096;
+
 private:
+    struct Apart {};
     JsonReader(const Json* obj, const JsonReader* parent, const char* key, int index);
+    // Reads what `same` reads, from the same place, with a failure of its own.
+    JsonReader(Apart, const JsonReader& same);
+    template <class Item, class ReadItem>
+    QList<Item> listInStretches(const char* key, const Json& arr, ReadItem& read) const;
     QString where(const char* key) const;
     const Json* member(const char* key) const;
     const Json* arrayOrFail(const char* key) const;
@@ -117,6 +129,8 @@ auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(
     QList<decltype(read(std::declval<JsonReader&>()))> out;
     const Json* arr = arrayOrFail(key);
     if (!arr) return out;
+    if (arr->size() >= listInStretchesFrom && ok())
+        return listInStretches<decltype(read(std::declval<JsonReader&>()))>(key, *arr, read);
     out.reserve(static_cast<qsizetype>(arr->size()));
     int i = 0;
     for (const Json& item : *arr) {
@@ -129,5 +143,40 @@ auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(
         if (!ok()) return {};
         ++i;
     }
+    return out;
+}
+
+template <class Item, class ReadItem>
+QList<Item> JsonReader::listInStretches(const char* key, const Json& arr, ReadItem& read) const {
+    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(arr.size(), 1024);
+    std::vector<QList<Item>> parts(stretches.size());
+    std::vector<std::optional<ReadError>> failures(stretches.size());
+    inParallel(stretches.size(), [&](size_t s) {
+        // Each stretch stops at its first failure; the earliest stretch's is the list's.
+        const JsonReader scope(Apart{}, *this);
+        QList<Item>& part = parts[s];
+        part.reserve(static_cast<qsizetype>(stretches[s].second - stretches[s].first));
+        for (size_t i = stretches[s].first; i < stretches[s].second; ++i) {
+            const Json& item = arr[i];
+            JsonReader child(&item, &scope, key, static_cast<int>(i));
+            if (!item.is_object()) {
+                scope.fail(key, QStringLiteral("item %1 is not an object").arg(i));
+                break;
+            }
+            part.push_back(read(child));
+            if (!scope.ok()) break;
+        }
+        failures[s] = scope.failure();
+        return true;
+    });
+    for (const std::optional<ReadError>& failure : failures) {
+        if (failure) {
+            *failure_ = *failure;
+            return {};
+        }
+    }
+    QList<Item> out;
+    out.reserve(static_cast<qsizetype>(arr.size()));
+    for (QList<Item>& part : parts) out.append(std::move(part));
     return out;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
 #include <memory>
@@ -27,4 +28,14 @@ void runOffThread(QObject* context, Work work, Done done) {
             },
             Qt::QueuedConnection);
     });
+}
+
+// Lets go of `value` on another thread of the pool when called off the
+// application's thread (a long reply read there: its handing over need not
+// wait for the freeing), else here.
+template <class T>
+void releaseOffThread(T&& value) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return;
+    QThreadPool::globalInstance()->start([held = std::make_shared<std::decay_t<T>>(std::forward<T>(value))] {});
 }

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 #include "core/json/json_read.h"
 #include "core/network/api_result.h"
+#include "core/network/off_thread.h"
 #include "core/network/reply_handler.h"
 
 #include <memory>
@@ -20,9 +21,13 @@ ReplyHandler readingReply(Callback<T> done, Read read) {
         if (!r.ok()) {
             out->emplace(r.template failureAs<T>());
         } else {
-            JsonReader reader(r.value());
-            T value = read(reader);
-            out->emplace(reader.finish(std::move(value)));
+            {
+                JsonReader reader(r.value());
+                T value = read(reader);
+                out->emplace(reader.finish(std::move(value)));
+            }
+            // A long reply is freed elsewhere: its records need not wait for that.
+            releaseOffThread(std::move(r.value()));
         }
         return [done, out] {
             if (done) done(std::move(**out));

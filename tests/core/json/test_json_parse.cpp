@@ -1,7 +1,12 @@
 #include "core/json/json.h"
+#include "core/json/json_split.h"
 #include "support/test_registry.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -34,6 +39,54 @@ QByteArray shape(const std::optional<Json>& j) {
         }
     };
     return QByteArray::fromStdString(typed(*j));
+}
+
+// Read in one go, never in stretches.
+std::optional<Json> plain(const QByteArray& bytes) {
+    JsonSplit split;
+    split.from = std::numeric_limits<qsizetype>::max();
+    return parseJson(bytes, split);
+}
+
+// Read in stretches from the shortest array on, cut at every `step` bytes.
+std::optional<Json> stretched(const QByteArray& bytes, qsizetype step, int threads) {
+    JsonSplit split;
+    split.from = 0;
+    split.step = step;
+    split.threads = threads;
+    return parseJson(bytes, split);
+}
+
+// The cuts of the array at the first '[' as offsets: the commas, then the close.
+QString cutsOf(const QByteArray& bytes, qsizetype step) {
+    const char* begin = bytes.constData() + bytes.indexOf('[');
+    const std::optional<JsonArrayCuts> cuts = cutJsonArray(begin, bytes.constData() + bytes.size(), step);
+    if (!cuts) return QStringLiteral("open");
+    QStringList out;
+    for (const char* comma : cuts->commas) out << QString::number(comma - bytes.constData());
+    out << QStringLiteral("]%1").arg(cuts->close - bytes.constData());
+    return out.join(QLatin1Char(' '));
+}
+
+// A random JSON text: arrays and objects of any depth up to 4, strings with
+// escapes, quotes, brackets, commas and UTF-8, numbers of every form.
+QByteArray randomJson(QRandomGenerator& rng, int depth) {
+    static const char* const strings[] = {"\"\"", "\"a,b\"", "\"[\"", "\"]}\"", "\"{\\\"x\\\":[1,2]}\"",
+                                          "\"\\\\\"", "\"\\\\\\\"],\"", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\"",
+                                          "\"\\u00e9\\ud83d\\ude00\"", "\"tab\\t,\\n\""};
+    static const char* const scalars[] = {"0", "-1", "18446744073709551615", "1.5e3", "-0.0", "true", "false", "null"};
+    const int pick = int(rng.bounded(depth >= 4 ? 2 : 4));
+    if (pick == 0) return strings[rng.bounded(int(std::size(strings)))];
+    if (pick == 1) return scalars[rng.bounded(int(std::size(scalars)))];
+    const int n = int(rng.bounded(7));
+    const bool object = pick == 3;
+    QByteArray out(object ? "{" : "[");
+    for (int i = 0; i < n; ++i) {
+        if (i) out += rng.bounded(3) ? "," : " , ";
+        if (object) out += (rng.bounded(2) ? strings[rng.bounded(int(std::size(strings)))] : "\"k\"") + QByteArray(":");
+        out += randomJson(rng, depth + 1);
+    }
+    return out + (object ? "}" : "]");
 }
 
 }  // namespace
@@ -69,6 +122,105 @@ private Q_SLOTS:
         QCOMPARE(shape(parseJson(bytes)), shape(reference(bytes)));
     }
 
+    // Where a long array is cut: only at its own commas, never in a string
+    // (escaped quotes and backslashes included) or a nested value.
+    void cuts_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("every comma") << QByteArray("[1,2,3]") << 1 << "2 4 ]6";
+        QTest::newRow("every fourth byte") << QByteArray("[1,2,3,4,5]") << 4 << "4 8 ]10";
+        QTest::newRow("no comma") << QByteArray("[1]") << 1 << "]2";
+        QTest::newRow("empty") << QByteArray("[ ]") << 1 << "]2";
+        QTest::newRow("comma in a string") << QByteArray("[\"a,b\",1]") << 1 << "6 ]8";
+        QTest::newRow("brackets in a string") << QByteArray("[\"]\",\"[{\",2]") << 1 << "4 9 ]11";
+        QTest::newRow("escaped quote") << QByteArray("[\"a\\\",\",1]") << 1 << "7 ]9";
+        QTest::newRow("escaped backslash before the quote") << QByteArray("[\"a\\\\\",1]") << 1 << "6 ]8";
+        QTest::newRow("three backslashes") << QByteArray("[\"\\\\\\\",\",1]") << 1 << "8 ]10";
+        QTest::newRow("nested array") << QByteArray("[[1,2],[3]]") << 1 << "6 ]10";
+        QTest::newRow("nested object") << QByteArray("[{\"a\":1,\"b\":[2,3]},4]") << 1 << "18 ]20";
+        QTest::newRow("unicode") << QByteArray("[\"\xC3\xA9,\",\"\\u005d\"]") << 1 << "6 ]15";
+        QTest::newRow("member of an object") << QByteArray("{\"users\":[1,2],\"n\":2}") << 1 << "11 ]13";
+        QTest::newRow("unterminated string") << QByteArray("[\"a,1]") << 1 << "open";
+        QTest::newRow("unclosed") << QByteArray("[1,[2,3]") << 1 << "open";
+        QTest::newRow("string ends at a backslash") << QByteArray("[\"a\\") << 1 << "open";
+        QTest::newRow("closed by a brace") << QByteArray("[1,2}") << 1 << "2 ]4";
+    }
+    void cuts() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, step);
+        QFETCH(QString, expected);
+        QCOMPARE(cutsOf(bytes, step), expected);
+    }
+
+    // Read in stretches, every input reads as in one go: value, types and order, or invalid.
+    void stretchesReadAsOne_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const char* inputs[] = {
+            "[1,2,3]", "[]", "[ ]", "[1]", "{\"users\":[{\"a\":1},{\"a\":2}],\"n\":2}", "[[1,2],[3,[4,5]],[]]",
+            "[\"a,b\",\"]\",\"[\",\"\\\"\",\"\\\\\"]", "[\"\xC3\xA9\",\"\\u00e9\\ud83d\\ude00\",\"\xF0\x9F\x98\x80\"]",
+            "{\"a\":[1,2],\"a\":[3,4]}", "[1,2,]", "[,1]", "[1,,2]", "[1 2]", "[1,2}", "{\"a\":[1,2}", "[1,2",
+            "[\"a,1]", "[1,2] x", "[1,\"\\ud83d\"]", "[1,\"\xC3\"]", "[1,01]", "[{\"a\":1,}]", "[1,[2,3]",
+            "{\"m\":[1,2],\"n\":[3,4]}", "[[[\"deep\",[1]]],2]", "  [ 1 , 2 ]  ", "\xEF\xBB\xBF[1,2]",
+        };
+        for (const char* in : inputs) QTest::newRow(in) << QByteArray(in);
+    }
+    void stretchesReadAsOne() {
+        QFETCH(QByteArray, bytes);
+        const QByteArray expected = shape(reference(bytes));
+        QCOMPARE(shape(plain(bytes)), expected);
+        for (int step = 1; step <= 6; ++step) QCOMPARE(shape(stretched(bytes, step, 3)), expected);
+    }
+
+    // Random texts, whole and damaged, read alike in stretches and in one go.
+    void stretchesReadAsOneAtRandom() {
+        QRandomGenerator rng(20261217);
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray bytes = randomJson(rng, 0);
+            if (bytes.startsWith('{') || rng.bounded(2)) bytes = "{\"list\":" + bytes + ",\"n\":1}";
+            if (round % 3 == 1 && !bytes.isEmpty()) {
+                // A byte dropped, doubled or changed into a structural one.
+                const int at = int(rng.bounded(int(bytes.size())));
+                static const char structural[] = "[]{},:\"\\ ";
+                switch (rng.bounded(3)) {
+                case 0: bytes.remove(at, 1); break;
+                case 1: bytes.insert(at, bytes.at(at)); break;
+                default: bytes[at] = structural[rng.bounded(int(sizeof structural - 1))]; break;
+                }
+            }
+            const QByteArray expected = shape(plain(bytes));
+            QCOMPARE(expected, shape(reference(bytes)));
+            const qsizetype step = qsizetype(1 + rng.bounded(12));
+            const int threads = int(2 + rng.bounded(3));
+            QVERIFY2(shape(stretched(bytes, step, threads)) == expected, bytes.constData());
+            QVERIFY2(shape(parseJson(bytes)) == expected, bytes.constData());
+        }
+    }
+
+    // A long reply as the server sends its lists: read in stretches by
+    // default, and the same as in one go.
+    void longListReadsAsOne() {
+        QByteArray bytes = "{\"users\":[";
+        for (int i = 0; i < 20000; ++i) {
+            if (i) bytes += ',';
+            bytes += "{\"id\":" + QByteArray::number(i) + ",\"name\":\"User \\\"" + QByteArray::number(i) +
+                     "\\\" [x], {y}\",\"tags\":[\"a\",[1,2.5,null]],\"ok\":" + (i % 2 ? "true" : "false") + "}";
+        }
+        bytes += "],\"counts\":{\"total\":20000}}";
+        QVERIFY(bytes.size() > JsonSplit().from);
+        const std::optional<Json> one = plain(bytes);
+        QVERIFY(one);
+        const std::optional<Json> split = parseJson(bytes);
+        QVERIFY(split);
+        QVERIFY(*split == *one);
+        QCOMPARE((*split)["users"].size(), size_t(20000));
+        // Damaged late in the list: the same failure.
+        QByteArray broken = bytes;
+        broken[broken.size() - 40] = '}';
+        QVERIFY(!plain(broken));
+        QVERIFY(!parseJson(broken));
+    }
+
     // Deep nesting is refused instead of being handed to recursive code.
     void depthIsBounded() {
         const QByteArray ok = QByteArray(500, '[') + QByteArray(500, ']');
@@ -76,6 +228,12 @@ private Q_SLOTS:
         const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
         QVERIFY(!parseJson(deep));
         QVERIFY(!parseJson("{\"m\":" + QByteArray(2000, '[') + QByteArray(2000, ']') + "}"));
+        // The same bound for an array read in stretches.
+        const QByteArray list = "[" + ok + "," + ok + "]";
+        QCOMPARE(bool(stretched(list, 1, 2)), bool(plain(list)));
+        const QByteArray deeper = "[" + QByteArray(512, '[') + QByteArray(512, ']') + ",1]";
+        QVERIFY(!plain(deeper));
+        QVERIFY(!stretched(deeper, 1, 2));
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // Reads member "k" of {"k": <value>} (or of {} for "<absent>") with one rule,
@@ -114,6 +116,49 @@ private Q_SLOTS:
         QVERIFY(notObject.readError());
         QCOMPARE(readRecord(Json::parse(R"({"stats":null})"), [](JsonReader& r) { return r.list("stats", readStat); })
                      .value().size(), 0);
+    }
+
+    // A long list is read in stretches: the items stay in order and the
+    // first failure in the list is the one kept, wherever the stretches lie.
+    void longListsOfRecords() {
+        constexpr int n = int(JsonReader::listInStretchesFrom) * 3;
+        auto listOf = [](const std::function<Json(int)>& item) {
+            Json rows = Json::array();
+            for (int i = 0; i < n; ++i) rows.push_back(item(i));
+            return Json{{"page", {{"rows", rows}}}};
+        };
+        auto strict = [](JsonReader& r) {
+            return r.object("page").list("rows", [](JsonReader& item) {
+                item.requiredInt("id");
+                return item.optText("name").value_or(QString());
+            });
+        };
+        const Json good = listOf([](int i) { return Json{{"id", i}, {"name", "N" + std::to_string(i)}}; });
+        Result<QList<QString>> names = readRecord(good, strict);
+        QVERIFY(names.ok());
+        QCOMPARE(names.value().size(), n);
+        for (int i = 0; i < n; ++i) QCOMPARE(names.value().at(i), QStringLiteral("N%1").arg(i));
+
+        // Two failures far apart: the earlier one, with where it was.
+        for (int first : {1, n / 2, n - 2}) {
+            const Json bad = listOf([&](int i) {
+                if (i == first) return Json{{"id", i}, {"name", 7}};
+                if (i == first + 1) return Json{{"id", "x"}};
+                return Json{{"id", i}};
+            });
+            const Result<QList<QString>> r = readRecord(bad, strict);
+            QVERIFY(r.readError());
+            QVERIFY2(r.readError()->what.startsWith(QStringLiteral("page.rows[%1].name").arg(first)),
+                     qPrintable(r.readError()->what));
+        }
+        const Json notObject = listOf([](int i) { return i == n - 5 ? Json(3) : Json{{"id", "late"}}; });
+        const Result<QList<QString>> early = readRecord(notObject, strict);
+        QVERIFY(early.readError());
+        QVERIFY2(early.readError()->what.startsWith(QStringLiteral("page.rows[0].id")), qPrintable(early.readError()->what));
+        const Json onlyNotObject = listOf([](int i) { return i == n - 5 ? Json(3) : Json{{"id", i}}; });
+        const Result<QList<QString>> late = readRecord(onlyNotObject, strict);
+        QVERIFY(late.readError());
+        QCOMPARE(late.readError()->what, QStringLiteral("page.rows: item %1 is not an object").arg(n - 5));
     }
 
     void nestedObjects() {

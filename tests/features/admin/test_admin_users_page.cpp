@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -123,6 +124,29 @@ private Q_SLOTS:
         QFETCH(QString, stamp);
         QFETCH(QString, shown);
         QCOMPARE(admin::joinedDate(stamp.isNull() ? std::nullopt : std::optional<QString>(stamp)), shown);
+    }
+
+    // The dates of a long list read as joinedDate reads each one, in zones
+    // with summer time, half hours and none, across their changes.
+    void joinedDatesOfAList() {
+        const QByteArray zone = qgetenv("TZ");
+        QRandomGenerator rng(5);
+        for (const char* tz : {"America/Los_Angeles", "Australia/Lord_Howe", "Asia/Kolkata", "Pacific/Apia", "UTC"}) {
+            qputenv("TZ", tz);
+            const admin::JoinedDates dates;
+            QStringList stamps = {"2026-03-08T09:59:59Z", "2026-03-08T10:00:00Z", "2026-11-01T08:59:59Z",
+                                  "2026-11-01T09:00:00Z", "1969-12-31T23:00:00Z", "1971-01-01T00:00:00Z",
+                                  "2037-12-31T23:59:59Z", "2038-01-19T03:14:08Z", "0099-05-05T12:00:00Z",
+                                  "2026-01-09T23:30:00+01:00", "2026-07-04 12:00:00", "2026-01-09", "nonsense", ""};
+            for (int i = 0; i < 3000; ++i) {
+                const qint64 secs = qint64(rng.bounded(quint64(2200000000)));
+                stamps << QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODate);
+            }
+            for (const QString& stamp : stamps) QCOMPARE(dates.of(stamp), admin::joinedDate(stamp));
+            QCOMPARE(dates.of(std::nullopt), admin::joinedDate(std::nullopt));
+        }
+        if (zone.isNull()) qunsetenv("TZ");
+        else qputenv("TZ", zone);
     }
 
     void labelsAndColours() {
@@ -236,6 +260,32 @@ private Q_SLOTS:
         QVERIFY(second);
         QCOMPARE(second->id.value_or(-1), 2);
         QCOMPARE(second->name.value_or(QString()), QStringLiteral("Ama"));
+    }
+
+    // A long list's rows (made on several threads) are the rows of its
+    // accounts one by one, in order, each with its position.
+    void longListRowsInOrder() {
+        static const char* const roles[] = {"teacher", "gov_officer", "unknown", "admin"};
+        static const char* const stamps[] = {"2026-03-05T14:05:00.000000Z", "2024-01-01", "", "2025-12-31T23:30:00-05:00"};
+        QList<AdminUser> users;
+        for (int i = 0; i < 5000; ++i) {
+            Json u{{"id", i}, {"name", "user " + std::to_string(i)}, {"role", roles[i % 4]}, {"created_at", stamps[i % 4]}};
+            if (i % 7) u["status"] = i % 3 ? "active" : "banned";
+            users << readRecord(u, &AdminUser::read).value();
+        }
+        const QList<AdminRow> rows = AdminUsersPage::rowsFor(users);
+        QCOMPARE(rows.size(), users.size());
+        for (int i = 0; i < users.size(); ++i) {
+            const AdminRow alone = AdminUsersPage::rowsFor({users.at(i)}).first();
+            const QList<AdminCell>& cells = rows.at(i)->cells();
+            QCOMPARE(cells.size(), alone->cells().size());
+            QCOMPARE(cells.at(0).text, AdminUsersPage::positionId(i + 1));
+            for (int c = 1; c < cells.size(); ++c) {
+                QCOMPARE(cells.at(c).text, alone->cells().at(c).text);
+                QVERIFY(cells.at(c).pillColor == alone->cells().at(c).pillColor);
+            }
+            QCOMPARE(std::any_cast<AdminUser>(&rows.at(i)->raw())->id.value_or(-1), i);
+        }
     }
 
     // Counters and rows; the role filters match the labels.

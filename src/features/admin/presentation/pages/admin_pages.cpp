@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 
+#include <ctime>
+
 namespace admin {
 
 std::optional<QString> text(const Json& object, const char* key) {
@@ -12,10 +14,16 @@ std::optional<QString> text(const Json& object, const char* key) {
     return textOf(*it);
 }
 
-std::optional<QDateTime> parseMoment(const QString& raw) {
+namespace {
+
+// What parseMoment reads; `zoned`: a moment with a zone, not yet made local.
+std::optional<QDateTime> readMoment(const QString& raw, bool& zoned) {
+    zoned = false;
     const QString t = raw.trimmed();
     if (t.isEmpty()) return std::nullopt;
-    static const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    // One pattern a thread: a pattern's matches take its lock, and the
+    // stamps of a long list are read on several threads at once.
+    thread_local const QRegularExpression dateOnly(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     if (dateOnly.match(t).hasMatch()) {
         const QDate d = QDate::fromString(t, Qt::ISODate);
         if (!d.isValid()) return std::nullopt;
@@ -23,7 +31,7 @@ std::optional<QDateTime> parseMoment(const QString& raw) {
     }
     // "2026-03-05 14:05:00" reads like the "T" form; fractions beyond
     // milliseconds (as Laravel sends them) are cut to milliseconds.
-    static const QRegularExpression shape(
+    thread_local const QRegularExpression shape(
         QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})[T ](\\d{2}:\\d{2}(?::\\d{2})?)(?:\\.(\\d+))?(Z|[+-]\\d{2}(?::?\\d{2})?)?$"));
     const QRegularExpressionMatch m = shape.match(t);
     if (!m.hasMatch()) return std::nullopt;
@@ -34,7 +42,17 @@ std::optional<QDateTime> parseMoment(const QString& raw) {
     normal += zone;
     const QDateTime dt = QDateTime::fromString(normal, m.capturedLength(3) > 0 ? Qt::ISODateWithMs : Qt::ISODate);
     if (!dt.isValid()) return std::nullopt;
-    return dt.toLocalTime();
+    zoned = true;
+    return dt;
+}
+
+}  // namespace
+
+std::optional<QDateTime> parseMoment(const QString& raw) {
+    bool zoned = false;
+    const std::optional<QDateTime> dt = readMoment(raw, zoned);
+    if (!dt || !zoned) return dt;
+    return dt->toLocalTime();
 }
 
 QString monthAbbreviation(int month) {
@@ -43,12 +61,46 @@ QString monthAbbreviation(int month) {
     return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
 }
 
+namespace {
+
+QString shownDate(const QDate& d) {
+    return monthAbbreviation(d.month()) + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ") +
+           QString::number(d.year());
+}
+
+}  // namespace
+
 QString joinedDate(const std::optional<QString>& stamp) {
     const std::optional<QDateTime> dt = stamp ? parseMoment(*stamp) : std::nullopt;
     if (!dt) return QStringLiteral("\u2014");
-    const QDate d = dt->date();
-    return monthAbbreviation(d.month()) + QLatin1Char(' ') + QString::number(d.day()) + QStringLiteral(", ") +
-           QString::number(d.year());
+    return shownDate(dt->date());
+}
+
+JoinedDates::JoinedDates() {
+#ifdef Q_OS_UNIX
+    tzset();
+#endif
+}
+
+QString JoinedDates::of(const std::optional<QString>& stamp) const {
+    bool zoned = false;
+    const std::optional<QDateTime> dt = stamp ? readMoment(*stamp, zoned) : std::nullopt;
+    if (!dt) return QStringLiteral("\u2014");
+    if (!zoned) return shownDate(dt->date());
+#ifdef Q_OS_UNIX
+    // (A moment without a zone is local already, and stays as Qt has it.)
+    // Between 1971 and 2037 Qt makes a moment local with the C library's
+    // localtime_r, after reading the zone again each time (under the C
+    // library's lock, from the file system); here the zone was read once.
+    const qint64 secs = dt->toSecsSinceEpoch();
+    const bool fixed = dt->timeSpec() == Qt::UTC || dt->timeSpec() == Qt::OffsetFromUTC;
+    if (fixed && secs >= qint64(365) * 86400 && secs < qint64(2145916800)) {
+        const time_t t = time_t(secs);
+        tm local{};
+        if (localtime_r(&t, &local)) return shownDate(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
+    }
+#endif
+    return shownDate(dt->toLocalTime().date());
 }
 
 QString roleLabel(const std::optional<QString>& role) {

@@ -28,6 +28,14 @@ std::optional<QDateTime> parseMoment(const QString& text);
 // "Mar 5, 2026" in local time; "—" for a missing, empty or unreadable stamp.
 QString joinedDate(const std::optional<QString>& stamp);
 
+// joinedDate for the stamps of a long list, from several threads at once:
+// the time zone is read once, when this is made, instead of for each stamp.
+class JoinedDates {
+public:
+    JoinedDates();
+    QString of(const std::optional<QString>& stamp) const;
+};
+
 // The server's role as the user list names it ("gov_officer" Gov Officer);
 // "—" without one, any unknown text unchanged.
 QString roleLabel(const std::optional<QString>& role);

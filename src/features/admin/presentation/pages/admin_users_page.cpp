@@ -1,5 +1,6 @@
 #include "features/admin/presentation/pages/admin_users_page.h"
 
+#include "core/app/in_parallel.h"
 #include "core/network/off_thread.h"
 #include "core/services/admin_api.h"
 #include "core/ui/accessible.h"
@@ -177,17 +178,31 @@ QString AdminUsersPage::positionId(int position) {
 }
 
 QList<AdminRow> AdminUsersPage::rowsFor(const QList<AdminUser>& users) {
+    const admin::JoinedDates joined;
+    const auto rowOf = [&joined](const AdminUser& u, int position) {
+        return adminRow({AdminCell::identifier(positionId(position)),
+                         AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
+                         AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
+                         AdminCell::plain(admin::roleLabel(u.role)),
+                         AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
+                         AdminCell::plain(joined.of(u.createdAt))},
+                        u);
+    };
+    // A long list's rows are made in stretches on several threads: reading
+    // each joined date takes a while.
+    const std::vector<std::pair<size_t, size_t>> stretches =
+        stretchesOf(size_t(users.size()), size_t(kRowsOffThreadFrom / 2));
+    std::vector<QList<AdminRow>> parts(stretches.size());
+    inParallel(stretches.size(), [&](size_t s) {
+        QList<AdminRow>& part = parts[s];
+        part.reserve(qsizetype(stretches[s].second - stretches[s].first));
+        for (size_t i = stretches[s].first; i < stretches[s].second; ++i)
+            part << rowOf(users.at(qsizetype(i)), int(i) + 1);
+        return true;
+    });
     QList<AdminRow> rows;
-    for (int i = 0; i < users.size(); ++i) {
-        const AdminUser& u = users.at(i);
-        rows << adminRow({AdminCell::identifier(positionId(i + 1)),
-                          AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
-                          AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
-                          AdminCell::plain(admin::roleLabel(u.role)),
-                          AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
-                          AdminCell::plain(admin::joinedDate(u.createdAt))},
-                         u);
-    }
+    rows.reserve(users.size());
+    for (QList<AdminRow>& part : parts) rows.append(std::move(part));
     return rows;
 }
 
