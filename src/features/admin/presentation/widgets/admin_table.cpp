@@ -753,15 +753,16 @@ void AdminTable::rebuildBody() {
         for (QWidget* w = block->nextInFocusChain(); w && block->isAncestorOf(w); w = w->nextInFocusChain())
             if (stops(w)) last = w;
     }
-    // Within one window a new parent keeps the focus chain as it is.
-    if (cards_) bodyLayout_->addSpacing(2);
-    for (QWidget* w : parts) {
-        w->setParent(body_);
-        bodyLayout_->addWidget(w);
-    }
-    // A shown table shows its new rows at once, not after the next turn of the loop.
-    for (QWidget* w : parts) w->show();
-    delete block;
+    // The rows stay in the block and show with it, at once and in one step:
+    // a widget shown activates every layout above it, so rows shown one by
+    // one would lay the whole window out again for each row.
+    auto* rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (cards_) rows->addSpacing(2);
+    for (QWidget* w : parts) rows->addWidget(w);
+    bodyLayout_->addWidget(block);
+    block->show();
     if (last) QWidget::setTabOrder(last, prev_);
 }
 
