@@ -106,7 +106,7 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
                                                 [] { Router::instance().go(QStringLiteral("/ai-studio")); }, this);
         centre_->addWidget(bottomBar_);
         ui::keepSnacksClear(bottomBar_);
-        for (QWidget* w : {static_cast<QWidget*>(topBar_), static_cast<QWidget*>(bottomBar_)}) w->show();
+        showParts({topBar_, bottomBar_});
         return;
     }
 
@@ -127,9 +127,18 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
     centre_->addWidget(banner_);
     if (child_) centre_->addWidget(child_, 1);
     row_->addLayout(centre_, 1);
-    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(sidebarRule_),
-                       static_cast<QWidget*>(header_)})
-        w->show();
+    showParts({sidebar_, sidebarRule_, header_});
+}
+
+void ResponsiveScaffold::showParts(std::initializer_list<QWidget*> parts) {
+    // A widget shown activates every layout above it: shown one by one, the
+    // parts of a new form would lay the page out once for each. They show
+    // with the layout held, and the form is laid out once.
+    QLayout* form = layout();
+    form->setEnabled(false);
+    for (QWidget* w : parts) w->show();
+    form->setEnabled(true);
+    if (isVisible()) form->activate();
 }
 
 void ResponsiveScaffold::updateAiPanel() {
