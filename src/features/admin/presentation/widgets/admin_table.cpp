@@ -348,6 +348,9 @@ AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std
     bodyLayout_->setSpacing(0);
     column_->addWidget(body_);
     column_->addWidget(makeFooter());
+    // Room beyond what the rows need (for a moment, while new rows replace
+    // taller ones) stays below them, so the toolbar and the footer keep their size.
+    column_->addStretch(1);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new DashCard(inner, QMargins(0, 0, 0, 0), this));
