@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -132,13 +133,23 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
 
 void ResponsiveScaffold::showParts(std::initializer_list<QWidget*> parts) {
     // A widget shown activates every layout above it: shown one by one, the
-    // parts of a new form would lay the page out once for each. They show
-    // with the layout held, and the form is laid out once.
+    // parts of a new form would lay the page out once for each. The form is
+    // laid out once with the parts counted while still hidden, and they show
+    // in place with the layout held (in place: what they show under the
+    // pointer is what it is over).
     QLayout* form = layout();
+    std::vector<std::pair<QWidget*, QSizePolicy>> policies;
+    for (QWidget* w : parts) {
+        policies.emplace_back(w, w->sizePolicy());
+        QSizePolicy kept = w->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(kept);
+    }
+    if (isVisible()) form->activate();
     form->setEnabled(false);
     for (QWidget* w : parts) w->show();
     form->setEnabled(true);
-    if (isVisible()) form->activate();
+    for (const auto& [w, policy] : policies) w->setSizePolicy(policy);
 }
 
 void ResponsiveScaffold::updateAiPanel() {
