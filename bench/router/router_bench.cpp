@@ -22,6 +22,9 @@
 //    Median over the sweep and its total, of 3 sweeps after one warm-up.
 //
 //   quorvin_router_bench [switch|enter|click|resize]   (one part only)
+//
+// BENCH_RESIZES=1 names, for each width of the sweep, the widgets resized or
+// asked to lay out more than once.
 #include "bench_support.h"
 #include "core/network/api_client.h"
 #include "core/responsive/responsive_scaffold.h"
@@ -30,7 +33,9 @@
 #include "core/router/router.h"
 #include "core/services/auth_service.h"
 #include "core/storage/credential_store.h"
+#include "core/storage/token_store.h"
 #include "core/session/session_cubit.h"
+#include "features/admin/presentation/widgets/admin_controls.h"
 #include "sandbox/sandbox.h"
 #include "support/test_backend.h"
 
@@ -44,6 +49,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 #include <csignal>
@@ -304,17 +310,54 @@ bool signInToSandbox(const QString& email) {
     return ok;
 }
 
+// The resizes and layout requests of each widget of one window while it
+// takes one width: what a widget placed more than once per width costs.
+class ResizeTrace final : public QObject {
+public:
+    explicit ResizeTrace(QWidget* window) : window_(window) {}
+    std::map<QObject*, std::pair<int, int>> counts;  // resizes, layout requests
+
+    void print(int width) const {
+        for (const auto& [o, n] : counts) {
+            if (n.first <= 1 && n.second <= 1) continue;
+            QStringList chain;
+            for (auto* p = static_cast<QWidget*>(o); p && chain.size() < 6; p = p->parentWidget())
+                chain << QString::fromLatin1(p->metaObject()->className());
+            std::fprintf(stderr, "  %d px: %d resizes, %d layout requests: %s\n", width, n.first, n.second,
+                         qPrintable(chain.join(QStringLiteral(" < "))));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest) && o->isWidgetType() &&
+            static_cast<QWidget*>(o)->window() == window_)
+            ++(e->type() == QEvent::Resize ? counts[o].first : counts[o].second);
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
 // UI-thread CPU time of each width of one sweep.
 std::vector<double> sweep(QWidget& window) {
     std::vector<double> cpu;
+    const bool trace = qEnvironmentVariableIsSet("BENCH_RESIZES");
     for (int w = 420; w <= 1920; w += 40) {
         const int before = frameCounter.frames;
+        ResizeTrace log(&window);
+        if (trace) qApp->installEventFilter(&log);
         const bench::Stopwatch t;
         window.resize(w, 900);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         if (frameCounter.frames == before) window.repaint();
         cpu.push_back(t.now().cpu);
+        if (trace) {
+            qApp->removeEventFilter(&log);
+            log.print(w);
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return cpu;
@@ -458,8 +501,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "no sandbox backend: resize of the pages skipped\n");
         } else {
             QuorvinApp::current().provide<CredentialStore>(std::make_shared<MemoryStore>());
-            QuorvinApp::current().provide(
-                std::make_shared<ApiClient>(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(sandboxPort))));
+            // The sandbox's answers need the token of the sign-in, as the client's own client sends it.
+            ApiClient::Options options;
+            options.token = [] { return TokenStore::token(); };
+            QuorvinApp::current().provide(std::make_shared<ApiClient>(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(sandboxPort)), std::move(options)));
             const struct {
                 const char* email;
                 const char* path;
@@ -477,6 +523,11 @@ int main(int argc, char** argv) {
                 timeGo(window, QString::fromLatin1(pg.path));
                 // The page's data arrives.
                 bench::waitUntil([] { return false; }, 1500);
+                // A failed load would time its error card instead of the page.
+                if (!window.findChildren<AdminErrorCard*>().isEmpty()) {
+                    std::fprintf(stderr, "%s: the page did not load\n", pg.what);
+                    continue;
+                }
                 printSweep(pg.what, window);
             }
         }

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -106,7 +107,7 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
                                                 [] { Router::instance().go(QStringLiteral("/ai-studio")); }, this);
         centre_->addWidget(bottomBar_);
         ui::keepSnacksClear(bottomBar_);
-        for (QWidget* w : {static_cast<QWidget*>(topBar_), static_cast<QWidget*>(bottomBar_)}) w->show();
+        showParts({topBar_, bottomBar_});
         return;
     }
 
@@ -127,9 +128,28 @@ void ResponsiveScaffold::buildForm(DeviceType form) {
     centre_->addWidget(banner_);
     if (child_) centre_->addWidget(child_, 1);
     row_->addLayout(centre_, 1);
-    for (QWidget* w : {static_cast<QWidget*>(sidebar_), static_cast<QWidget*>(sidebarRule_),
-                       static_cast<QWidget*>(header_)})
-        w->show();
+    showParts({sidebar_, sidebarRule_, header_});
+}
+
+void ResponsiveScaffold::showParts(std::initializer_list<QWidget*> parts) {
+    // A widget shown activates every layout above it: shown one by one, the
+    // parts of a new form would lay the page out once for each. The form is
+    // laid out once with the parts counted while still hidden, and they show
+    // in place with the layout held (in place: what they show under the
+    // pointer is what it is over).
+    QLayout* form = layout();
+    std::vector<std::pair<QWidget*, QSizePolicy>> policies;
+    for (QWidget* w : parts) {
+        policies.emplace_back(w, w->sizePolicy());
+        QSizePolicy kept = w->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(kept);
+    }
+    if (isVisible()) form->activate();
+    form->setEnabled(false);
+    for (QWidget* w : parts) w->show();
+    form->setEnabled(true);
+    for (const auto& [w, policy] : policies) w->setSizePolicy(policy);
 }
 
 void ResponsiveScaffold::updateAiPanel() {

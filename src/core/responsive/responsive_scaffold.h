@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <initializer_list>
+
 struct Nav;
 class WidthWatcher;
 class QBoxLayout;
@@ -59,6 +61,7 @@ protected:
 private:
     QList<QWidget*> tabOrder() const;
     void layOut();
+    void showParts(std::initializer_list<QWidget*> parts);
     void buildForm(DeviceType form);
     void updateAiPanel();
     void updateLocation();

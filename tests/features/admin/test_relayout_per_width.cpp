@@ -6,7 +6,9 @@
 #include "support/test_backend.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
+#include "support/widget_births.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QtTest>
 
@@ -74,6 +76,62 @@ void stepThrough(QWidget& window, const QList<int>& widths) {
     }
 }
 
+// The whole window resized, widgets made during the change too, each
+// counted once the change is over if it still shows (rows being replaced are
+// not): a width is one layout pass. Where the change made widgets (the form
+// switched: cards and rows, the page's own forms) the widgets above them may
+// be placed a second time, for the new form's height; never once per part
+// of it.
+class WindowResizeLog final : public QObject {
+public:
+    explicit WindowResizeLog(QWidget* window) : window_(window) {}
+    // The widget shown now that was resized most often, and how often.
+    std::pair<QWidget*, int> most() const {
+        std::pair<QWidget*, int> best{nullptr, 0};
+        for (const auto& [w, entry] : resizes_)
+            if (entry.first && entry.first->isVisible() && entry.second > best.second) best = {entry.first, entry.second};
+        return best;
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Resize || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->window() != window_) return false;
+        auto& entry = resizes_[w];
+        // A widget made where a deleted one was is another widget.
+        if (entry.first != w) entry = {w, 0};
+        ++entry.second;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::map<QWidget*, std::pair<QPointer<QWidget>, int>> resizes_;
+};
+
+// The width swept as the router benchmark sweeps it, twice (the second time
+// from the widest straight to the narrowest).
+void sweep(QWidget& window) {
+    for (int round = 0; round < 2; ++round) {
+        for (int width = 420; width <= 1920; width += 40) {
+            WidgetBirths births(&window);
+            WindowResizeLog log(&window);
+            qApp->installEventFilter(&log);
+            window.resize(width, window.height());
+            QCoreApplication::processEvents();
+            qApp->removeEventFilter(&log);
+            const int allowed = births.count() > 0 ? 2 : 1;
+            const auto [w, n] = log.most();
+            QVERIFY2(n <= allowed, qPrintable(QStringLiteral("%1 resizes of %2 at %3 px (%4 widgets made)")
+                                                  .arg(n)
+                                                  .arg(describe(w))
+                                                  .arg(width)
+                                                  .arg(births.count())));
+        }
+    }
+}
+
 // Widths that change no form of either page, and the page padding's step
 // at 900 px crossed both ways.
 const QList<int> kWidths{1440, 1400, 1240, 1280, 940, 900, 860, 900, 1000};
@@ -101,6 +159,30 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->isLoading());
         QCoreApplication::processEvents();
         stepThrough(window.window(), kWidths);
+    }
+
+    void theAdminUsersPageRelayoutsOnceAcrossTheSweep() {
+        TestScope scope;
+        TestBackend backend;
+        useBackend(scope, backend);
+        BackendJson users = BackendJson::array();
+        for (int i = 0; i < 12; ++i) users.push_back(account(100 + i, "User " + std::to_string(i), i % 2 ? "teacher" : "student"));
+        backend.reply("GET", "/admin/users",
+                      Reply::json({{"users", users}, {"counts", {{"total", 12}, {"active", 12}, {"suspended", 0}, {"banned", 0}}}}));
+        auto* page = new AdminUsersPage;
+        PageWindow window(page, 1440);
+        QTRY_VERIFY(!page->isLoading());
+        QCoreApplication::processEvents();
+        sweep(window.window());
+    }
+
+    void theSchoolErpPageRelayoutsOnceAcrossTheSweep() {
+        ErpHarness h;
+        h.open(1440);
+        h.window.show();
+        QVERIFY(h.settled());
+        QCoreApplication::processEvents();
+        sweep(h.window);
     }
 
     void theSchoolErpPageRelayoutsOncePerWidth() {

@@ -348,6 +348,9 @@ AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std
     bodyLayout_->setSpacing(0);
     column_->addWidget(body_);
     column_->addWidget(makeFooter());
+    // Room beyond what the rows need (for a moment, while new rows replace
+    // taller ones) stays below them, so the toolbar and the footer keep their size.
+    column_->addStretch(1);
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(new DashCard(inner, QMargins(0, 0, 0, 0), this));
@@ -753,15 +756,16 @@ void AdminTable::rebuildBody() {
         for (QWidget* w = block->nextInFocusChain(); w && block->isAncestorOf(w); w = w->nextInFocusChain())
             if (stops(w)) last = w;
     }
-    // Within one window a new parent keeps the focus chain as it is.
-    if (cards_) bodyLayout_->addSpacing(2);
-    for (QWidget* w : parts) {
-        w->setParent(body_);
-        bodyLayout_->addWidget(w);
-    }
-    // A shown table shows its new rows at once, not after the next turn of the loop.
-    for (QWidget* w : parts) w->show();
-    delete block;
+    // The rows stay in the block and show with it, at once and in one step:
+    // a widget shown activates every layout above it, so rows shown one by
+    // one would lay the whole window out again for each row.
+    auto* rows = new QVBoxLayout(block);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    if (cards_) rows->addSpacing(2);
+    for (QWidget* w : parts) rows->addWidget(w);
+    bodyLayout_->addWidget(block);
+    block->show();
     if (last) QWidget::setTabOrder(last, prev_);
 }
 

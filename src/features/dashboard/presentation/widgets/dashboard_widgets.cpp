@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -136,8 +137,47 @@ void paintDashPageBackground(QPainter& p, const QRect& rect) {
         p.fillRect(QRect(rect.left(), y, rect.width(), std::min(band, rect.bottom() - y + 1)), tint);
 }
 
+namespace {
+
+// A page's scroll area. Whether the content needs the vertical bar at a new
+// size is settled before the area lays itself out: left to the bar's range
+// from the last size, a width where the bar comes or goes lays the content out
+// once on each side of it.
+class PageScrollArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::Resize) settleBar();
+        return QScrollArea::event(e);
+    }
+
+private:
+    void settleBar() {
+        QWidget* content = widget();
+        QScrollBar* bar = verticalScrollBar();
+        if (!content || !widgetResizable() || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
+        const QSize full = maximumViewportSize();
+        const bool hfw = content->layout() ? content->layout()->hasHeightForWidth() : content->sizePolicy().hasHeightForWidth();
+        if (!hfw) return;
+        // The area measures the content at the width it has with the bar as
+        // it stands, and keeps the bar while the content is taller than the
+        // area: the same answer, only before the layout instead of after.
+        const bool shown = bar->minimum() < bar->maximum();
+        const int width = full.width() - (shown ? bar->sizeHint().width() : 0);
+        const int height = std::max(content->heightForWidth(width), content->minimumSizeHint().height());
+        const bool needed = height > full.height();
+        if (needed == shown) return;
+        // The range the area is about to set; only whether it is empty counts here.
+        bar->setRange(0, needed ? height - full.height() : 0);
+    }
+};
+
+}  // namespace
+
 QScrollArea* dashScrollArea(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
+    auto* scroll = new PageScrollArea(parent);
     ui::scrollOnly(scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
