@@ -79,7 +79,7 @@ PagePicture picture(QWidget* page, const QColor& under) {
 }
 
 // The tiles of `tile` device pixels where two pictures of one size differ,
-// runs of them in a row of tiles joined, in the coordinates of `dpr`.
+// runs of them in a row of tiles joined, in logical pixels at `dpr`.
 QRegion differingTiles(const QImage& a, const QImage& b, qreal dpr, int tile) {
     const int w = a.width(), h = a.height();
     const int bytes = a.depth() / 8;
@@ -256,9 +256,6 @@ public:
         update();
     }
 
-    // Where the two pictures differ, in the overlay's coordinates.
-    const QRegion& changed() const { return changed_; }
-
 protected:
     void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
@@ -342,6 +339,9 @@ private:
         if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
             engine->paintDevice()->devType() != QInternal::Image)
             return false;
+        // A painter handed in with its own clip, opacity or mode draws as it says.
+        if (p.hasClipping() || p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
         auto* target = static_cast<QImage*>(engine->paintDevice());
         const QTransform& m = p.deviceTransform();
         const qreal dpr = below.devicePixelRatio();
@@ -383,7 +383,7 @@ private:
     bool reverse_;
     std::optional<HeroFlight> hero_;
     double t_ = 0.0;
-    QRegion changed_;
+    QRegion changed_;  // where the pictures differ, in the overlay's pixels
     double shownAlpha_ = -1.0;
 };
 
