@@ -221,6 +221,11 @@ SidebarItem::SidebarItem(const Nav& nav, bool expanded, bool selected, NavTap on
     restyle();
     const Nav copy = nav;
     setOnTap([onTap, copy] { if (onTap) onTap(copy); });
+    // Painting the sidebar's own surface under its look, an entry repaints
+    // alone: its ripple's frames leave the widgets under it be.
+    auto opaque = [this] { setAttribute(Qt::WA_OpaquePaintEvent, currentTheme().colors.surface.alpha() == 255); };
+    opaque();
+    connect(&ThemeController::instance(), &ThemeController::changed, this, opaque);
 }
 
 void SidebarItem::setSelectedItem(bool selected) {
@@ -242,6 +247,8 @@ void SidebarItem::restyle() {
 }
 
 void SidebarItem::paintContent(QPainter& p) {
+    // What the sidebar paints (DesktopSidebar::paintEvent) where the entry stands.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) p.fillRect(rect(), currentTheme().colors.surface);
     if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 12, ui::brandGradient(QRectF(rect())));
 }
 

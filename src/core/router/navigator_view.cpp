@@ -4,11 +4,17 @@
 
 #include <QApplication>
 #include <QEasingCurve>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -72,7 +78,149 @@ PagePicture picture(QWidget* page, const QColor& under) {
     return {std::move(image), true};
 }
 
+// The tiles of `tile` device pixels where two pictures of one size differ,
+// runs of them in a row of tiles joined, in logical pixels at `dpr`.
+QRegion differingTiles(const QImage& a, const QImage& b, qreal dpr, int tile) {
+    const int w = a.width(), h = a.height();
+    const int bytes = a.depth() / 8;
+    QRegion out;
+    auto add = [&](int x0, int x1, int y0, int y1) {
+        const QPointF tl = QPointF(x0, y0) / dpr, br = QPointF(x1, y1) / dpr;
+        out += QRect(QPoint(int(std::floor(tl.x())), int(std::floor(tl.y()))),
+                     QPoint(int(std::ceil(br.x())) - 1, int(std::ceil(br.y())) - 1));
+    };
+    for (int y0 = 0; y0 < h; y0 += tile) {
+        const int y1 = std::min(h, y0 + tile);
+        int run = -1;
+        for (int x0 = 0; x0 < w; x0 += tile) {
+            const int x1 = std::min(w, x0 + tile);
+            bool differs = false;
+            for (int y = y0; y < y1 && !differs; ++y)
+                differs = std::memcmp(a.constScanLine(y) + x0 * bytes, b.constScanLine(y) + x0 * bytes,
+                                      size_t(x1 - x0) * bytes) != 0;
+            if (differs && run < 0) run = x0;
+            if (!differs && run >= 0) {
+                add(run, x0, y0, y1);
+                run = -1;
+            }
+        }
+        if (run >= 0) add(run, w, y0, y1);
+    }
+    return out;
+}
+
+// `n` bytes of `hi` at `a` / 255 over `lo` at (255 - a) / 255, rounded as
+// the raster engine rounds its constant-opacity blend. In 16 bits, which the
+// compiler turns into wide vector steps: a sum is at most 255 * 255, and the
+// rounding adds less than 383 to it.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline void interpolate255(quint8* out, const quint8* hi, const quint8* lo, quint16 a, qsizetype n) {
+    const quint16 b = quint16(255 - a);
+    for (qsizetype i = 0; i < n; ++i) {
+        const quint16 v = quint16(hi[i] * a + lo[i] * b);
+        const quint16 r = quint16(v + (v >> 8) + 0x80);
+        out[i] = quint8(r >> 8);
+    }
+}
+
+// The same in twice as wide steps where the processor has them.
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void interpolate255Avx2(quint8* out, const quint8* hi, const quint8* lo, quint16 a,
+                                                        qsizetype n) {
+    interpolate255(out, hi, lo, a, n);
+}
+
+void interpolateRow(quint8* out, const quint8* hi, const quint8* lo, quint16 a, qsizetype n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) interpolate255Avx2(out, hi, lo, a, n);
+    else interpolate255(out, hi, lo, a, n);
+}
+#else
+void interpolateRow(quint8* out, const quint8* hi, const quint8* lo, quint16 a, qsizetype n) {
+    interpolate255(out, hi, lo, a, n);
+}
+#endif
+
+// Threads of their own: a band never waits behind other work.
+QThreadPool* mixPool() {
+    static QThreadPool* pool = [] {
+        const int helpers = std::min(3, QThread::idealThreadCount() - 1);
+        if (helpers < 1) return static_cast<QThreadPool*>(nullptr);
+        auto* p = new QThreadPool(qApp);
+        p->setMaxThreadCount(helpers);
+        p->setObjectName(QStringLiteral("picture mix"));
+        return p;
+    }();
+    return pool;
+}
+
+// A band's least share of a frame, in bytes.
+constexpr qsizetype kBandBytes = 512 * 1024;
+
 }  // namespace
+
+bool mixPictures(QImage& target, QPoint at, const QImage& below, const QImage& above, double opacity,
+                 const QRegion& region) {
+    auto fits = [](const QImage& i) {
+        return i.format() == QImage::Format_RGB32 || i.format() == QImage::Format_ARGB32_Premultiplied;
+    };
+    if (!fits(target) || below.format() != QImage::Format_RGB32 || above.format() != QImage::Format_RGB32 ||
+        below.size() != above.size())
+        return false;
+    // As QPainter takes its opacity: in 256ths, then in 255ths for the blend.
+    const int alpha256 = std::clamp(int(opacity * 256), 0, 256);
+    const auto a = quint16((alpha256 * 255) >> 8);
+    const QRect pictures = QRect(at, below.size()) & target.rect();
+    struct Row {
+        quint8* out;
+        const quint8 *lo, *hi;
+        qsizetype bytes;
+    };
+    std::vector<Row> rows;
+    qsizetype total = 0;
+    quint8* base = target.bits();  // detached here, on this thread
+    const qsizetype stride = target.bytesPerLine();
+    for (const QRect& r : region) {
+        const QRect d = r & pictures;
+        if (d.isEmpty()) continue;
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            const qsizetype from = qsizetype(d.left() - at.x()) * 4;
+            rows.push_back({base + y * stride + d.left() * 4, below.constScanLine(y - at.y()) + from,
+                            above.constScanLine(y - at.y()) + from, qsizetype(d.width()) * 4});
+            total += rows.back().bytes;
+        }
+    }
+    auto mix = [&rows, alpha256, a](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const Row& r = rows[i];
+            if (alpha256 == 256) std::memcpy(r.out, r.hi, size_t(r.bytes));
+            else if (alpha256 == 0) std::memcpy(r.out, r.lo, size_t(r.bytes));
+            else interpolateRow(r.out, r.hi, r.lo, a, r.bytes);
+        }
+    };
+    // A large frame is shared out in bands, as the raster engine shares
+    // out its large fills; this thread mixes the first band.
+    QThreadPool* pool = mixPool();
+    const int bands = pool ? int(std::clamp<qsizetype>(total / kBandBytes, 1, pool->maxThreadCount() + 1)) : 1;
+    if (bands < 2) {
+        mix(0, rows.size());
+        return true;
+    }
+    QSemaphore done;
+    const size_t per = (rows.size() + size_t(bands) - 1) / size_t(bands);
+    for (int b = 1; b < bands; ++b) {
+        const size_t begin = std::min(rows.size(), size_t(b) * per), end = std::min(rows.size(), begin + per);
+        pool->start([&mix, &done, begin, end] {
+            mix(begin, end);
+            done.release();
+        });
+    }
+    mix(0, std::min(rows.size(), per));
+    done.acquire(bands - 1);
+    return true;
+}
 
 // Paints both pages from snapshots while a transition runs; the real pages
 // are hidden under it, so nothing relayouts mid-animation.
@@ -82,6 +230,13 @@ public:
             std::optional<HeroFlight> hero)
         : QWidget(parent), from_(std::move(from)), to_(std::move(to)), kind_(kind), reverse_(reverse),
           hero_(std::move(hero)) {
+        // Outside where the pictures differ a fade's frame is the one on
+        // screen: only that part is painted again.
+        const QImage& a = from_.image;
+        const QImage& b = to_.image;
+        if (kind_ == PageTransition::fade && from_.opaque && to_.opaque && a.size() == b.size() &&
+            a.format() == b.format() && a.devicePixelRatio() == b.devicePixelRatio())
+            changed_ = differingTiles(a, b, a.devicePixelRatio(), kTile);
         setAttribute(Qt::WA_OpaquePaintEvent);
         // Input waits until the new page is really shown.
         setAttribute(Qt::WA_NoMousePropagation);
@@ -90,25 +245,49 @@ public:
 
     void setProgress(double t) {
         t_ = t;
+        if (kind_ == PageTransition::fade && !hero_ && fadeFits()) {
+            // A frame less than half a colour step from the one on screen
+            // would look the same; the last one is painted all the same.
+            const double a = fadeAlpha();
+            if (std::abs(a - shownAlpha_) < kHalfStep && t < 1.0) return;
+            update(changed_);
+            return;
+        }
         update();
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* e) override {
         QPainter p(this);
         const double t = t_;
         if (kind_ == PageTransition::fade && fadeFits()) {
-            // The pictures are opaque and the device's size: one copy of the
-            // page below and one blend of the page above is the whole frame.
+            // The pictures are opaque and the device's size: the page below
+            // mixed with the page above is the whole frame.
             const QImage& below = reverse_ ? to_.image : from_.image;
             const QImage& above = reverse_ ? from_.image : to_.image;
-            const double a = easeOutCubic(reverse_ ? 1.0 - t : t);
+            const double a = fadeAlpha();
+            shownAlpha_ = a;
             // Where a picture is less than half a colour step, it is left out.
-            if (a < 1.0 - kHalfStep) p.drawImage(QPoint(0, 0), below);
-            if (a > kHalfStep) {
-                p.setOpacity(a < 1.0 - kHalfStep ? a : 1.0);
-                p.drawImage(QPoint(0, 0), above);
+            const double opacity = a <= kHalfStep ? 0.0 : a >= 1.0 - kHalfStep ? 1.0 : a;
+            if (mixOnDevice(p, below, above, opacity)) {
+                finishFrame(p, t);
+                return;
             }
+            // Elsewhere a copy of the one and a blend of the other, each
+            // rectangle asked for on its own: the raster engine blends a
+            // rectangle clip line by line, a region span by span.
+            for (const QRect& r : e->region()) {
+                p.setClipRect(r);
+                if (a < 1.0 - kHalfStep) {
+                    p.setOpacity(1.0);
+                    p.drawImage(QPoint(0, 0), below);
+                }
+                if (a > kHalfStep) {
+                    p.setOpacity(a < 1.0 - kHalfStep ? a : 1.0);
+                    p.drawImage(QPoint(0, 0), above);
+                }
+            }
+            p.setClipping(false);
         } else {
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.fillRect(rect(), palette().window());
@@ -133,6 +312,12 @@ protected:
                 }
             }
         }
+        finishFrame(p, t);
+    }
+
+private:
+    // The shared element over the pages.
+    void finishFrame(QPainter& p, double t) {
         if (hero_ && hero_->paint) {
             p.setOpacity(1.0);
             static const QEasingCurve curve = fastOutSlowIn();
@@ -145,8 +330,35 @@ protected:
         }
     }
 
-private:
+    // The frame written straight into the raster image the painter draws
+    // on: one pass that reads both pictures, where a copy of the page below
+    // and a blend over it would go over the frame twice. False where the
+    // device or its scale do not allow it.
+    static bool mixOnDevice(QPainter& p, const QImage& below, const QImage& above, double opacity) {
+        QPaintEngine* engine = p.paintEngine();
+        if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+            engine->paintDevice()->devType() != QInternal::Image)
+            return false;
+        // A painter handed in with its own clip, opacity or mode draws as it says.
+        if (p.hasClipping() || p.opacity() != 1.0 || p.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
+        auto* target = static_cast<QImage*>(engine->paintDevice());
+        const QTransform& m = p.deviceTransform();
+        const qreal dpr = below.devicePixelRatio();
+        if (m.type() > QTransform::TxScale || m.m11() != dpr || m.m22() != dpr) return false;
+        const QPoint at(int(m.dx()), int(m.dy()));
+        if (at.x() != m.dx() || at.y() != m.dy()) return false;
+        // The device pixels this paint may touch (what was asked for): the
+        // engine's clip, the widget's own rectangle where there is none.
+        QRegion device = engine->systemClip();
+        if (device.isEmpty()) device = QRect(at, below.size());
+        return mixPictures(*target, at, below, above, opacity, device);
+    }
+
     static constexpr double kHalfStep = 0.5 / 255.0;
+    static constexpr int kTile = 16;
+
+    double fadeAlpha() const { return easeOutCubic(reverse_ ? 1.0 - t_ : t_); }
 
     // Both pictures are whole opaque pictures of the view at its present size.
     bool fadeFits() const {
@@ -171,6 +383,8 @@ private:
     bool reverse_;
     std::optional<HeroFlight> hero_;
     double t_ = 0.0;
+    QRegion changed_;  // where the pictures differ, in the overlay's pixels
+    double shownAlpha_ = -1.0;
 };
 
 NavigatorView::NavigatorView(QWidget* parent) : QWidget(parent) {

@@ -31,6 +31,14 @@ struct HeroFlight {
 // Finds the shared element that `from` and `to` both show, if any.
 using HeroFinder = std::function<std::optional<HeroFlight>(QWidget* navigator, QWidget* from, QWidget* to)>;
 
+// Writes `below` mixed with `above` at `opacity` into `target` where `region`
+// (in the target's pixels) meets the pictures placed at `at`: the pixels a
+// copy of the one and a QPainter blend of the other at that opacity give.
+// False, writing nothing, unless the pictures are RGB32 of one size and the
+// target RGB32 or premultiplied ARGB32.
+bool mixPictures(QImage& target, QPoint at, const QImage& below, const QImage& above, double opacity,
+                 const QRegion& region);
+
 // One stack of pages on screen: the top page is shown, covered pages stay
 // alive (keeping their state) but hidden. The router decides the stack; this
 // view only shows its top and animates the change.

@@ -123,6 +123,28 @@ QTextLine singleLine(QTextLayout& layout) {
     return line;
 }
 
+}  // namespace
+
+void Label::drawShaped(QPainter& p, QPointF baseline, Line& line, const QFont& font) {
+    if (!line.shaped) {
+        QTextLayout layout(line.text, font);
+        const QTextLine tl = singleLine(layout);
+        // Placed on the baseline from the left end of the text, as drawText
+        // places it (a right-to-left line is set at the right of its box).
+        line.glyphs = tl.glyphRuns();
+        const QPointF origin(tl.naturalTextRect().left(), tl.ascent());
+        for (QGlyphRun& run : line.glyphs) {
+            QList<QPointF> at = run.positions();
+            for (QPointF& pt : at) pt -= origin;
+            run.setPositions(at);
+        }
+        line.shaped = true;
+    }
+    for (const QGlyphRun& run : line.glyphs) p.drawGlyphRun(baseline, run);
+}
+
+namespace {
+
 QString oneLine(QStringView text) {
     QString t = text.toString();
     for (QChar& c : t)
@@ -634,7 +656,7 @@ void Label::paintEvent(QPaintEvent* event) {
             }
         }
     }
-    const std::vector<Line>& lines = e.lines;
+    std::vector<Line>& lines = e.lines;
 
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -645,13 +667,13 @@ void Label::paintEvent(QPaintEvent* event) {
     const qsizetype selStart = std::min(anchor_, cursor_), selEnd = std::max(anchor_, cursor_);
     const bool anySelection = selStart >= 0 && selEnd > selStart;
     for (size_t i = first; i < std::min(last, lines.size()); ++i) {
-        const Line& line = lines[i];
+        Line& line = lines[i];
         const double y = top + double(i) * m.lineHeight;
         double x = 0;
         if (alignment_ & Qt::AlignHCenter) x = (width() - line.width) / 2;
         else if (alignment_ & Qt::AlignRight) x = width() - line.width;
         const QPointF at(x, y + m.baseline);
-        p.drawText(at, line.text);
+        drawShaped(p, at, line, m.font);
         const qsizetype from = std::max(selStart, line.start), to = std::min(selEnd, line.start + line.text.size());
         if (!anySelection || from >= to) continue;
         // The selected stretch: highlighted, and its text drawn again over

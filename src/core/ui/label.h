@@ -4,11 +4,14 @@
 
 #include <QString>
 #include <QFont>
+#include <QGlyphRun>
 #include <QWidget>
 
 #include <array>
+#include <utility>
 #include <vector>
 
+class QPainter;
 class QTextLayout;
 
 namespace ui {
@@ -93,9 +96,15 @@ protected:
 
 private:
     struct Line {
+        Line() = default;
+        Line(QString t, double w, qsizetype s = 0) : text(std::move(t)), width(w), start(s) {}
         QString text;
         double width = 0;
         qsizetype start = 0;  // where it begins in the text
+        // The line shaped, once it has been painted: a repaint (a ripple's
+        // frame, a page's picture and then the page) draws it as it is.
+        QList<QGlyphRun> glyphs;
+        bool shaped = false;
     };
     // The font and line box at a text scale (the live scale, times the
     // shrink factor when shrinking to fit).
@@ -105,6 +114,8 @@ private:
         double baseline = 0;  // from the top of a line
     };
     Metrics metricsAt(double scale) const;
+    // Draws `line` with its baseline at `baseline`, shaping it the first time.
+    static void drawShaped(QPainter& p, QPointF baseline, Line& line, const QFont& font);
     // What the size hint stands for: the widest line measured and the lines.
     struct Hint {
         double width = 0;

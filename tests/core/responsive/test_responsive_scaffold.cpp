@@ -1,9 +1,11 @@
 #include "core/responsive/copilot_panel.h"
 #include "core/responsive/profile_menu.h"
+#include "core/theme/theme_controller.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "core/widgets/update_banner.h"
 #include "shell_fixture.h"
+#include "support/paint_counter.h"
 #include "support/screen_driver.h"
 #include "support/snack_reader.h"
 #include "support/test_registry.h"
@@ -407,6 +409,32 @@ private Q_SLOTS:
             QVERIFY2(screen.click(QAccessible::Button, label), screen.why());
             QCOMPARE(app.router().location(), *item->nav().route);
         }
+    }
+
+    // A sidebar entry repaints alone (its ripple's frames leave the sidebar
+    // and the shell under it be) and looks as it did over the sidebar.
+    void aSidebarEntryRepaintsAlone() {
+        ShellApp app(UserRole::teacher, 1440);
+        shell::DesktopSidebar* sidebar = app.shell()->sidebar();
+        QVERIFY(sidebar);
+        shell::SidebarItem* entry = nullptr;
+        for (shell::SidebarItem* item : sidebar->items())
+            if (!item->isSelected() && item->isVisible()) entry = item;
+        QVERIFY(entry);
+        QCoreApplication::processEvents();
+        PaintCounter under, own;
+        sidebar->installEventFilter(&under);
+        app.shell()->installEventFilter(&under);
+        entry->installEventFilter(&own);
+        entry->update();
+        QTRY_VERIFY(own.paints > 0);
+        QCOMPARE(under.paints, 0);
+        // Where the entry's look leaves it, the sidebar's surface shows.
+        const QImage shot = app.window.grab().toImage();
+        const QPoint corner = entry->mapTo(&app.window, QPoint(1, 1));
+        const QPoint beside = sidebar->mapTo(&app.window, QPoint(2, sidebar->height() / 2));
+        QCOMPARE(shot.pixelColor(corner), currentTheme().colors.surface);
+        QCOMPARE(shot.pixelColor(beside), currentTheme().colors.surface);
     }
 
     void theUpgradeCardLeadsToTheSubscription() {

@@ -2,6 +2,7 @@
 #include "support/paint_counter.h"
 #include "support/test_registry.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QtTest>
@@ -94,6 +95,94 @@ private Q_SLOTS:
         QVERIFY(b->isVisible());
         QTRY_VERIFY(!left);  // the page left is deleted
         QCOMPARE(n.window.grab().toImage().pixelColor(BoxPage::boxRect.center()), QColor(Qt::blue));
+    }
+
+    // Mid-fade only where the two pages differ is painted again: the box,
+    // to the tiles it touches; the rest of the page stays as it is on screen.
+    void aFadeRepaintsOnlyWhereThePagesDiffer() {
+        Navigator n;
+        auto* b = new BoxPage(Qt::blue);
+        n.nav->present(b, PageTransition::fade, false, {n.first});
+        QVERIFY(n.nav->isTransitioning());
+        QWidget* overlay = nullptr;
+        for (QWidget* w : n.nav->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != n.first && w != b) overlay = w;
+        QVERIFY(overlay);
+        // The first frame draws the whole view.
+        QTRY_VERIFY(overlay->isVisible() && !overlay->visibleRegion().isEmpty());
+        QRegion painted;
+        int paints = 0;
+        struct Regions final : QObject {
+            QRegion* painted;
+            int* paints;
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::Paint) {
+                    *painted += static_cast<QPaintEvent*>(e)->region();
+                    ++*paints;
+                }
+                return false;
+            }
+        } regions;
+        regions.painted = &painted;
+        regions.paints = &paints;
+        QCoreApplication::processEvents();  // the first frame
+        overlay->installEventFilter(&regions);
+        QTRY_VERIFY_WITH_TIMEOUT(paints > 0 || !n.nav->isTransitioning(), 3000);
+        const QRect tiles = BoxPage::boxRect.adjusted(-16, -16, 16, 16);
+        QVERIFY2(tiles.contains(painted.boundingRect()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
+            painted.boundingRect().x()).arg(painted.boundingRect().y()).arg(painted.boundingRect().width()).arg(
+            painted.boundingRect().height())));
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
+        QCOMPARE(n.window.grab().toImage().pixelColor(BoxPage::boxRect.center()), QColor(Qt::blue));
+    }
+
+    // A frame mixed in one pass has the pixels of a copy of the page below
+    // and a blend of the page above at the frame's opacity, and only where
+    // asked.
+    void aMixedFrameIsTheBlendOfThePictures_data() {
+        QTest::addColumn<int>("format");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32);
+        QTest::newRow("argb32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+    }
+    void aMixedFrameIsTheBlendOfThePictures() {
+        QFETCH(int, format);
+        QImage below(67, 41, QImage::Format_RGB32), above(67, 41, QImage::Format_RGB32);
+        for (int y = 0; y < below.height(); ++y)
+            for (int x = 0; x < below.width(); ++x) {
+                below.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * 5 + y * 73) % 256, (x * y * 3) % 256));
+                above.setPixel(x, y, qRgb((x * 13 + 200) % 256, (y * 29 + x) % 256, (x * 91 + y * 7) % 256));
+            }
+        const QPoint at(5, 3);
+        const QRegion region = QRegion(QRect(5, 3, 67, 20)) + QRect(20, 30, 30, 14);
+        std::vector<double> opacities{0.0, 0.001, 0.004, 0.998, 1.0};
+        for (int i = 1; i < 100; ++i) opacities.push_back(i / 100.0 + 0.0037);
+        for (const double opacity : opacities) {
+            QImage mixed(80, 50, QImage::Format(format));
+            mixed.fill(Qt::green);
+            QVERIFY(mixPictures(mixed, at, below, above, opacity, region));
+
+            QImage drawn(80, 50, QImage::Format(format));
+            drawn.fill(Qt::green);
+            {
+                QPainter p(&drawn);
+                for (const QRect& r : region) {
+                    p.setClipRect(r);
+                    p.setOpacity(1.0);
+                    p.drawImage(at, below);
+                    p.setOpacity(opacity);
+                    p.drawImage(at, above);
+                }
+            }
+            for (int y = 0; y < mixed.height(); ++y)
+                for (int x = 0; x < mixed.width(); ++x)
+                    if (mixed.pixel(x, y) != drawn.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("opacity %1 at %2,%3: %4, drawn %5")
+                                             .arg(opacity).arg(x).arg(y)
+                                             .arg(mixed.pixel(x, y), 8, 16).arg(drawn.pixel(x, y), 8, 16)));
+        }
+        // Pictures it cannot mix are left to the painter.
+        QImage target(80, 50, QImage::Format_RGB16);
+        QVERIFY(!mixPictures(target, at, below, above, 0.5, region));
     }
 
     // A fade whose pictures no longer fit the view after a resize still ends

@@ -13,6 +13,7 @@
 #include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,6 +74,65 @@ QStringList wholeLayoutLines(const QString& text, const QFont& font, double widt
 class TestLabel : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A line is drawn from its glyphs, shaped once: placed on the baseline
+    // they give the pixels drawText gives for the line's text.
+    void aShapedLineDrawsAsItsText() {
+        QFont font = QApplication::font();
+        for (const int px : {11, 14, 17, 23}) {
+            font.setPixelSize(px);
+            for (const QString& text : {QStringLiteral("Students"), QStringLiteral("Café au lait, naïve AVAWA fi ffl"),
+                                        QStringLiteral("1,234.50 GH₵ – « ok »"),
+                                        QStringLiteral("שלום 12 مرحبا")}) {
+                QImage drawn(420, 60, QImage::Format_ARGB32_Premultiplied), shaped = drawn;
+                drawn.fill(Qt::white);
+                shaped.fill(Qt::white);
+                const QPointF baseline(3.25, 30.5);
+                {
+                    QPainter p(&drawn);
+                    p.setRenderHint(QPainter::TextAntialiasing);
+                    p.setFont(font);
+                    p.drawText(baseline, text);
+                }
+                {
+                    QPainter p(&shaped);
+                    p.setRenderHint(QPainter::TextAntialiasing);
+                    QTextLayout layout(text, font);
+                    layout.beginLayout();
+                    QTextLine line = layout.createLine();
+                    line.setLineWidth(1e6);
+                    layout.endLayout();
+                    const QPointF origin(line.naturalTextRect().left(), line.ascent());
+                    for (QGlyphRun run : line.glyphRuns()) {
+                        QList<QPointF> at = run.positions();
+                        for (QPointF& pt : at) pt -= origin;
+                        run.setPositions(at);
+                        p.drawGlyphRun(baseline, run);
+                    }
+                }
+                QVERIFY2(drawn == shaped, qPrintable(QStringLiteral("%1 px: %2").arg(px).arg(text)));
+            }
+        }
+    }
+
+    // A label painted again (from the glyphs of its first paint) looks the
+    // same, and a new text is shaped anew.
+    void aRepaintedLabelLooksTheSame() {
+        Label label(QStringLiteral("Attendance 96%"));
+        label.resize(label.sizeHint());
+        auto shot = [&label] {
+            QImage img(label.size(), QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            label.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+            return img;
+        };
+        const QImage first = shot();
+        QCOMPARE(shot(), first);
+        label.setText(QStringLiteral("Attendance 91%"));
+        QVERIFY(shot() != first);
+        label.setText(QStringLiteral("Attendance 96%"));
+        QCOMPARE(shot(), first);
+    }
+
     void textIsAlwaysPlain_data() {
         QTest::addColumn<QString>("text");
         QTest::newRow("markup") << "<b>x</b>";
