@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QTextBoundaryFinder>
@@ -126,6 +127,12 @@ QTextLine singleLine(QTextLayout& layout) {
 }  // namespace
 
 void Label::drawShaped(QPainter& p, QPointF baseline, Line& line, const QFont& font) {
+    // Glyphs carry no text: a printer, a PDF or a recording device gets the
+    // text itself, and only raster repaints reuse the shaped line.
+    if (!p.paintEngine() || p.paintEngine()->type() != QPaintEngine::Raster) {
+        p.drawText(baseline, line.text);
+        return;
+    }
     if (!line.shaped) {
         QTextLayout layout(line.text, font);
         const QTextLine tl = singleLine(layout);
