@@ -171,8 +171,6 @@ public:
     Modal* drawer() const;
     void closeDrawer();
 
-    // Open layers, bottom to top.
-    QList<Modal*> modals() const;
     Modal* topModal() const;
 
 protected:
@@ -180,6 +178,7 @@ protected:
 
 private:
     explicit OverlayHost(QWidget* window);
+    QList<Modal*> modals() const;  // open layers, bottom to top
     void showNext();
     void dismissCurrent();
     void placeSnack();
