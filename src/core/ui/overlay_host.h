@@ -171,6 +171,7 @@ public:
     Modal* drawer() const;
     void closeDrawer();
 
+    // The top open layer; null when none is open.
     Modal* topModal() const;
 
 protected:
