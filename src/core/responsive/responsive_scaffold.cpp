@@ -166,7 +166,8 @@ void ResponsiveScaffold::updateAiPanel() {
     }
     const double width = form_ == DeviceType::desktop ? aiPanelDesktopWidth : aiPanelTabletWidth;
     if (!aiPanel_) {
-        aiPanel_ = new shell::AiPanel(user, [this] { closeAi(); }, width, this);
+        // The panel's Close.
+        aiPanel_ = new shell::AiPanel(user, [this] { aiOpen_ = false; updateAiPanel(); }, width, this);
         ui::keepSnacksClear(aiPanel_);
     }
     aiPanel_->setUser(user);
@@ -193,11 +194,6 @@ void ResponsiveScaffold::toggleSidebar() {
 
 void ResponsiveScaffold::toggleAi() {
     aiOpen_ = !aiOpen_;
-    updateAiPanel();
-}
-
-void ResponsiveScaffold::closeAi() {
-    aiOpen_ = false;
     updateAiPanel();
 }
 

@@ -44,10 +44,9 @@ public:
     shell::AiPanel* aiPanel() const { return aiPanel_; }
     shell::MobileBottomBar* bottomBar() const { return bottomBar_; }
 
-    // The header's toggles and the panel's close.
+    // The header's toggles.
     void toggleSidebar();
     void toggleAi();
-    void closeAi();
     // Follows a navigation entry: its route, or the "coming soon" note.
     void go(const Nav& nav);
     // Opens the mobile drawer.

@@ -641,11 +641,6 @@ void ChatBubble::setSpeaker(const QString& who) {
     setAccessibleName(spokenText(who + QStringLiteral(": ") + label_->text()));
 }
 
-QRect ChatBubble::boxRect() const {
-    // The box is the label and its padding.
-    return label_->geometry().marginsAdded(look_.padding);
-}
-
 void ChatBubble::setMaxBubbleWidth(int width) {
     const int inner = width > 0 ? std::max(1, width - look_.padding.left() - look_.padding.right()) : QWIDGETSIZE_MAX;
     if (label_->maximumWidth() != inner) label_->setMaximumWidth(inner);
@@ -667,7 +662,8 @@ void ChatBubble::paintEvent(QPaintEvent*) {
     // The box is drawn once per size and colours and kept in the pixmap
     // cache: a long conversation repaints its bubbles often (scrolling, older
     // ones made above), and an antialiased outline is slow to draw.
-    const QRect r = boxRect();
+    // The box is the label and its padding.
+    const QRect r = label_->geometry().marginsAdded(look_.padding);
     if (r.isEmpty()) return;
     const ThemeData& t = currentTheme();
     QColor fill, outline;

@@ -202,8 +202,6 @@ public:
 
     bool isOwn() const { return own_; }
     Label* label() const { return label_; }
-    // The painted box in this widget's coordinates.
-    QRect boxRect() const;
     // 0: only the row limits it.
     void setMaxBubbleWidth(int width);
     // Who wrote it, for screen readers: the bubble, a list item, is named

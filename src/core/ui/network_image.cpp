@@ -162,11 +162,6 @@ QSizeF NetworkImage::pictureSizeFor(int width) const {
     return {w, h};
 }
 
-QRectF NetworkImage::pictureRect() const {
-    const QSizeF s = pictureSizeFor(width());
-    return QRectF((width() - s.width()) / 2.0, 0, s.width(), s.height());
-}
-
 int NetworkImage::heightForWidth(int width) const { return int(std::ceil(pictureSizeFor(width).height())); }
 
 QSize NetworkImage::sizeHint() const { return {400, heightForWidth(400)}; }
@@ -176,7 +171,9 @@ void NetworkImage::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = pictureRect();
+    // Centred in the width, from the top.
+    const QSizeF size = pictureSizeFor(width());
+    const QRectF r((width() - size.width()) / 2.0, 0, size.width(), size.height());
     p.setClipPath(roundedPath(r, radius_));
     p.drawImage(r, image_);
 }

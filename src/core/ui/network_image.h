@@ -64,8 +64,6 @@ public:
     Status status() const { return status_; }
     QString url() const { return url_; }
     const QImage& image() const { return image_; }
-    // The rectangle the picture is drawn in at the current size.
-    QRectF pictureRect() const;
 
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return true; }

@@ -171,8 +171,7 @@ public:
     Modal* drawer() const;
     void closeDrawer();
 
-    // Open layers, bottom to top.
-    QList<Modal*> modals() const;
+    // The top open layer; null when none is open.
     Modal* topModal() const;
 
 protected:
@@ -180,6 +179,7 @@ protected:
 
 private:
     explicit OverlayHost(QWidget* window);
+    QList<Modal*> modals() const;  // open layers, bottom to top
     void showNext();
     void dismissCurrent();
     void placeSnack();

@@ -127,8 +127,6 @@ void Tappable::setSelected(bool selected) {
     update();
 }
 
-bool Tappable::showsFocusRing() const { return hasFocus() && keyboardFocus_ && isReactive(); }
-
 void Tappable::activate() {
     if (!isReactive() || busy_) return;
     ripple_->splash(rect().center(), rect());
@@ -161,7 +159,8 @@ void Tappable::paintFeedback(QPainter& p) {
     QColor splash = base;
     splash.setAlphaF(float(base.alphaF() * 0.12));
     ripple_->paint(p, shape, splash);
-    if (showsFocusRing()) {
+    // Keyboard focus only, not focus from a click.
+    if (hasFocus() && keyboardFocus_) {
         const double r = circular_ ? std::min(width(), height()) / 2.0 : radius_;
         paintFocusRing(p, QRectF(rect()).adjusted(2, 2, -2, -2), std::max(0.0, r - 2), focusRingColor(currentTheme()));
     }
@@ -255,8 +254,6 @@ void Tappable::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
 }
 
-QString Tappable::busyDescription() { return QStringLiteral("Busy"); }
-
 void Tappable::setBusy(bool busy) {
     if (busy_ == busy) return;
     busy_ = busy;
@@ -264,9 +261,9 @@ void Tappable::setBusy(bool busy) {
         pressed_ = false;
         ripple_->release();
         descriptionBeforeBusy_ = accessibleDescription();
-        setAccessibleDescription(descriptionBeforeBusy_.isEmpty()
-                                     ? busyDescription()
-                                     : busyDescription() + QStringLiteral(", ") + descriptionBeforeBusy_);
+        const QString busy = QStringLiteral("Busy");
+        setAccessibleDescription(descriptionBeforeBusy_.isEmpty() ? busy
+                                                                  : busy + QStringLiteral(", ") + descriptionBeforeBusy_);
     } else {
         setAccessibleDescription(descriptionBeforeBusy_);
         descriptionBeforeBusy_.clear();

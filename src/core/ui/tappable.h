@@ -59,8 +59,6 @@ public:
     bool isSelected() const { return selected_; }
 
     bool isPressed() const { return pressed_; }
-    // Keyboard focus (not focus from a click), when the ring is shown.
-    bool showsFocusRing() const;
 
     // Runs the action as a tap would, with its ripple (keyboard, screen reader).
     void activate();
@@ -79,8 +77,6 @@ public:
     void setBusyLook(BusyLook look);
     // The ring's size, stroke and colour (unset colour: the feedback colour).
     void setBusyRing(double size, double strokeWidth, const QColor& color = {});
-    // The description screen readers hear while busy.
-    static QString busyDescription();
 
 Q_SIGNALS:
     // After the action ran.

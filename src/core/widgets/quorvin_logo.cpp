@@ -59,15 +59,15 @@ const ThemeData& lightTheme() {
     return theme;
 }
 
-QuorvinLogo* findHero(QWidget* page, const QString& tag) {
+}  // namespace
+
+QuorvinLogo* QuorvinLogo::findHero(QWidget* page, const QString& tag) {
     if (!page) return nullptr;
     for (QuorvinLogo* logo : page->findChildren<QuorvinLogo*>())
-        if (!logo->heroTag().isEmpty() && (tag.isEmpty() || logo->heroTag() == tag) && logo->isVisibleTo(page))
+        if (!logo->heroTag_.isEmpty() && (tag.isEmpty() || logo->heroTag_ == tag) && logo->isVisibleTo(page))
             return logo;
     return nullptr;
 }
-
-}  // namespace
 
 QuorvinLogo::Geometry QuorvinLogo::Geometry::forSize(double s) {
     return {s, 0.3 * s, 0.56 * s, 0.12 * s, 0.22 * s, 0.2 * s, 0.18 * s, 0.4 * s,
@@ -221,7 +221,7 @@ void QuorvinLogo::paintEvent(QPaintEvent*) {
 std::optional<HeroFlight> QuorvinLogo::heroFlight(QWidget* navigator, QWidget* from, QWidget* to) {
     QuorvinLogo* a = findHero(from, QString());
     if (!a) return std::nullopt;
-    QuorvinLogo* b = findHero(to, a->heroTag());
+    QuorvinLogo* b = findHero(to, a->heroTag_);
     if (!b || !navigator) return std::nullopt;
     QPointer<QuorvinLogo> pa(a), pb(b);
     HeroFlight flight;

@@ -22,7 +22,6 @@ class ShadowCaster;
 // (QuorvinLogo::heroFlight is a ready HeroFinder for it).
 class QuorvinLogo : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(QString heroTag READ heroTag CONSTANT)
 public:
     // Every measure, as a fraction of the mark's side.
     struct Geometry {
@@ -52,15 +51,8 @@ public:
     QuorvinLogo(double size, bool showText, bool compact, const QString& heroTag = {}, QWidget* parent = nullptr);
     ~QuorvinLogo() override;
 
-    bool showText() const { return showText_; }
     bool compact() const { return compact_; }
-    QString heroTag() const { return heroTag_; }
     Geometry measures() const { return Geometry::forSize(size_); }
-
-    // Where the parts are drawn now, in this widget's coordinates.
-    QRectF markRect() const;
-    QRectF nameRect() const;     // empty without text
-    QRectF taglineRect() const;  // empty without text or when compact
 
     // Paints the mark (with its shadow) into `rect`; the hero in flight uses it.
     static void paintMark(QPainter& p, const QRectF& rect);
@@ -85,6 +77,12 @@ private:
     };
     TextLayout textLayout() const;
     void ensureShadow();
+    // Where the parts are drawn now, in this widget's coordinates.
+    QRectF markRect() const;
+    QRectF nameRect() const;     // empty without text
+    QRectF taglineRect() const;  // empty without text or when compact
+    // The first shown logo on `page` with a hero tag (any tag when `tag` is empty).
+    static QuorvinLogo* findHero(QWidget* page, const QString& tag);
 
     double size_;
     bool showText_;

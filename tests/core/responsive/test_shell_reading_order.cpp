@@ -117,7 +117,9 @@ private Q_SLOTS:
         // Still at the bottom, between the two.
         QVERIFY(rectOf(snack).bottom() > app.window.height() - 40);
         QVERIFY(rectOf(snack).width() >= 240);
-        shell->closeAi();
+        QWidget* close = findUnder(shell->aiPanel(), QAccessible::Button, QStringLiteral("Close"));
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
         QTRY_VERIFY(rectOf(snack).right() > app.window.width() - 40);
         QVERIFY(!rectOf(snack).intersects(rectOf(shell->sidebar())));
     }

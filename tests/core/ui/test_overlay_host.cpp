@@ -261,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(screen.clickAt(QPoint(5, 5)));
         QVERIFY(m->isOpen());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Cancel")), screen.why());
-        QVERIFY(f.host().modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
     }
 
     void sheetIsAsTallAsItsContent() {
@@ -282,7 +282,7 @@ private Q_SLOTS:
         Modal* whole = f.host().showBottomSheet(block(2000), full);
         QCOMPARE(panelOf(whole).height(), 640);
         QVERIFY(screen.press(Qt::Key_Escape));
-        QVERIFY(f.host().modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
     }
 
     void drawerSlidesInFromTheLeft() {

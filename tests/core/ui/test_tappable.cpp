@@ -1,5 +1,7 @@
+#include "core/theme/theme_controller.h"
 #include "core/ui/accessible.h"
 #include "core/ui/label.h"
+#include "core/ui/painters.h"
 #include "core/ui/progress_ring.h"
 #include "core/ui/tappable.h"
 #include "support/screen_driver.h"
@@ -44,6 +46,14 @@ struct Screen {
 
 QAccessible::State stateOf(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->state(); }
 
+// The keyboard focus ring is drawn: its colour runs down the control's right
+// edge (clear of the label at its left).
+bool showsRing(Tappable* control) {
+    const QImage picture = control->grab().toImage();
+    return picture.pixelColor(picture.width() - 2, picture.height() / 2).rgb() ==
+           ui::focusRingColor(currentTheme()).rgb();
+}
+
 }  // namespace
 
 class TestTappable : public QObject {
@@ -64,7 +74,7 @@ private Q_SLOTS:
         // Once it has faded, and the pointer has gone, the window is as it was.
         QTest::mouseMove(s.window.windowHandle(), QPoint(1, 1));
         QVERIFY2(screen.waitFor([&] { return s.window.grab().toImage() == before; }), screen.why());
-        QVERIFY(!s.control->showsFocusRing());
+        QVERIFY(!showsRing(s.control));
     }
 
     void noActionDoesNotReactAtAll() {
@@ -98,11 +108,11 @@ private Q_SLOTS:
         QVERIFY(s.control->grab().toImage() != resting);  // the hover tint
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Go")), screen.why());
         QCOMPARE(s.taps, 1);
-        QVERIFY(!s.control->showsFocusRing());  // focus from a click shows no ring
+        QVERIFY(!showsRing(s.control));  // focus from a click shows no ring
 
         s.before->setFocus(Qt::TabFocusReason);
         QVERIFY2(screen.tabTo(QAccessible::Button, QStringLiteral("Go"), 1), screen.why());
-        QVERIFY(s.control->showsFocusRing());
+        QVERIFY(showsRing(s.control));
         QVERIFY(screen.press(Qt::Key_Space));
         QVERIFY(screen.press(Qt::Key_Return));
         QVERIFY(screen.press(Qt::Key_Enter));
@@ -236,12 +246,11 @@ private Q_SLOTS:
         s.control->setBusy(true);
         QVERIFY(s.control->isBusy());
         QCOMPARE(QApplication::focusWidget(), s.control);
-        QVERIFY(s.control->showsFocusRing());
+        QVERIFY(showsRing(s.control));
         QVERIFY(s.control->focusPolicy() & Qt::TabFocus);
         QVERIFY(stateOf(s.control).busy);
         QVERIFY(!stateOf(s.control).disabled);
-        QCOMPARE(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description),
-                 Tappable::busyDescription());
+        QCOMPARE(QAccessible::queryAccessibleInterface(s.control)->text(QAccessible::Description), QStringLiteral("Busy"));
         QCOMPARE(label->isVisible(), !ringLook);
         QCOMPARE(screen.has(QAccessible::ProgressBar, QStringLiteral("Loading")), ringLook);
         QCOMPARE(s.control->size(), before);

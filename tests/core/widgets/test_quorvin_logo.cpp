@@ -24,6 +24,36 @@ QSet<QRgb> inkIn(QuorvinLogo& logo, const QRectF& area) {
     return out;
 }
 
+// Where the mark is drawn: a square of the logo's size at its left, centred in its height.
+QRectF markArea(const QuorvinLogo& logo) {
+    const double side = logo.measures().size;
+    return {0, (std::max<double>(logo.height(), side) - side) / 2, side, side};
+}
+
+// The lines of text as drawn, top to bottom: bands of rows with solid ink
+// right of the mark (the mark's soft shadow left out), each as wide as its ink.
+QList<QRect> textLines(QuorvinLogo& logo) {
+    QImage img(logo.size(), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    logo.render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int from = int(std::ceil(logo.measures().size));
+    QList<QRect> lines;
+    QRect line;
+    for (int y = 0; y < img.height(); ++y) {
+        QRect row;
+        for (int x = from; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) >= 160) row |= QRect(x, y, 1, 1);
+        if (!row.isNull()) {
+            line |= row;
+        } else if (!line.isNull()) {
+            lines << line;
+            line = QRect();
+        }
+    }
+    if (!line.isNull()) lines << line;
+    return lines;
+}
+
 }  // namespace
 
 class TestQuorvinLogo : public QObject {
@@ -41,10 +71,15 @@ private Q_SLOTS:
         QCOMPARE(g.iconSize, 0.56 * 38);
 
         logo.resize(logo.sizeHint());
-        QCOMPARE(logo.nameRect().left(), 38 + 10.64);
-        QVERIFY(qAbs(logo.taglineRect().top() - logo.nameRect().bottom() - 0.08 * 38) < 1e-9);
+        const QList<QRect> lines = textLines(logo);
+        QCOMPARE(lines.size(), 2);
+        // The name starts the gap after the mark (give or take its first
+        // letter's side bearing), the tagline under it at the same place.
+        QVERIFY2(qAbs(lines[0].left() - (38 + 10.64)) < 3, qPrintable(QString::number(lines[0].left())));
+        QVERIFY(qAbs(lines[1].left() - lines[0].left()) < 3);
+        QVERIFY(lines[1].top() > lines[0].bottom());
         QCOMPARE(logo.sizeHint().height(), 38);  // the text column is shorter than the mark
-        QVERIFY(logo.sizeHint().width() > 38 + 10.64 + logo.nameRect().width() - 1);
+        QVERIFY(logo.sizeHint().width() > lines[0].right());
     }
 
     void aNarrowPlaceElidesTheTaglineInsteadOfCuttingIt() {
@@ -62,7 +97,9 @@ private Q_SLOTS:
         QCOMPARE(logo->width(), full - 40);
         // Ink in the tagline's line, none in its last pixels: an ellipsis
         // ends it inside the box.
-        const QRectF line = logo->taglineRect();
+        const QList<QRect> lines = textLines(*logo);
+        QCOMPARE(lines.size(), 2);
+        const QRect line = lines[1];
         QVERIFY(!inkIn(*logo, QRectF(line.left(), line.top(), 40, line.height())).isEmpty());
         QVERIFY(inkIn(*logo, QRectF(logo->width() - 2, line.top(), 2, line.height())).isEmpty());
         // Given its width, the whole tagline shows.
@@ -80,15 +117,16 @@ private Q_SLOTS:
         quorvin::test::TestScope scope;
         QuorvinLogo logo(38, false, compact);
         QCOMPARE(logo.sizeHint(), QSize(38, 38));
-        QVERIFY(logo.nameRect().isEmpty());
-        QVERIFY(logo.taglineRect().isEmpty());
+        // Given more room, nothing is drawn beside the mark.
+        logo.resize(200, 38);
+        QVERIFY(textLines(logo).isEmpty());
     }
 
     void compactLeavesOutTheTagline() {
         quorvin::test::TestScope scope;
         QuorvinLogo logo(34, true, true);
-        QVERIFY(!logo.nameRect().isEmpty());
-        QVERIFY(logo.taglineRect().isEmpty());
+        logo.resize(logo.sizeHint().width() + 100, 34);
+        QCOMPARE(textLines(logo).size(), 1);  // the name alone
         QCOMPARE(logo.accessibleDescription(), QString());
     }
 
@@ -96,13 +134,15 @@ private Q_SLOTS:
         quorvin::test::TestScope scope;
         QuorvinLogo logo(64, true, false);
         logo.resize(logo.sizeHint());
-        QVERIFY(inkIn(logo, logo.nameRect()).contains(QColor(0xFF1A1A2E).rgb()));
-        const QSet<QRgb> lightMark = inkIn(logo, logo.markRect());
+        const QRect name = textLines(logo).value(0);
+        QVERIFY(!name.isNull());
+        QVERIFY(inkIn(logo, name).contains(QColor(0xFF1A1A2E).rgb()));
+        const QSet<QRgb> lightMark = inkIn(logo, markArea(logo));
 
         ThemeCubit::instance().setDarkMode();
-        QVERIFY(inkIn(logo, logo.nameRect()).contains(QColor(0xFFF5F5F5).rgb()));
-        QVERIFY(!inkIn(logo, logo.nameRect()).contains(QColor(0xFF1A1A2E).rgb()));
-        QCOMPARE(inkIn(logo, logo.markRect()), lightMark);
+        QVERIFY(inkIn(logo, name).contains(QColor(0xFFF5F5F5).rgb()));
+        QVERIFY(!inkIn(logo, name).contains(QColor(0xFF1A1A2E).rgb()));
+        QCOMPARE(inkIn(logo, markArea(logo)), lightMark);
     }
 
     void onALightBackdropTheTextKeepsTheLightColours() {
@@ -112,15 +152,17 @@ private Q_SLOTS:
         auto* holder = new QWidget(&backdrop);
         auto* logo = new QuorvinLogo(64, true, false, QString(), holder);
         logo->resize(logo->sizeHint());
-        const QSet<QRgb> name = inkIn(*logo, logo->nameRect()), tagline = inkIn(*logo, logo->taglineRect());
+        const QList<QRect> lines = textLines(*logo);
+        QCOMPARE(lines.size(), 2);
+        const QSet<QRgb> name = inkIn(*logo, lines[0]), tagline = inkIn(*logo, lines[1]);
         QVERIFY(name.contains(QColor(0xFF1A1A2E).rgb()));
 
         ThemeCubit::instance().setDarkMode();
         QVERIFY(ThemeController::instance().data().isDark());
-        QCOMPARE(inkIn(*logo, logo->nameRect()), name);
-        QCOMPARE(inkIn(*logo, logo->taglineRect()), tagline);
+        QCOMPARE(inkIn(*logo, lines[0]), name);
+        QCOMPARE(inkIn(*logo, lines[1]), tagline);
         backdrop.setProperty(QuorvinLogo::lightBackdropProperty, false);
-        QVERIFY(!inkIn(*logo, logo->nameRect()).contains(QColor(0xFF1A1A2E).rgb()));
+        QVERIFY(!inkIn(*logo, lines[0]).contains(QColor(0xFF1A1A2E).rgb()));
     }
 
     void markHasItsGoldDotAndWhiteCap() {
@@ -143,21 +185,20 @@ private Q_SLOTS:
         auto* signIn = new QuorvinLogo(50, true, false, QuorvinLogo::brandHeroTag, to);
         splash->move(100, 200);
         signIn->move(20, 30);
-        QCOMPARE(splash->property("heroTag").toString(), QStringLiteral("brand-hero"));
 
         std::optional<HeroFlight> flight = QuorvinLogo::heroFlight(&navigator, from, to);
         QVERIFY(flight);
         QCOMPARE(flight->from.size(), QSizeF(64, 64));
-        QCOMPARE(flight->to.topLeft(), QPointF(20, 30 + signIn->markRect().top()));
+        QCOMPARE(flight->to.topLeft(), QPointF(20, 30 + markArea(*signIn).top()));
         // Both marks give way to the copy in flight, and come back after it.
         splash->resize(splash->sizeHint());
         signIn->resize(signIn->sizeHint());
-        QVERIFY(!inkIn(*splash, splash->markRect()).isEmpty());
+        QVERIFY(!inkIn(*splash, markArea(*splash)).isEmpty());
         flight->setHidden(true);
-        QVERIFY(inkIn(*splash, splash->markRect()).isEmpty());
-        QVERIFY(inkIn(*signIn, signIn->markRect()).isEmpty());
+        QVERIFY(inkIn(*splash, markArea(*splash)).isEmpty());
+        QVERIFY(inkIn(*signIn, markArea(*signIn)).isEmpty());
         flight->setHidden(false);
-        QVERIFY(!inkIn(*splash, splash->markRect()).isEmpty());
+        QVERIFY(!inkIn(*splash, markArea(*splash)).isEmpty());
 
         auto* plain = new QWidget(&navigator);
         new QuorvinLogo(48, true, false, QString(), plain);

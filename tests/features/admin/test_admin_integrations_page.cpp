@@ -26,6 +26,12 @@ Q_DECLARE_METATYPE(quorvin::test::BackendJson)
 
 namespace {
 
+// What the window says after a Twilio save whose reply could not be read.
+QString unknownTwilio() {
+    return QStringLiteral(
+        "The server's reply could not be read, so it is not known whether Twilio was saved. Its status is loaded again.");
+}
+
 BackendJson statuses(std::initializer_list<std::pair<const char*, const char*>> items) {
     BackendJson list = BackendJson::array();
     for (const auto& [key, status] : items) list.push_back({{"key", key}, {"status", status}});
@@ -259,7 +265,7 @@ private Q_SLOTS:
         QVERIFY(s.screen().type(QAccessible::EditableText, QStringLiteral("Account SID"), QStringLiteral("AC1")));
         s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"twilio", "connected"}})));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Save")));
-        QVERIFY(s.screen().waitFor([&] { return s.snack() == IntegrationDialog::unknownResultText("Twilio"); }));
+        QVERIFY(s.screen().waitFor([&] { return s.snack() == unknownTwilio(); }));
         QVERIFY(s.screen().waitFor([&] { return s.backend.requestsTo("GET", "/admin/integrations").size() == 2; }));
         QVERIFY(s.screen().waitFor([&] { return s.shownConnected("twilio"); }));
         QVERIFY(s.dialog());
@@ -273,9 +279,7 @@ private Q_SLOTS:
     // counters, and no row as connected or not; "Retry" loads again.
     void failedLoadAndRetry() {
         Screen s(std::nullopt);
-        QVERIFY(s.screen().waitFor([&] { return !s.page->loadError().isEmpty(); }));
-        QCOMPARE(s.page->loadError(), QStringLiteral("Down"));
-        QVERIFY(s.screen().has(QAccessible::StaticText, QStringLiteral("Down")));
+        QVERIFY2(s.screen().waitFor(QAccessible::StaticText, QStringLiteral("Down")), s.screen().why());
         QVERIFY(!s.tile("Connected"));
         QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Connected")));
         QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Not set")));
@@ -284,7 +288,7 @@ private Q_SLOTS:
         s.backend.reply("GET", "/admin/integrations", Reply::json(statuses({{"gemini", "not_set"}})));
         QVERIFY(s.screen().click(QAccessible::Button, QStringLiteral("Retry")));
         QVERIFY(s.screen().waitFor([&] { return s.tileValue("Connected") == QLatin1String("23"); }));
-        QVERIFY(s.page->loadError().isEmpty());
+        QVERIFY(!s.screen().has(QAccessible::StaticText, QStringLiteral("Down")));
         QVERIFY(!s.screen().has(QAccessible::Button, QStringLiteral("Retry")));
         QVERIFY(!s.shownConnected("gemini"));
         QVERIFY(!s.shownConnected("anthropic"));
@@ -301,8 +305,9 @@ private Q_SLOTS:
                       webhook = QStringLiteral("Webhook Secret");
         QVERIFY2(s.field(publishable) && s.field(secret) && s.field(webhook), s.screen().why());
         QCOMPARE(s.field(publishable)->hint(), QStringLiteral("pk_live_\u2026"));
-        QCOMPARE(s.field(secret)->hint(), IntegrationDialog::savedSecretHint());
-        QCOMPARE(s.field(webhook)->hint(), IntegrationDialog::savedSecretHint());
+        const QString saved = QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 (saved \u2014 leave blank to keep)");
+        QCOMPARE(s.field(secret)->hint(), saved);
+        QCOMPARE(s.field(webhook)->hint(), saved);
         QVERIFY(s.masked(secret) && s.masked(webhook) && !s.masked(publishable));
         QVERIFY2(s.screen().click(QAccessible::Button, QStringLiteral("Show Webhook Secret")), s.screen().why());
         QVERIFY(!s.masked(webhook));
@@ -365,7 +370,7 @@ private Q_SLOTS:
         QTest::newRow("refused") << Reply::message(422, QStringLiteral("The auth key looks wrong.")).hold()
                                  << "The auth key looks wrong." << QColor(0xFFF44336) << false;
         QTest::newRow("unreadable") << Reply::json({{"integration", "done"}}).hold()
-                                    << IntegrationDialog::unknownResultText(QStringLiteral("Twilio"))
+                                    << unknownTwilio()
                                     << QColor(0xFFFFB300) << true;
     }
     void closedDuringSave() {

@@ -19,6 +19,7 @@
 #include <QVariantAnimation>
 #include <QtTest>
 
+#include <algorithm>
 #include <deque>
 #include <tuple>
 
@@ -135,11 +136,25 @@ struct Chat {
         for (const ChatMessage& m : chat->messages()) n += m.body() == body;
         return n;
     }
-    // The box of the bubble showing `body`, in the list's viewport.
+    // The box of the bubble showing `body`, in the list's viewport: what the
+    // bubble paints itself, without its text, avatar or footer.
     QRect box(const QString& body) const {
         ui::ChatBubble* b = bubble(body);
         if (!b) return {};
-        return QRect(b->mapTo(list()->viewport(), b->boxRect().topLeft()), b->boxRect().size());
+        QImage drawn(b->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        b->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        int left = drawn.width(), top = drawn.height(), right = -1, bottom = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                if (qAlpha(drawn.pixel(x, y)) > 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        if (right < 0) return {};
+        return QRect(QPoint(left, top), QPoint(right, bottom)).translated(b->mapTo(list()->viewport(), QPoint(0, 0)));
     }
     ChatScreen::Delivery deliveryOf(const QString& body) const {
         const QList<ChatMessage>& all = chat->messages();

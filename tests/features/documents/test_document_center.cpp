@@ -149,10 +149,9 @@ private Q_SLOTS:
         ScreenDriver& screen = *d.screen;
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Word Converter")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, tool), screen.why());
-        auto* host = ui::OverlayHost::of(&d.window);
         QCOMPARE(shownSnackText(&d.window), tool + QStringLiteral(" is coming soon"));
         QVERIFY(screen.has(QAccessible::AlertMessage, tool + QStringLiteral(" is coming soon")));
-        QVERIFY(host->modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
         QVERIFY(d.backend.requests().isEmpty());
         // The first note does not come back once this one is gone.
         timers->advance(4000);
@@ -170,8 +169,7 @@ private Q_SLOTS:
         Documents d;
         ScreenDriver& screen = *d.screen;
         QVERIFY2(d.openDialog(tool), screen.why());
-        auto* host = ui::OverlayHost::of(&d.window);
-        QCOMPARE(host->modals().size(), 1);
+        QCOMPARE(screen.names(QAccessible::Dialog).size(), 1);
         QVERIFY(screen.has(QAccessible::StaticText, tool));
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Pick an image and we\u2019ll extract its text.")));
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Extracting text\u2026")));
@@ -181,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(shownSnackText(&d.window).isEmpty());
         // The cross closes it.
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Close")), screen.why());
-        QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return screen.names(QAccessible::Dialog).isEmpty(); }), screen.why());
     }
 
     void runOutcomes_data() {
@@ -300,8 +298,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
         QVERIFY2(screen.waitForRequest("POST", "/documents/ocr"), screen.why());
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
-        auto* host = ui::OverlayHost::of(&d.window);
-        QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return screen.names(QAccessible::Dialog).isEmpty(); }), screen.why());
         QVERIFY(d.backend.release());
         QVERIFY(d.backend.waitForIdle());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
@@ -375,8 +372,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Choose image")), screen.why());
         QVERIFY2(screen.waitFor(QAccessible::StaticText, QStringLiteral("Extracting text\u2026")), screen.why());
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
-        auto* host = ui::OverlayHost::of(&d.window);
-        QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return screen.names(QAccessible::Dialog).isEmpty(); }), screen.why());
         QTest::qWait(1500);  // checks that the dropped run shows nothing once its encoding is over
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Late")));
         QVERIFY2(d.openDialog(QStringLiteral("OCR")), screen.why());
@@ -402,7 +398,7 @@ private Q_SLOTS:
         for (ui::Tappable* t : d.page->findChildren<ui::Tappable*>())
             if (t->isReactive()) live << t->accessibleName();
         QCOMPARE(live.size(), 9);
-        QVERIFY(ui::OverlayHost::of(&d.window)->modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
         QVERIFY(shownSnackText(&d.window).isEmpty());
     }
 
@@ -430,7 +426,6 @@ private Q_SLOTS:
         for (bool made : {false, true}) {
             if (made) QVERIFY(QDir().mkpath(pictures));
             const QString expected = made ? pictures : QDir::homePath();
-            QCOMPARE(ImagePicker::startFolder(), expected);
             QWidget parent;
             parent.show();
             bool answered = false;

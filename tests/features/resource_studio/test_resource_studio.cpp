@@ -90,9 +90,8 @@ private Q_SLOTS:
         ScreenDriver& screen = *s.screen;
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Video")), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, kind), screen.why());
-        auto* host = ui::OverlayHost::of(&s.window);
         QCOMPARE(shownSnackText(&s.window), kind + QStringLiteral(" editor is coming soon"));
-        QVERIFY(host->modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
         // The first note does not come back once this one is gone.
         timers->advance(4000);
         QVERIFY(!shownSnack(&s.window));
@@ -214,7 +213,13 @@ private Q_SLOTS:
             // As wide as the dialog's content, in proportion.
             QVERIFY2(screen.waitFor([&] { return picture->height() > 0 && picture->height() == picture->width() / 2; }),
                      screen.why());
-            QCOMPARE(picture->pictureRect().width(), double(picture->width()));
+            // Drawn edge to edge: the picture's colour from the first column to the last.
+            QImage drawn(picture->size(), QImage::Format_ARGB32);
+            drawn.fill(Qt::transparent);
+            picture->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int mid = drawn.height() / 2;
+            QCOMPARE(drawn.pixelColor(0, mid), QColor(Qt::darkCyan));
+            QCOMPARE(drawn.pixelColor(drawn.width() - 1, mid), QColor(Qt::darkCyan));
             QVERIFY(screen.has(QAccessible::Graphic, QStringLiteral("Poster: Poster for photosynthesis")));
         }
         QCOMPARE(screen.names(QAccessible::AlertMessage), error.isNull() ? QStringList() : QStringList{error});
@@ -260,8 +265,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Generate")), screen.why());
         QVERIFY2(screen.waitForRequest("POST", "/ai/image"), screen.why());
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Close")), screen.why());
-        auto* host = ui::OverlayHost::of(&s.window);
-        QVERIFY2(screen.waitFor([&] { return host->modals().isEmpty(); }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return screen.names(QAccessible::Dialog).isEmpty(); }), screen.why());
         QVERIFY(s.backend.release());
         QVERIFY(s.backend.waitForIdle());
         QTRY_COMPARE(ApiClient::instance().pendingCount(), 0);
@@ -283,11 +287,11 @@ private Q_SLOTS:
         QCOMPARE(s.picture()->status(), ui::NetworkImage::Status::loading);
         QVERIFY(!screen.has(QAccessible::StaticText, QStringLiteral("Could not load image")));
         QVERIFY2(screen.press(Qt::Key_Escape), screen.why());
-        QVERIFY2(screen.waitFor([&] { return ui::OverlayHost::of(&s.window)->modals().isEmpty(); }), screen.why());
+        QVERIFY2(screen.waitFor([&] { return screen.names(QAccessible::Dialog).isEmpty(); }), screen.why());
         QVERIFY(s.backend.release());
         QVERIFY(s.backend.waitForIdle());
         QTest::qWait(50);  // checks that the late picture opens nothing
-        QVERIFY(ui::OverlayHost::of(&s.window)->modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
     }
 
     // A picture whose body is over the download bound is not taken: the
@@ -338,7 +342,7 @@ private Q_SLOTS:
         for (ui::Tappable* t : s.page->findChildren<ui::Tappable*>()) live += t->isReactive();
         QCOMPARE(live, 12);
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Blank Canvas")), screen.why());
-        QVERIFY(ui::OverlayHost::of(&s.window)->modals().isEmpty());
+        QVERIFY(screen.names(QAccessible::Dialog).isEmpty());
         QVERIFY(shownSnackText(&s.window).isEmpty());
         QVERIFY(s.backend.requests().isEmpty());
     }

@@ -339,9 +339,11 @@ private Q_SLOTS:
         QCOMPARE(screen.names(QAccessible::Button), QStringList{});  // reacts to no input
         auto* logo = splash->findChild<QuorvinLogo*>();
         QVERIFY(logo);
-        QCOMPARE(logo->heroTag(), QuorvinLogo::brandHeroTag);
-        QCOMPARE(logo->markRect().size(), QSizeF(64, 64));
-        QVERIFY(logo->showText() && !logo->compact());
+        QCOMPARE(logo->measures().size, 64.0);
+        // With its name and tagline: screen readers hear the tagline as the logo's description.
+        QCOMPARE(findUnder(splash, QAccessible::Graphic, QStringLiteral("Quorvin")), static_cast<QWidget*>(logo));
+        QCOMPARE(logo->accessibleDescription(), QuorvinLogo::tagline);
+        QVERIFY(!logo->compact());
         QVERIFY(screen.has(QAccessible::StaticText, QStringLiteral("Global Curricula. Unlimited Learning.")));
 
         // The embedded animation plays, frame after frame, and loops.
@@ -363,7 +365,8 @@ private Q_SLOTS:
 
         // The backdrop is light in every theme, and so the name stays dark on it.
         ThemeCubit::instance().setDarkMode();
-        const QImage name = logo->grab(logo->nameRect().toAlignedRect()).toImage();
+        // The text lies right of the mark.
+        const QImage name = logo->grab(QRect(64, 0, logo->width() - 64, logo->height())).toImage();
         bool dark = false;
         for (int y = 0; y < name.height() && !dark; ++y)
             for (int x = 0; x < name.width() && !dark; ++x) dark = (name.pixel(x, y) | 0xFF000000u) == 0xFF1A1A2Eu;

@@ -49,6 +49,16 @@ struct CodeApp : AppWindow {
     OtpSignInPage* page() { return qobject_cast<OtpSignInPage*>(AppWindow::page()); }
 };
 
+// The code step is shown: its button is there.
+bool onCodeStep(const ScreenDriver& screen) { return screen.has(QAccessible::Button, "Verify & Sign In"); }
+
+// The code step's line says the code went to `to`, as the line's last words.
+bool saysSentTo(const ScreenDriver& screen, const QString& to) {
+    for (const QString& line : screen.names(QAccessible::StaticText))
+        if (line.contains(QLatin1String("6-digit code")) && line.endsWith(to)) return true;
+    return false;
+}
+
 // Asks for a code to `to` and waits for the code step.
 bool toCodeStep(CodeApp& app, ScreenDriver& screen, const Screen& s, const QString& to) {
     return screen.type(QAccessible::EditableText, s.field, to) && screen.click(QAccessible::Button, "Send Code") &&
@@ -94,15 +104,15 @@ private Q_SLOTS:
             QCOMPARE(driver.names(QAccessible::AlertMessage), QStringList{text});
             QTest::qWait(50);  // checks that nothing is sent
             QVERIFY(app.backend.requestsTo("POST", s.request).isEmpty());
-            QVERIFY(!app.page()->codeSent());
+            QVERIFY(!onCodeStep(driver));
             return;
         }
         const auto req = driver.waitForRequest("POST", s.request);
         QVERIFY2(req, driver.why());
         QCOMPARE(keysOf(*req->json()), QStringList{QString::fromLatin1(s.key)});
         QCOMPARE(QString::fromStdString((*req->json())[s.key.constData()].get<std::string>()), sent);
-        QVERIFY2(driver.waitFor([&] { return app.page()->codeSent(); }), driver.why());
-        QCOMPARE(app.page()->sentTo(), sent);
+        QVERIFY2(driver.waitFor(QAccessible::Button, "Verify & Sign In"), driver.why());
+        QVERIFY2(saysSentTo(driver, sent), qPrintable(driver.names(QAccessible::StaticText).join('|')));
         // The code step names where the code went, and the countdown starts.
         QVERIFY(driver.has(QAccessible::StaticText, QStringLiteral("Code expires in  04:59")));
         QVERIFY(driver.names(QAccessible::StaticText).join('|').contains(sent));
@@ -189,7 +199,7 @@ private Q_SLOTS:
         QVERIFY2(driver.type(QAccessible::EditableText, s.field, s.address), driver.why());
         QVERIFY(driver.press(Qt::Key_Return));  // Enter sends too
         QVERIFY2(driver.waitFor(QAccessible::AlertMessage, banner, 3000), driver.why());
-        QVERIFY(!app.page()->codeSent());
+        QVERIFY(!onCodeStep(driver));
         QVERIFY(driver.has(QAccessible::Button, "Send Code"));
         QCOMPARE(app.timers->activeCount(), 0);
     }
@@ -217,7 +227,7 @@ private Q_SLOTS:
         QVERIFY(driver.press(Qt::Key_Space));
         QVERIFY2(driver.waitFor(QAccessible::AlertMessage, refusal, 3000), driver.why());
         QCOMPARE(driver.focused(), QStringLiteral("button \"Send Code\""));
-        QVERIFY(!app.page()->codeSent());
+        QVERIFY(!onCodeStep(driver));
 
         app.backend.reply("POST", QString::fromLatin1(s.request), Reply::json({{"message", "sent"}}));
         QVERIFY2(driver.tabTo(QAccessible::EditableText, s.field), driver.focused().toUtf8());
@@ -245,7 +255,7 @@ private Q_SLOTS:
         QVERIFY2(toCodeStep(app, driver, kPhone, kPhone.address), driver.why());
         QVERIFY2(typeCode(driver, "111111"), driver.why());
         QVERIFY2(driver.waitFor(QAccessible::AlertMessage, banner, 3000), driver.why());
-        QVERIFY(app.page()->codeSent());
+        QVERIFY(onCodeStep(driver));
         QCOMPARE(codeBoxes(driver), QStringLiteral("111111"));
         QVERIFY(!SessionCubit::instance().state().isAuthenticated());
         // The button still acts with the last complete code.
@@ -358,7 +368,7 @@ private Q_SLOTS:
         app.timers->advance(60 * 1000);
 
         QVERIFY2(driver.click(QAccessible::Button, kPhone.back), driver.why());
-        QVERIFY(!app.page()->codeSent());
+        QVERIFY(!onCodeStep(driver));
         QCOMPARE(driver.names(QAccessible::AlertMessage), QStringList{});
         auto* field = qobject_cast<QLineEdit*>(driver.find(QAccessible::EditableText, kPhone.field));
         QVERIFY(field);
@@ -369,8 +379,8 @@ private Q_SLOTS:
 
         QVERIFY2(retype(driver, kPhone.field, "0241234568"), driver.why());
         QVERIFY2(driver.click(QAccessible::Button, "Send Code"), driver.why());
-        QVERIFY(driver.waitFor([&] { return app.page()->codeSent(); }));
-        QCOMPARE(app.page()->sentTo(), QStringLiteral("0241234568"));
+        QVERIFY2(driver.waitFor(QAccessible::Button, "Verify & Sign In"), driver.why());
+        QVERIFY2(saysSentTo(driver, QStringLiteral("0241234568")), qPrintable(driver.names(QAccessible::StaticText).join('|')));
         QCOMPARE(app.page()->countdown().text(), QStringLiteral("04:59"));
         // A new code step starts with empty boxes, and the code goes to the new number.
         QCOMPARE(codeBoxes(driver), QString());

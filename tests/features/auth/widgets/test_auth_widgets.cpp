@@ -115,8 +115,7 @@ private Q_SLOTS:
         QVERIFY2(screen.click(QAccessible::Button, QStringLiteral("Sign In")), screen.why());
         QCOMPARE(taps, 0);
         QVERIFY(button->isBusy());
-        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description),
-                 ui::Tappable::busyDescription());
+        QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), QStringLiteral("Busy"));
         // Only the spinner shows while loading.
         QVERIFY(button->findChild<AuthSpinner*>()->isVisible());
         QVERIFY(!button->findChild<ui::Label*>()->isVisible());

@@ -43,7 +43,6 @@ private Q_SLOTS:
         timers->advance(1);
         QCOMPARE(countdown->text(), QStringLiteral("04:58"));
         timers->advance(298 * 1000);
-        QCOMPARE(countdown->secondsLeft(), 0);
         QCOMPARE(countdown->text(), QStringLiteral("00:00"));
         // 0 is shown for a tick, then the timer stops and nothing else changes.
         QVERIFY(countdown->running());
@@ -52,7 +51,7 @@ private Q_SLOTS:
         QVERIFY(!countdown->running());
         QCOMPARE(timers->activeCount(), 0);
         timers->advance(60 * 1000);
-        QCOMPARE(countdown->secondsLeft(), 0);
+        QCOMPARE(countdown->text(), QStringLiteral("00:00"));
         QCOMPARE(changes, before);
     }
 
@@ -78,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(!countdown->running());
         countdown->start();
         QVERIFY(countdown->running());
-        QCOMPARE(countdown->secondsLeft(), 299);
+        QCOMPARE(countdown->text(), QStringLiteral("04:59"));
     }
 };
 

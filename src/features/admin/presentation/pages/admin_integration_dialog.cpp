@@ -80,6 +80,15 @@ bool isTrue(const Json& reply, const char* key) {
     return it != reply.end() && it->is_boolean() && it->get<bool>();
 }
 
+// The message of a save whose reply could not be read.
+QString unknownResultText(const QString& name) {
+    return QStringLiteral("The server's reply could not be read, so it is not known whether ") + name +
+           QStringLiteral(" was saved. Its status is loaded again.");
+}
+
+// The hint of a secret field on a row that was connected when opened.
+QString savedSecretHint() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 (saved \u2014 leave blank to keep)"); }
+
 }  // namespace
 
 // ---- status pill ----
@@ -121,12 +130,6 @@ void IntegrationStatusPill::paintEvent(QPaintEvent*) {
 
 // ---- dialog ----
 
-QString IntegrationDialog::unknownResultText(const QString& name) {
-    return QStringLiteral("The server's reply could not be read, so it is not known whether ") + name +
-           QStringLiteral(" was saved. Its status is loaded again.");
-}
-
-QString IntegrationDialog::savedSecretHint() { return QStringLiteral("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022 (saved \u2014 leave blank to keep)"); }
 
 IntegrationDialog::IntegrationDialog(const Integ& integration, bool connected,
                                      std::function<void(const QString&)> onSaved, std::function<void()> onUnknown,

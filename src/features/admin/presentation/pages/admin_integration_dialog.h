@@ -57,11 +57,6 @@ public:
     static IntegrationDialog* open(QWidget* context, const integrations::Integ& integration, bool connected,
                                    std::function<void(const QString& status)> onSaved,
                                    std::function<void()> onUnknown);
-    // The message of a save whose reply could not be read.
-    static QString unknownResultText(const QString& name);
-
-    // The hint of a secret field on a row that was connected when opened.
-    static QString savedSecretHint();
 
     // The message of a test send's reply and its colour.
     struct Verdict {

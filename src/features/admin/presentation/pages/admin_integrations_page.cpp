@@ -303,7 +303,7 @@ QWidget* AdminIntegrationsPage::makeTiles() {
 
 void AdminIntegrationsPage::apply() {
     const bool failed = state_.load.hasFailed();
-    error_->setMessage(loadError());
+    error_->setMessage(state_.load.error().value_or(QString()));
     error_->setVisible(failed);
     const int connected = connectedCount();
     if (connected != tilesFor_) {

@@ -30,8 +30,6 @@ public:
     static bool isConnected(const integrations::Integ& row, const QHash<QString, QString>& statuses);
 
     QString filter() const { return state_.filter; }
-    // The message of a failed status load, empty otherwise.
-    QString loadError() const { return state_.load.error().value_or(QString()); }
     int connectedCount() const;
     AdminScaffold* scaffold() const { return scaffold_; }
     // The card of a row (hidden when the filter leaves it out).

@@ -38,8 +38,6 @@ class OtpSignInPage : public AuthAdaptivePage {
 public:
     explicit OtpSignInPage(OtpSignInKind kind);
 
-    bool codeSent() const { return state_.codeSent; }
-    QString sentTo() const { return state_.sentTo; }
     const OtpCountdown& countdown() const { return *countdown_; }
 
 private:

@@ -18,7 +18,6 @@ public:
 
     // Cancels a running count and starts again at 299.
     void start();
-    int secondsLeft() const { return left_; }
     bool running() const;
     // "04:59" for 299, "01:05" for 65, "00:00" for 0.
     QString text() const { return format(left_); }

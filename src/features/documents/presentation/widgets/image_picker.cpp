@@ -8,17 +8,21 @@
 #include <QPointer>
 #include <QStandardPaths>
 
-std::shared_ptr<ImagePicker> ImagePicker::createDefault() { return std::make_shared<ImagePicker>(); }
+namespace {
 
-ImagePicker& ImagePicker::instance() { return QuorvinApp::current().get<ImagePicker>(); }
-
-QString ImagePicker::startFolder() {
+QString startFolder() {
     // The pictures folder is named even where it was never made; the dialog
     // would then open in the folder the client was started from.
     for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::PicturesLocation))
         if (QFileInfo(folder).isDir()) return folder;
     return QDir::homePath();
 }
+
+}  // namespace
+
+std::shared_ptr<ImagePicker> ImagePicker::createDefault() { return std::make_shared<ImagePicker>(); }
+
+ImagePicker& ImagePicker::instance() { return QuorvinApp::current().get<ImagePicker>(); }
 
 void ImagePicker::pickImage(QWidget* parent, std::function<void(std::optional<PickedImage>)> done) {
     // The system's file-open dialog, opened without a nested event loop.

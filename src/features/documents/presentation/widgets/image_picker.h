@@ -30,5 +30,4 @@ public:
     // The file dialog opens in the user's pictures folder, or at home when
     // there is none.
     virtual void pickImage(QWidget* parent, std::function<void(std::optional<PickedImage>)> done);
-    static QString startFolder();
 };

@@ -18,8 +18,6 @@ class SubscriptionPage : public QWidget {
 public:
     explicit SubscriptionPage(QWidget* parent = nullptr);
 
-    bool yearly() const { return yearly_; }
-
 private:
     class Segment;
     void setYearly(bool yearly);
