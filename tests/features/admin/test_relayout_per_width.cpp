@@ -141,6 +141,14 @@ BackendJson account(int id, const std::string& name, const std::string& role) {
             {"created_at", "2026-03-05T14:05:00.000000Z"}};
 }
 
+// Twelve users: enough rows to fill a page, as cards and as rows.
+void serveTwelveUsers(TestBackend& backend) {
+    BackendJson users = BackendJson::array();
+    for (int i = 0; i < 12; ++i) users.push_back(account(100 + i, "User " + std::to_string(i), i % 2 ? "teacher" : "student"));
+    backend.reply("GET", "/admin/users",
+                  Reply::json({{"users", users}, {"counts", {{"total", 12}, {"active", 12}, {"suspended", 0}, {"banned", 0}}}}));
+}
+
 }  // namespace
 
 class TestRelayoutPerWidth : public QObject {
@@ -150,10 +158,7 @@ private Q_SLOTS:
         TestScope scope;
         TestBackend backend;
         useBackend(scope, backend);
-        BackendJson users = BackendJson::array();
-        for (int i = 0; i < 12; ++i) users.push_back(account(100 + i, "User " + std::to_string(i), i % 2 ? "teacher" : "student"));
-        backend.reply("GET", "/admin/users",
-                      Reply::json({{"users", users}, {"counts", {{"total", 12}, {"active", 12}, {"suspended", 0}, {"banned", 0}}}}));
+        serveTwelveUsers(backend);
         auto* page = new AdminUsersPage;
         PageWindow window(page, 1440);
         QTRY_VERIFY(!page->isLoading());
@@ -165,10 +170,7 @@ private Q_SLOTS:
         TestScope scope;
         TestBackend backend;
         useBackend(scope, backend);
-        BackendJson users = BackendJson::array();
-        for (int i = 0; i < 12; ++i) users.push_back(account(100 + i, "User " + std::to_string(i), i % 2 ? "teacher" : "student"));
-        backend.reply("GET", "/admin/users",
-                      Reply::json({{"users", users}, {"counts", {{"total", 12}, {"active", 12}, {"suspended", 0}, {"banned", 0}}}}));
+        serveTwelveUsers(backend);
         auto* page = new AdminUsersPage;
         PageWindow window(page, 1440);
         QTRY_VERIFY(!page->isLoading());

@@ -1,6 +1,7 @@
 #include "core/router/router.h"
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/help/presentation/pages/help_support_page.h"
+#include "support/grid_columns.h"
 #include "support/screen_driver.h"
 #include "support/test_registry.h"
 #include "support/test_scope.h"
@@ -41,26 +42,6 @@ const QString kA3 = QStringLiteral("Open Wallet, add a payout method, then tap W
 const QString kA5 = QStringLiteral("Go to Profile \u2192 Account & Security \u2192 Two-Factor Authentication and follow "
                                    "the prompts to secure your account.");
 
-// The cards of the grid holding the texts, as they stand: how many different
-// columns they start in, and the columns their width makes room for (16 apart).
-struct Columns {
-    int used = 0;
-    int fitting = 0;
-};
-Columns columnsOf(ScreenDriver& screen, const QStringList& titles) {
-    QList<QWidget*> cards;
-    for (const QString& t : titles) {
-        QWidget* card = screen.find(QAccessible::StaticText, t);
-        if (!card) return {};
-        while (card->parentWidget() && !qobject_cast<DashAutoGrid*>(card->parentWidget())) card = card->parentWidget();
-        cards << card;
-    }
-    QWidget* grid = cards.first()->parentWidget();
-    QSet<int> starts;
-    for (QWidget* c : cards) starts << c->x();
-    return {int(starts.size()), int(std::lround((grid->width() + 16.0) / (cards.first()->width() + 16.0)))};
-}
-
 }  // namespace
 
 class TestHelpSupportPage : public QObject {
@@ -82,7 +63,7 @@ private Q_SLOTS:
         HelpScreen s(pageWidth);
         ScreenDriver screen(&s.window);
         QCOMPARE(s.page->findChild<DashAutoGrid*>()->width(), contentWidth);
-        const Columns c = columnsOf(screen, {QStringLiteral("Live Chat"), QStringLiteral("Email Support"),
+        const GridColumns c = gridColumnsOf(screen, {QStringLiteral("Live Chat"), QStringLiteral("Email Support"),
                                              QStringLiteral("Documentation"), QStringLiteral("Community")});
         QCOMPARE(c.used, columns);
         QCOMPARE(c.fitting, columns);

@@ -2,6 +2,7 @@
 #include "features/dashboard/presentation/widgets/dashboard_widgets.h"
 #include "features/subscription/presentation/pages/subscription_page.h"
 #include "support/backend_client.h"
+#include "support/grid_columns.h"
 #include "support/screen_driver.h"
 #include "support/snack_reader.h"
 #include "support/test_backend.h"
@@ -46,26 +47,6 @@ bool selected(ScreenDriver& screen, const QString& segment) {
 }
 
 const QString kYearly = QStringLiteral("Yearly  \u00B7 Save 20%");
-
-// The cards of the grid holding the texts, as they stand: how many different
-// columns they start in, and the columns their width makes room for (16 apart).
-struct Columns {
-    int used = 0;
-    int fitting = 0;
-};
-Columns columnsOf(ScreenDriver& screen, const QStringList& titles) {
-    QList<QWidget*> cards;
-    for (const QString& t : titles) {
-        QWidget* card = screen.find(QAccessible::StaticText, t);
-        if (!card) return {};
-        while (card->parentWidget() && !qobject_cast<DashAutoGrid*>(card->parentWidget())) card = card->parentWidget();
-        cards << card;
-    }
-    QWidget* grid = cards.first()->parentWidget();
-    QSet<int> starts;
-    for (QWidget* c : cards) starts << c->x();
-    return {int(starts.size()), int(std::lround((grid->width() + 16.0) / (cards.first()->width() + 16.0)))};
-}
 
 }  // namespace
 
@@ -128,7 +109,7 @@ private Q_SLOTS:
         s.window.resize(pageWidth, 5000);  // one column is tall: no scroll bar
         QCoreApplication::processEvents();
         ScreenDriver screen(&s.window);
-        const Columns c = columnsOf(screen, {QStringLiteral("Free"), QStringLiteral("Pro"), QStringLiteral("School")});
+        const GridColumns c = gridColumnsOf(screen, {QStringLiteral("Free"), QStringLiteral("Pro"), QStringLiteral("School")});
         QCOMPARE(c.used, std::min(columns, 3));
         QCOMPARE(c.fitting, columns);
     }
