@@ -22,7 +22,11 @@
 #include "support/test_registry.h"
 #include "support/test_scope.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QMap>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -30,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace quorvin::test;
 
@@ -39,6 +45,56 @@ namespace {
 bool rlottieMapped() {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("librlottie");
+}
+
+// The voluntary context switches of each of Qt's pool threads, by thread id:
+// a job run on one wakes it, and a job that needs another thread starts one.
+QMap<QString, long> pooledThreadWakeUps() {
+    QMap<QString, long> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("Thread (pooled)")) continue;
+        QFile status(tasks.filePath(tid + QStringLiteral("/status")));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) out.insert(tid, line.mid(24).trimmed().toLong());
+    }
+    return out;
+}
+
+// The region of each paint of the widgets it watches.
+class PaintRegions : public QObject {
+public:
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) regions.append(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+};
+
+// The backdrop of a page of `size` drawn directly, as the page used to draw it.
+QImage directBackdrop(const QSize& size) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    AuthBackground::paintBackdrop(p, size);
+    return img;
+}
+
+// Whether the top and bottom `rows` rows of `a` and `b` (where the discs lie,
+// clear of the splash's column) are the same pixels.
+bool sameEdges(const QImage& a, const QImage& b, int rows) {
+    if (a.size() != b.size()) return false;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int r = 0; r < x.height(); ++r) {
+        if (r >= rows && r < x.height() - rows) continue;
+        if (std::memcmp(x.constScanLine(r), y.constScanLine(r), size_t(x.width()) * 4) != 0) return false;
+    }
+    return true;
 }
 
 const QByteArray storedUser = R"({"id":7,"role":"teacher","name":"Cached Teacher"})";
@@ -371,6 +427,56 @@ private Q_SLOTS:
         for (int y = 0; y < name.height() && !dark; ++y)
             for (int x = 0; x < name.width() && !dark; ++x) dark = (name.pixel(x, y) | 0xFF000000u) == 0xFF1A1A2Eu;
         QVERIFY(dark);
+    }
+
+    void theAnimationCostsTheBackdropNoRedraw() {
+        Start start;
+        start.store(QStringLiteral("-"), false);
+        start.run();
+        start.window->show();
+        SplashPage* splash = start.splash();
+        QVERIFY(splash);
+        auto* animation = splash->findChild<LottieView*>();
+        auto* background = splash->findChild<AuthBackground*>();
+        QVERIFY(animation && animation->isLoaded() && background);
+        QVERIFY(QTest::qWaitFor([&] { return splash->intro().opacity == 1.0 && splash->intro().scale == 1.0; }, 5000));
+        int drawn = 0;
+        QObject::connect(animation, &LottieView::frameDrawn, [&] { ++drawn; });
+        // Past the first frames after the intro, which repaint the whole page.
+        QVERIFY(QTest::qWaitFor([&] { return drawn >= 3; }, 5000));
+        QVERIFY(background->backdropRenders() >= 1);
+
+        // Frame after frame: the backdrop is not drawn again, the page under
+        // the animation is only copied where the animation lies, and Qt's
+        // pool runs no job.
+        const int renders = background->backdropRenders();
+        const QMap<QString, long> pool = pooledThreadWakeUps();
+        PaintRegions paints;
+        background->installEventFilter(&paints);
+        drawn = 0;
+        QVERIFY(QTest::qWaitFor([&] { return drawn >= 12; }, 10000));
+        background->removeEventFilter(&paints);
+        QCOMPARE(background->backdropRenders(), renders);
+        QCOMPARE(pooledThreadWakeUps(), pool);
+        const QRect under(animation->mapTo(background, QPoint(0, 0)), animation->size());
+        for (const QRegion& r : std::as_const(paints.regions)) QVERIFY(under.contains(r.boundingRect()));
+
+        // The page looks as when its backdrop is drawn directly.
+        QVERIFY(sameEdges(background->grab().toImage(), directBackdrop(background->size()), 120));
+
+        // Another size draws the backdrop again, at that size.
+        const QSize oldSize = background->size();
+        const int beforeResize = background->backdropRenders();
+        start.window->resize(1100, 760);
+        QVERIFY(QTest::qWaitFor([&] { return background->backdropRenders() > beforeResize; }, 5000));
+        QVERIFY(background->size() != oldSize);
+        QVERIFY(sameEdges(background->grab().toImage(), directBackdrop(background->size()), 120));
+
+        // So does a change of theme.
+        const int beforeTheme = background->backdropRenders();
+        ThemeCubit::instance().setDarkMode();
+        QVERIFY(QTest::qWaitFor([&] { return background->backdropRenders() > beforeTheme; }, 5000));
+        QVERIFY(sameEdges(background->grab().toImage(), directBackdrop(background->size()), 120));
     }
 
     void markFliesOnToOnboarding() {

@@ -14,7 +14,10 @@
 #include "features/auth/presentation/widgets/auth_internal.h"
 
 #include <QHBoxLayout>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -49,6 +52,10 @@ AuthBackground::AuthBackground(QWidget* child, bool showLanguage, bool showFoote
         place();
     });
     connect(&ThemeController::instance(), &ThemeController::metricsChanged, this, &AuthBackground::place);
+    connect(&ThemeController::instance(), &ThemeController::changed, this, [this] {
+        backdrop_ = QImage();
+        update();
+    });
 }
 
 QWidget* AuthBackground::setChild(QWidget* child) {
@@ -108,9 +115,47 @@ void AuthBackground::paintBackdrop(QPainter& p, const QSizeF& size) {
     p.restore();
 }
 
-void AuthBackground::paintEvent(QPaintEvent*) {
+void AuthBackground::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    paintBackdrop(p, size());
+    // Drawn once into a picture of the target's format, so that a repaint of
+    // a small part (every frame of an animation over the page) is a plain
+    // copy; drawn directly, its gradient and discs are split over Qt's thread
+    // pool, which the UI thread then waits on.
+    const QPaintDevice* target = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    QImage::Format format = QImage::Format_Invalid;
+    if (target && target->devType() == QInternal::Image) format = static_cast<const QImage*>(target)->format();
+    else if (target && target->devType() == QInternal::Pixmap)
+        format = static_cast<const QPixmap*>(target)->hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                        : QImage::Format_RGB32;
+    const qreal dpr = devicePixelRatioF();
+    // A copy is the same pixels only on a raster target, at full opacity and
+    // without scaling beyond the pixel ratio (QWidget::render can hand over
+    // its own painter).
+    const QTransform t = p.deviceTransform();
+    const bool copyable = format != QImage::Format_Invalid && p.paintEngine()->type() == QPaintEngine::Raster &&
+                          p.opacity() == 1.0 && t.type() <= QTransform::TxScale && t.m11() == dpr &&
+                          t.m22() == dpr && t.dx() == std::round(t.dx()) && t.dy() == std::round(t.dy());
+    if (!copyable) {
+        paintBackdrop(p, size());
+        return;
+    }
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (backdrop_.size() != pixels || backdrop_.format() != format || backdrop_.devicePixelRatio() != dpr) {
+        backdrop_ = QImage(pixels, format);
+        backdrop_.setDevicePixelRatio(dpr);
+        backdrop_.fill(Qt::transparent);
+        QPainter b(&backdrop_);
+        paintBackdrop(b, size());
+        ++backdropRenders_;
+    }
+    // The gradient is opaque: copying replaces what is under it, as drawing over it would.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : e->region()) {
+        const QRect source(QPoint(int(std::floor(r.x() * dpr)), int(std::floor(r.y() * dpr))),
+                           QPoint(int(std::ceil((r.x() + r.width()) * dpr)) - 1,
+                                  int(std::ceil((r.y() + r.height()) * dpr)) - 1));
+        p.drawImage(QRectF(QPointF(source.topLeft()) / dpr, QSizeF(source.size()) / dpr), backdrop_, source);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,9 @@ public:
     // The gradient and discs of a page of `size`, as drawn under the child
     // (the language chip blurs it).
     static void paintBackdrop(QPainter& p, const QSizeF& size);
+    // Times the backdrop has been drawn into the picture the paints copy
+    // from: once per size, pixel ratio, target format and theme.
+    int backdropRenders() const { return backdropRenders_; }
 
     QSize sizeHint() const override;
 
@@ -85,6 +88,8 @@ private:
     LanguageSwitcher* language_;
     AuthFooter* footer_;
     bool wide_ = false;
+    QImage backdrop_;
+    int backdropRenders_ = 0;
 };
 
 // A frosted chip: what lies behind it blurred (Gaussian, sigma 12), then
