@@ -76,7 +76,9 @@ struct Screen {
         auto* menu = qobject_cast<QComboBox*>(driver->find(QAccessible::ComboBox, QStringLiteral("Filter")));
         return menu ? menu->currentText() : QStringLiteral("(none)");
     }
-    bool loaded() { return screen().waitFor([this] { return !page->isLoading(); }); }
+    // A long list's rows take seconds under the sanitizer on a busy machine;
+    // waiting longer costs nothing when it is there sooner.
+    bool loaded() { return screen().waitFor([this] { return !page->isLoading(); }, 30000); }
     int loads() const { return int(backend.requestsTo("GET", "/admin/users").size()); }
     QString value(const QString& label) const {
         for (auto* c : page->findChildren<AdminStatCard*>())
