@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <map>
+#include <memory>
 #include <set>
 
 using namespace quorvin::test;
@@ -149,33 +150,40 @@ void serveTwelveUsers(TestBackend& backend) {
                   Reply::json({{"users", users}, {"counts", {{"total", 12}, {"active", 12}, {"suspended", 0}, {"banned", 0}}}}));
 }
 
+// The users page over twelve users: enough rows to fill a page, as cards and as rows.
+struct AdminUsersScreen {
+    TestScope scope;
+    TestBackend backend;
+    AdminUsersPage* page = nullptr;
+    std::unique_ptr<PageWindow> window;
+    AdminUsersScreen() {
+        useBackend(scope, backend);
+        serveTwelveUsers(backend);
+        page = new AdminUsersPage;
+        window = std::make_unique<PageWindow>(page, 1440);
+    }
+    bool settled() {
+        if (!QTest::qWaitFor([this] { return !page->isLoading(); })) return false;
+        QCoreApplication::processEvents();
+        return true;
+    }
+};
+
 }  // namespace
 
 class TestRelayoutPerWidth : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theAdminUsersPageRelayoutsOncePerWidth() {
-        TestScope scope;
-        TestBackend backend;
-        useBackend(scope, backend);
-        serveTwelveUsers(backend);
-        auto* page = new AdminUsersPage;
-        PageWindow window(page, 1440);
-        QTRY_VERIFY(!page->isLoading());
-        QCoreApplication::processEvents();
-        stepThrough(window.window(), kWidths);
+        AdminUsersScreen s;
+        QVERIFY(s.settled());
+        stepThrough(s.window->window(), kWidths);
     }
 
     void theAdminUsersPageRelayoutsOnceAcrossTheSweep() {
-        TestScope scope;
-        TestBackend backend;
-        useBackend(scope, backend);
-        serveTwelveUsers(backend);
-        auto* page = new AdminUsersPage;
-        PageWindow window(page, 1440);
-        QTRY_VERIFY(!page->isLoading());
-        QCoreApplication::processEvents();
-        sweep(window.window());
+        AdminUsersScreen s;
+        QVERIFY(s.settled());
+        sweep(s.window->window());
     }
 
     void theSchoolErpPageRelayoutsOnceAcrossTheSweep() {
