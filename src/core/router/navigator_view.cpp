@@ -1,5 +1,6 @@
 #include "core/router/navigator_view.h"
 
+#include "core/app/in_parallel.h"
 #include "core/ui/focus_keeper.h"
 
 #include <QApplication>
@@ -7,9 +8,6 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -143,19 +141,6 @@ void interpolateRow(quint8* out, const quint8* hi, const quint8* lo, quint16 a, 
 }
 #endif
 
-// Threads of their own: a band never waits behind other work.
-QThreadPool* mixPool() {
-    static QThreadPool* pool = [] {
-        const int helpers = std::min(3, QThread::idealThreadCount() - 1);
-        if (helpers < 1) return static_cast<QThreadPool*>(nullptr);
-        auto* p = new QThreadPool(qApp);
-        p->setMaxThreadCount(helpers);
-        p->setObjectName(QStringLiteral("picture mix"));
-        return p;
-    }();
-    return pool;
-}
-
 // A band's least share of a frame, in bytes.
 constexpr qsizetype kBandBytes = 512 * 1024;
 
@@ -201,24 +186,21 @@ bool mixPictures(QImage& target, QPoint at, const QImage& below, const QImage& a
         }
     };
     // A large frame is shared out in bands, as the raster engine shares
-    // out its large fills; this thread mixes the first band.
-    QThreadPool* pool = mixPool();
-    const int bands = pool ? int(std::clamp<qsizetype>(total / kBandBytes, 1, pool->maxThreadCount() + 1)) : 1;
+    // out its large fills; this thread mixes every band no helper has begun.
+    const int bands = int(std::clamp<qsizetype>(total / kBandBytes, 1, std::min(4, parallelThreads())));
     if (bands < 2) {
         mix(0, rows.size());
         return true;
     }
-    QSemaphore done;
     const size_t per = (rows.size() + size_t(bands) - 1) / size_t(bands);
-    for (int b = 1; b < bands; ++b) {
-        const size_t begin = std::min(rows.size(), size_t(b) * per), end = std::min(rows.size(), begin + per);
-        pool->start([&mix, &done, begin, end] {
-            mix(begin, end);
-            done.release();
-        });
-    }
-    mix(0, std::min(rows.size(), per));
-    done.acquire(bands - 1);
+    inParallel(
+        size_t(bands),
+        [&mix, &rows, per](size_t b) {
+            const size_t begin = std::min(rows.size(), b * per);
+            mix(begin, std::min(rows.size(), begin + per));
+            return true;
+        },
+        bands);
     return true;
 }
 
