@@ -14,6 +14,7 @@
 // Printed, not asserted.
 //
 //   quorvin_lists_bench [rows ...]   (other sizes)
+//   QUORVIN_LISTS=erp|admin|market   (one list only, for a profiler)
 
 #include "bench_support.h"
 #include "core/app/quorvin_app.h"
@@ -435,22 +436,24 @@ int main(int argc, char** argv) {
     settle(300);
 
     std::printf("offscreen, 1280x860; steps are handled and painted one by one; wall time (UI-thread CPU)\n");
+    const QByteArray only = qgetenv("QUORVIN_LISTS");
+    auto runs = [&](const char* list) { return only.isEmpty() || only == list; };
     for (int n : sizes) {
         b.setSize(n);
-        {
+        if (runs("erp")) {
             const auto [body, arrive] = b.fetch(QStringLiteral("/school/students"));
             print("ERP students", n, "client", erpStudents(b, n, arrive), false);
             print("ERP students", n, "QListView",
                   plainList(b, body, "students", {"name", "admission_no", "grade", "status"}, {}), false);
         }
-        {
+        if (runs("admin")) {
             const auto [body, arrive] = b.fetch(QStringLiteral("/admin/users"));
             const QString query = QString::fromStdString("User " + padded(n / 2));
             print("admin users", n, "client", adminUsers(b, n, arrive), true);
             print("admin users", n, "QListView",
                   plainList(b, body, "users", {"name", "email", "role", "status", "created_at"}, query), true);
         }
-        {
+        if (runs("market")) {
             const auto [body, arrive] = b.fetch(QStringLiteral("/marketplace"));
             print("marketplace", n, "client", marketplace(b, n, arrive), true);
             print("marketplace", n, "QListView",

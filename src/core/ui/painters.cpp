@@ -172,12 +172,25 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
     const double tw = iw + rect.width() - made.width(), th = ih + rect.height() - made.height();
     const double tx[4] = {at.x(), at.x() + cutX, at.x() + tw - cutX, at.x() + tw};
     const double ty[4] = {at.y(), at.y() + cutY, at.y() + th - cutY, at.y() + th};
+    // The stretched pieces repeat one colour along their length, so they
+    // are copied, not filtered; the middle of a large shape is one colour
+    // throughout and is filled as such (a filtered stretch of it costs a
+    // full blend per pixel of what is often the whole window).
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const QRectF target(tx[i], ty[j], tx[i + 1] - tx[i], ty[j + 1] - ty[j]);
             const QRectF source(sx[i] * dpr, sy[j] * dpr, (sx[i + 1] - sx[i]) * dpr, (sy[j + 1] - sy[j]) * dpr);
-            if (!target.isEmpty() && !source.isEmpty()) p.drawImage(target, img->image, source);
+            if (target.isEmpty() || source.isEmpty()) continue;
+            if (i == 1 && j == 1 && wide && tall) {
+                const QRgb middle = img->image.pixel(img->image.width() / 2, img->image.height() / 2);
+                if (qAlpha(middle)) p.fillRect(target, QColor::fromRgba(qUnpremultiply(middle)));
+                continue;
+            }
+            p.drawImage(target, img->image, source);
         }
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void paintShadows(QPainter& p, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {

@@ -71,6 +71,10 @@ private Q_SLOTS:
                                     .arg(qAlpha(a.pixel(at))).arg(qAlpha(b.pixel(at)))));
         QVERIFY(qAlpha(b.pixel(34, 250)) > 0);
         QCOMPARE(qAlpha(b.pixel(34, 250)), qAlpha(b.pixel(34, 120)));
+        // Under the shape the shadow is its colour throughout.
+        for (const QPoint at : {QPoint(100, 100), QPoint(60, 200), QPoint(140, 290)})
+            QVERIFY2(qAbs(qAlpha(b.pixel(at)) - 200) <= 3, qPrintable(QString::number(qAlpha(b.pixel(at)))));
+        QVERIFY(qAbs(qAlpha(a.pixel(100, 100)) - 200) <= 3);
         QCOMPARE(qAlpha(b.pixel(5, 250)), 0);
     }
 
