@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace ui {
 
@@ -191,6 +192,40 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
             p.drawImage(target, img->image, source);
         }
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+void paintCached(QPainter& p, const QRect& area, const QString& key, const std::function<void(QPainter&)>& paint) {
+    if (area.isEmpty()) return;
+    const QTransform& device = p.deviceTransform();
+    const bool whole = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+                       device.dy() == std::floor(device.dy());
+    const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    if (!whole || p.compositionMode() != QPainter::CompositionMode_SourceOver || dpr != std::floor(dpr)) {
+        paint(p);
+        return;
+    }
+    static QCache<QString, QImage> images(16 * 1024 * 1024);  // bytes
+    const QString full = QStringLiteral("%1 %2x%3 d%4 h%5").arg(key).arg(area.width()).arg(area.height()).arg(dpr)
+                             .arg(int(p.renderHints()));
+    QImage* image = images.object(full);
+    if (!image) {
+        auto made = std::make_unique<QImage>(area.size() * dpr, QImage::Format_ARGB32_Premultiplied);
+        made->setDevicePixelRatio(dpr);
+        made->fill(Qt::transparent);
+        {
+            QPainter ip(made.get());
+            ip.setRenderHints(p.renderHints());
+            ip.translate(-area.topLeft());
+            paint(ip);
+        }
+        const qsizetype cost = made->sizeInBytes();
+        image = made.release();
+        if (!images.insert(full, image, cost)) {  // larger than the whole cache
+            paint(p);
+            return;
+        }
+    }
+    p.drawImage(area.topLeft(), *image);
 }
 
 void paintShadows(QPainter& p, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {

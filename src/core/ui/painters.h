@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -60,6 +61,13 @@ QMarginsF shadowExtent(const BoxShadow& shadow);
 // Number of blurred images held now (tests and benchmarks).
 int shadowCacheSize();
 void clearShadowCache();
+
+// Paints what `paint` draws within `area` (painter coordinates) from an
+// image kept under `key` with the area's size and the device pixel ratio:
+// a shape many widgets draw alike (a gradient under a clip path, say) costs
+// one copy after the first. `key` must name everything the drawing depends
+// on. A painter that scales, rotates or composes otherwise draws directly.
+void paintCached(QPainter& p, const QRect& area, const QString& key, const std::function<void(QPainter&)>& paint);
 
 // A filled rounded rectangle with an optional border drawn inside its edge.
 void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill,

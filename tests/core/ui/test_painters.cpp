@@ -78,6 +78,46 @@ private Q_SLOTS:
         QCOMPARE(qAlpha(b.pixel(5, 250)), 0);
     }
 
+    // A drawing kept as an image looks as drawn directly, wherever it is
+    // copied to; it is drawn once per key, and a scaling painter draws itself.
+    void aCachedDrawingIsTheDrawingCopied() {
+        const QString key = QStringLiteral("test band %1").arg(QDateTime::currentMSecsSinceEpoch());
+        int drawn = 0;
+        auto band = [&](QPainter& p) {
+            ++drawn;
+            QPainterPath clip = ui::roundedPath(QRectF(10.5, 6.5, 90, 50), 14);
+            p.save();
+            p.setClipPath(clip);
+            p.fillRect(QRectF(10.5, 6.5, 90, 30), ui::linearGradient(QRectF(10, 6, 90, 30), QColor(20, 160, 140, 210),
+                                                                 QColor(90, 40, 200), ui::topLeft, ui::bottomRight));
+            p.restore();
+        };
+        for (const QPoint at : {QPoint(0, 0), QPoint(37, 81)}) {
+            QImage direct = canvas(), cached = canvas();
+            direct.fill(QColor(250, 250, 240));
+            cached.fill(QColor(250, 250, 240));
+            {
+                QPainter p(&direct);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(at);
+                band(p);
+            }
+            {
+                QPainter p(&cached);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(at);
+                ui::paintCached(p, QRect(5, 3, 110, 40), key, band);
+            }
+            QCOMPARE(cached, direct);
+        }
+        QCOMPARE(drawn, 2 + 1);  // two direct, one into the kept image
+        QImage scaled = canvas();
+        QPainter p(&scaled);
+        p.scale(1.5, 1.5);
+        ui::paintCached(p, QRect(5, 3, 110, 40), key, band);
+        QCOMPARE(drawn, 4);
+    }
+
     void gradientRunsBetweenAlignments() {
         QImage img = canvas(100, 10);
         QPainter p(&img);

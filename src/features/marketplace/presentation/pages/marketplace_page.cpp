@@ -157,18 +157,23 @@ protected:
     void paintContent(QPainter& p) override {
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         dashCardDecoration().paint(p, r);
-        QPainterPath top = ui::roundedPath(QRectF(r.left(), r.top(), r.width(), band + 20), 20);
-        QPainterPath clip;
-        clip.addRect(QRectF(r.left(), r.top(), r.width(), band));
         const QRectF bandRect(r.left(), r.top(), r.width(), band);
-        QColor dark = accent_;
-        dark.setRgbF(dark.redF() * 0.8f, dark.greenF() * 0.8f, dark.blueF() * 0.8f);
-        p.save();
-        p.setClipPath(top.intersected(clip));
-        p.fillRect(bandRect, ui::linearGradient(bandRect, dash::withAlpha(accent_, 0.85), dark, ui::topLeft,
-                                                ui::bottomRight));
-        p.restore();
-        ui::paintIcon(p, bandRect, u"collections_bookmark_rounded", 38, dash::withAlpha(Qt::white, 0.9));
+        // Every card of a width and colour has the same band: drawn once, then copied.
+        ui::paintCached(p, QRect(0, 0, width(), band + 1), QStringLiteral("market band %1").arg(accent_.rgba(), 0, 16),
+                        [&](QPainter& bp) {
+                            QPainterPath top = ui::roundedPath(QRectF(r.left(), r.top(), r.width(), band + 20), 20);
+                            QPainterPath clip;
+                            clip.addRect(bandRect);
+                            QColor dark = accent_;
+                            dark.setRgbF(dark.redF() * 0.8f, dark.greenF() * 0.8f, dark.blueF() * 0.8f);
+                            bp.save();
+                            bp.setClipPath(top.intersected(clip));
+                            bp.fillRect(bandRect, ui::linearGradient(bandRect, dash::withAlpha(accent_, 0.85), dark,
+                                                                     ui::topLeft, ui::bottomRight));
+                            bp.restore();
+                            ui::paintIcon(bp, bandRect, u"collections_bookmark_rounded", 38,
+                                          dash::withAlpha(Qt::white, 0.9));
+                        });
     }
 
 private:
