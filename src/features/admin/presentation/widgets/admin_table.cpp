@@ -432,9 +432,7 @@ void AdminTable::refilter() {
         for (int i = 0; i < n; ++i)
             if (passes(i)) at.push_back(i);
     }
-    filtered_.clear();
-    filtered_.reserve(qsizetype(at.size()));
-    for (int i : at) filtered_.append(f_.rows.at(i));
+    // Kept as indexes: copying a long list's shared rows costs more than the search.
     filteredAt_ = std::move(at);
     filteredQuery_ = q.isNull() ? QStringLiteral("") : q;
     filteredBy_ = filter_;
@@ -544,7 +542,7 @@ QWidget* AdminTable::makeToolbar() {
         flow->addWidget(filterMenu_);
     }
     auto* exportButton = new AdminActionButton(QStringLiteral("file_download_outlined"), QStringLiteral("Export"), true,
-                                               [this] { exported(int(filtered_.size())); }, right);
+                                               [this] { exported(int(filteredAt_.size())); }, right);
     toolbarLast_ = exportButton->button();
     flow->addWidget(exportButton);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -661,10 +659,11 @@ QWidget* AdminTable::makeFooter() {
 
 void AdminTable::apply() {
     if (filterStale_) refilter();
-    const int n = int(filtered_.size());
+    const int n = int(filteredAt_.size());
     paging_ = paging(n, page_);
     page_ = paging_.page;
-    shown_ = filtered_.mid(paging_.start, paging_.end - paging_.start);
+    shown_.clear();
+    for (int i = paging_.start; i < paging_.end; ++i) shown_.append(f_.rows.at(filteredAt_[size_t(i)]));
 
     countLabel_->setText(QString::number(n));
     bulk_->setVisible(!selected_.isEmpty());
@@ -679,8 +678,8 @@ void AdminTable::apply() {
     }
     for (RowView* v : rowViews_) v->setRowSelected(isSelected(v->row()));
     if (selectAll_) {
-        const bool all = !filtered_.isEmpty() &&
-                         std::all_of(filtered_.begin(), filtered_.end(), [this](const AdminRow& r) { return isSelected(r); });
+        const bool all = !filteredAt_.empty() && std::all_of(filteredAt_.begin(), filteredAt_.end(),
+                                                             [this](int i) { return isSelected(f_.rows.at(i)); });
         if (selectAll_->value() != all) selectAll_->setValue(all);
     }
 
@@ -779,7 +778,7 @@ void AdminTable::setAllSelected(bool on) {
     if (!on) {
         selected_.clear();
     } else {
-        for (const AdminRow& r : filtered_) selected_.insert(r.get(), r);
+        for (int i : filteredAt_) selected_.insert(f_.rows.at(i).get(), f_.rows.at(i));
     }
     apply();
 }

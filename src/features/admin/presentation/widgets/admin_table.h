@@ -149,9 +149,8 @@ private:
     QString filter_;
     int page_ = 0;
     QHash<const AdminRowData*, AdminRow> selected_;  // holds replaced records too
-    QList<AdminRow> filtered_;
-    // The filtered rows' positions in f_.rows, and the search and filter
-    // they answer: a longer search looks only among them.
+    // The rows the search and the filter leave, as positions in f_.rows, and
+    // the search and filter they answer: a longer search looks only among them.
     std::vector<int> filteredAt_;
     QString filteredQuery_;
     QString filteredBy_;
