@@ -330,6 +330,10 @@ void ApiClient::start(const QByteArray& verb, const QNetworkRequest& request, co
             // the error of the status); nothing of the body is taken meanwhile.
             c->abort = Call::Abort::TooLarge;
             QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        } else if (known && announced <= maxBytes && announced > c->body.capacity()) {
+            // Room for the announced body at once, not a copy per doubling
+            // of a long reply (pages no byte reaches are never touched).
+            c->body.reserve(qsizetype(announced));
         }
     });
     // Taken in as it arrives, so nothing beyond the limit is ever held.
