@@ -15,7 +15,7 @@ namespace {
 // navigator stands on.
 class BoxPage final : public QWidget {
 public:
-    explicit BoxPage(QColor box) : box_(box) {}
+    explicit BoxPage(QColor box, QRect at = boxRect) : box_(box), at_(at) {}
     static inline const QRect boxRect{100, 70, 60, 40};
     void setBox(QColor box) {
         box_ = box;
@@ -23,10 +23,11 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(boxRect, box_); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(at_, box_); }
 
 private:
     QColor box_;
+    QRect at_;
 };
 
 struct Navigator {
@@ -147,6 +148,30 @@ private Q_SLOTS:
         // Before the animation's first step the frame is the picture below.
         const QImage frame = n.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(frame, fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
+    }
+
+    // A fade after another writes its pictures where the last one's were:
+    // each still shows its page alone, nothing of the pages before.
+    void aSecondFadeShowsOnlyItsOwnPages() {
+        Navigator n;
+        const QRect elsewhere(250, 150, 50, 50);
+        auto* b = new BoxPage(Qt::blue, elsewhere);
+        PaintCounter shown;
+        b->installEventFilter(&shown);
+        n.nav->present(b, PageTransition::fade, false, {n.first});
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
+        QTRY_VERIFY(shown.paints > 1);  // its picture, then live
+
+        QImage fresh(b->size(), QImage::Format_RGB32);
+        fresh.fill(Qt::white);
+        b->render(&fresh, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        n.nav->present(new BoxPage(Qt::green, QRect(20, 200, 40, 40)), PageTransition::fade, false, {b});
+        QCOMPARE(n.window.grab().toImage().convertToFormat(QImage::Format_RGB32), fresh);
+        // Where the first page's box stood, neither picture has anything.
+        QTRY_VERIFY_WITH_TIMEOUT(n.window.grab().toImage().pixelColor(elsewhere.center()) != QColor(Qt::blue) ||
+                                     !n.nav->isTransitioning(), 3000);
+        QCOMPARE(n.window.grab().toImage().pixelColor(BoxPage::boxRect.center()), QColor(Qt::white));
         QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
     }
 
