@@ -20,6 +20,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace shell {
 
 namespace {
@@ -247,9 +249,31 @@ void SidebarItem::restyle() {
 }
 
 void SidebarItem::paintContent(QPainter& p) {
-    // What the sidebar paints (DesktopSidebar::paintEvent) where the entry stands.
-    if (testAttribute(Qt::WA_OpaquePaintEvent)) p.fillRect(rect(), currentTheme().colors.surface);
-    if (isSelected()) ui::paintRoundedRect(p, QRectF(rect()), 12, ui::brandGradient(QRectF(rect())));
+    const bool opaque = testAttribute(Qt::WA_OpaquePaintEvent);
+    const QColor surface = currentTheme().colors.surface;
+    auto paintLook = [this, opaque, &surface](QPainter& on) {
+        // What the sidebar paints (DesktopSidebar::paintEvent) where the entry stands.
+        if (opaque) on.fillRect(rect(), surface);
+        if (isSelected()) ui::paintRoundedRect(on, QRectF(rect()), 12, ui::brandGradient(QRectF(rect())));
+    };
+    // The entry just chosen repaints at every frame of its ripple: its
+    // opaque look is painted once and copied, pixel for pixel, after. Only
+    // at whole device pixels, where a copy is exact.
+    const QTransform& m = p.deviceTransform();
+    if (!isSelected() || !opaque || m.type() > QTransform::TxTranslate || m.dx() != std::floor(m.dx()) ||
+        m.dy() != std::floor(m.dy())) {
+        look_ = QImage();
+        paintLook(p);
+        return;
+    }
+    if (look_.size() != size() || lookSurface_ != surface) {
+        look_ = QImage(size(), QImage::Format_RGB32);
+        lookSurface_ = surface;
+        QPainter on(&look_);
+        on.setRenderHints(p.renderHints());
+        paintLook(on);
+    }
+    p.drawImage(QPoint(0, 0), look_);
 }
 
 // ---- DesktopSidebar

@@ -3,6 +3,7 @@
 #include "core/responsive/role_navigation.h"
 #include "core/ui/tappable.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -102,6 +103,8 @@ private:
 
     Nav nav_;
     bool expanded_;
+    QImage look_;  // the selected look over the surface, while it may be copied
+    QColor lookSurface_;
     ui::Icon* icon_ = nullptr;
     ui::Label* label_ = nullptr;
     std::vector<Pill*> pills_;

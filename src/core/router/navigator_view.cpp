@@ -4,11 +4,13 @@
 #include "core/ui/focus_keeper.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QEasingCurve>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QVariantAnimation>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -66,14 +68,70 @@ struct PagePicture {
     bool opaque = false;
 };
 
-PagePicture picture(QWidget* page, const QColor& under) {
+// `spare` when it is an RGB32 image of `size` no one else holds, a new one
+// otherwise: a picture written into memory already in use spares the system
+// handing out and clearing fresh pages for it.
+QImage pictureBuffer(QSize size, qreal dpr, std::vector<QImage>& spares) {
+    for (auto it = spares.begin(); it != spares.end(); ++it) {
+        if (it->size() != size || it->format() != QImage::Format_RGB32 || !it->isDetached()) continue;
+        QImage image = std::move(*it);
+        spares.erase(it);
+        image.setDevicePixelRatio(dpr);
+        return image;
+    }
+    QImage image(size, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    return image;
+}
+
+PagePicture picture(QWidget* page, const QColor& under, std::vector<QImage>& spares) {
     if (!under.isValid() || under.alpha() != 255) return {page->grab().toImage(), false};
     const qreal dpr = page->devicePixelRatio();
-    QImage image(page->size() * dpr, QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
+    QImage image = pictureBuffer(page->size() * dpr, dpr, spares);
     image.fill(under);
     page->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren | QWidget::IgnoreMask);
     return {std::move(image), true};
+}
+
+// The page as the window shows it, copied from the image the window is
+// painted into, where the platform paints into one: the page going away need
+// not be painted again for its picture. Null where that image may not show
+// the page alone and up to date: another widget over it, a part scrolled
+// away, a native window in between, a scale that splits pixels.
+QImage shownPicture(QWidget* page, std::vector<QImage>& spares) {
+    QWidget* window = page->window();
+    if (!page->isVisible() || window == page) return {};
+    QWindow* handle = window->windowHandle();
+    QBackingStore* store = window->backingStore();
+    if (!handle || !handle->isExposed() || !store || !store->paintDevice() ||
+        store->paintDevice()->devType() != QInternal::Image)
+        return {};
+    QRect inWindow(page->mapTo(window, QPoint(0, 0)), page->size());
+    for (QWidget* w = page; w != window; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        if (!parent || w->windowHandle()) return {};
+        const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!QRect(parent->mapTo(window, QPoint(0, 0)), parent->size()).contains(r)) return {};
+        // Whatever is stacked over it in its parent would be in the copy.
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+            auto* s = qobject_cast<QWidget*>(siblings.at(i));
+            if (s && !s->isWindow() && s->isVisible() && s->geometry().intersects(w->geometry())) return {};
+        }
+    }
+    // What was asked to paint since the last frame is painted first.
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    const auto* screen = static_cast<const QImage*>(store->paintDevice());
+    const qreal dpr = screen->devicePixelRatio();
+    if (screen->format() != QImage::Format_RGB32 || dpr != page->devicePixelRatio()) return {};
+    const QRectF device(QPointF(inWindow.topLeft()) * dpr, QSizeF(inWindow.size()) * dpr);
+    const QRect pixels = device.toRect();
+    if (QRectF(pixels) != device || !screen->rect().contains(pixels)) return {};
+    QImage image = pictureBuffer(pixels.size(), dpr, spares);
+    const qsizetype row = qsizetype(pixels.width()) * 4;
+    for (int y = 0; y < pixels.height(); ++y)
+        std::memcpy(image.scanLine(y), screen->constScanLine(pixels.y() + y) + qsizetype(pixels.x()) * 4, size_t(row));
+    return image;
 }
 
 // The tiles of `tile` device pixels where two pictures of one size differ,
@@ -223,6 +281,16 @@ public:
         // Input waits until the new page is really shown.
         setAttribute(Qt::WA_NoMousePropagation);
         setFocusPolicy(Qt::StrongFocus);
+    }
+
+    // The pictures, for the next transition to write into; the overlay
+    // paints nothing after.
+    std::vector<QImage> takePictures() {
+        std::vector<QImage> out;
+        for (PagePicture* pic : {&from_, &to_})
+            if (pic->opaque && !pic->image.isNull()) out.push_back(std::move(pic->image));
+        from_ = to_ = PagePicture{};
+        return out;
     }
 
     void setProgress(double t) {
@@ -422,10 +490,13 @@ void NavigatorView::present(QWidget* page, PageTransition kind, bool reverse, st
     // A fade's pictures are opaque over the colour the overlay stands on.
     const QBrush& window = palette().window();
     const QColor under = kind == PageTransition::fade && window.style() == Qt::SolidPattern ? window.color() : QColor();
-    PagePicture fromPix = picture(from, under);
+    // The page going away is on screen as it is: its picture is read there.
+    PagePicture fromPix;
+    if (under.isValid() && under.alpha() == 255 && !hero) fromPix = {shownPicture(from, spares_), true};
+    if (fromPix.image.isNull()) fromPix = picture(from, under, spares_);
     page->show();
     page->raise();
-    PagePicture toPix = picture(page, under);
+    PagePicture toPix = picture(page, under, spares_);
     if (hero && hero->setHidden) hero->setHidden(false);
     hideLeaving(from, page);
 
@@ -467,6 +538,7 @@ void NavigatorView::endTransition() {
     }
     Overlay* o = overlay_;
     overlay_ = nullptr;
+    spares_ = o->takePictures();
     o->hide();
     o->deleteLater();
     std::vector<QPointer<QWidget>> doomed = std::move(pendingDispose_);

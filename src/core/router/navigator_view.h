@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -85,4 +86,5 @@ private:
     Overlay* overlay_ = nullptr;
     QVariantAnimation* animation_ = nullptr;
     std::vector<QPointer<QWidget>> pendingDispose_;
+    std::vector<QImage> spares_;  // the last transition's pictures, to write the next ones into
 };

@@ -1,8 +1,10 @@
 #include "core/responsive/copilot_panel.h"
 #include "core/responsive/profile_menu.h"
 #include "core/theme/theme_controller.h"
+#include "core/theme/theme_cubit.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
+#include "core/ui/painters.h"
 #include "core/widgets/update_banner.h"
 #include "shell_fixture.h"
 #include "support/paint_counter.h"
@@ -435,6 +437,43 @@ private Q_SLOTS:
         const QPoint beside = sidebar->mapTo(&app.window, QPoint(2, sidebar->height() / 2));
         QCOMPARE(shot.pixelColor(corner), currentTheme().colors.surface);
         QCOMPARE(shot.pixelColor(beside), currentTheme().colors.surface);
+    }
+
+    // The chosen entry's look, copied at each frame of its ripple from one
+    // painting of it, has the pixels painting it straight where it stands
+    // gives, in the light theme and after a change to the dark one.
+    void theChosenEntryLooksAsPaintedWhereItStands() {
+        ShellApp app(UserRole::teacher, 1440);
+        shell::SidebarItem* entry = nullptr;
+        for (shell::SidebarItem* item : app.shell()->sidebar()->items())
+            if (item->isSelected()) entry = item;
+        QVERIFY(entry);
+        // The look alone, without the icon and label over it.
+        for (QWidget* child : entry->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->hide();
+        const QPoint at(7, 5);
+        auto check = [&] {
+            const QColor surface = currentTheme().colors.surface;
+            QVERIFY(surface.alpha() == 255);
+            QImage drawn(entry->size() + QSize(14, 10), QImage::Format_RGB32), painted(drawn.size(), drawn.format());
+            drawn.fill(Qt::magenta);
+            painted.fill(Qt::magenta);
+            for (int twice = 0; twice < 2; ++twice)  // painted, then copied
+                entry->render(&drawn, at, QRegion(), QWidget::DrawChildren);
+            {
+                QPainter p(&painted);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(at);
+                const QRectF r(QPointF(0, 0), QSizeF(entry->size()));
+                p.fillRect(r, surface);
+                ui::paintRoundedRect(p, r, 12, ui::brandGradient(r));
+            }
+            QCOMPARE(drawn, painted);
+        };
+        check();
+        ThemeCubit::instance().setDarkMode();
+        QCoreApplication::processEvents();
+        check();
+        ThemeCubit::instance().setLightMode();
     }
 
     void theUpgradeCardLeadsToTheSubscription() {

@@ -15,14 +15,19 @@ namespace {
 // navigator stands on.
 class BoxPage final : public QWidget {
 public:
-    explicit BoxPage(QColor box) : box_(box) {}
+    explicit BoxPage(QColor box, QRect at = boxRect) : box_(box), at_(at) {}
     static inline const QRect boxRect{100, 70, 60, 40};
+    void setBox(QColor box) {
+        box_ = box;
+        update();
+    }
 
 protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(boxRect, box_); }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(at_, box_); }
 
 private:
     QColor box_;
+    QRect at_;
 };
 
 struct Navigator {
@@ -38,8 +43,11 @@ struct Navigator {
         nav->setGeometry(window.rect());
         window.show();
         if (!QTest::qWaitForWindowExposed(&window)) qWarning("window not exposed");
+        PaintCounter shown;
+        first->installEventFilter(&shown);
         nav->present(first, PageTransition::none, false, {});
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(shown.paints > 0);
+        first->removeEventFilter(&shown);
     }
 };
 
@@ -48,10 +56,11 @@ struct Navigator {
 class TestNavigatorView : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // A fade is drawn from one picture of each page: neither page paints
-    // again while it runs, the frames in between mix the two where they
-    // differ and keep the rest as it is, and the change ends on the live
-    // new page, painted once.
+    // A fade is drawn from one picture of each page: the page going away is
+    // read from the screen, unpainted, the new one paints once for its
+    // picture; neither paints again while it runs, the frames in between mix
+    // the two where they differ and keep the rest as it is, and the change
+    // ends on the live new page, painted once.
     void aFadePaintsEachPageOnce_data() {
         QTest::addColumn<bool>("reverse");
         QTest::newRow("forward") << false;
@@ -68,7 +77,7 @@ private Q_SLOTS:
         n.nav->present(b, PageTransition::fade, reverse, {n.first});
         QVERIFY(n.nav->isTransitioning());
         QVERIFY(!n.first->isVisible());
-        QCOMPARE(oldPaints.paints, 1);
+        QCOMPARE(oldPaints.paints, 0);
         QCOMPARE(newPaints.paints, 1);
 
         // Fixed: checks that while some frames go by nothing paints the
@@ -76,7 +85,7 @@ private Q_SLOTS:
         QTest::qWait(90);
         int livePaints = 2;  // the picture and the live page at the end
         if (n.nav->isTransitioning()) {  // a slow machine may be past it
-            QCOMPARE(oldPaints.paints, 1);
+            QCOMPARE(oldPaints.paints, 0);
             QCOMPARE(newPaints.paints, 1);
             // A picture of the window paints every widget in it: taken after the counts.
             b->removeEventFilter(&newPaints);
@@ -95,6 +104,75 @@ private Q_SLOTS:
         QVERIFY(b->isVisible());
         QTRY_VERIFY(!left);  // the page left is deleted
         QCOMPARE(n.window.grab().toImage().pixelColor(BoxPage::boxRect.center()), QColor(Qt::blue));
+    }
+
+    // The picture of the page going away, read from the screen, has the
+    // pixels a fresh paint of it gives, a change asked for just before
+    // included; where another widget stands over it, it is painted instead,
+    // and that widget is not in it. A fade's first frame shows that picture.
+    void theOutgoingPictureIsTheLivePage_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("covered");
+        QTest::addColumn<int>("paints");
+        QTest::newRow("on screen") << false << false << 0;
+        // The change is painted to the screen first, as the next frame would.
+        QTest::newRow("changed just before") << true << false << 1;
+        QTest::newRow("under another widget") << true << true << 1;
+    }
+    void theOutgoingPictureIsTheLivePage() {
+        QFETCH(bool, changed);
+        QFETCH(bool, covered);
+        QFETCH(int, paints);
+        Navigator n;
+        auto* cover = new QWidget(&n.window);
+        cover->setAutoFillBackground(true);
+        QPalette pal = cover->palette();
+        pal.setColor(QPalette::Window, Qt::yellow);
+        cover->setPalette(pal);
+        cover->setGeometry(BoxPage::boxRect.adjusted(-20, -20, 20, 20));
+        cover->setVisible(covered);
+        QCoreApplication::processEvents();
+        PaintCounter oldPaints;
+        n.first->installEventFilter(&oldPaints);
+        if (changed) static_cast<BoxPage*>(n.first)->setBox(Qt::green);  // not yet on screen
+
+        QImage fresh(n.first->size(), QImage::Format_RGB32);
+        fresh.fill(Qt::white);
+        n.first->render(&fresh, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        oldPaints.paints = 0;
+
+        n.nav->present(new BoxPage(Qt::blue), PageTransition::fade, false, {n.first});
+        QVERIFY(n.nav->isTransitioning());
+        QCOMPARE(oldPaints.paints, paints);
+        cover->hide();
+        // Before the animation's first step the frame is the picture below.
+        const QImage frame = n.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(frame, fresh);
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
+    }
+
+    // A fade after another writes its pictures where the last one's were:
+    // each still shows its page alone, nothing of the pages before.
+    void aSecondFadeShowsOnlyItsOwnPages() {
+        Navigator n;
+        const QRect elsewhere(250, 150, 50, 50);
+        auto* b = new BoxPage(Qt::blue, elsewhere);
+        PaintCounter shown;
+        b->installEventFilter(&shown);
+        n.nav->present(b, PageTransition::fade, false, {n.first});
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
+        QTRY_VERIFY(shown.paints > 1);  // its picture, then live
+
+        QImage fresh(b->size(), QImage::Format_RGB32);
+        fresh.fill(Qt::white);
+        b->render(&fresh, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        n.nav->present(new BoxPage(Qt::green, QRect(20, 200, 40, 40)), PageTransition::fade, false, {b});
+        QCOMPARE(n.window.grab().toImage().convertToFormat(QImage::Format_RGB32), fresh);
+        // Where the first page's box stood, neither picture has anything.
+        QTRY_VERIFY_WITH_TIMEOUT(n.window.grab().toImage().pixelColor(elsewhere.center()) != QColor(Qt::blue) ||
+                                     !n.nav->isTransitioning(), 3000);
+        QCOMPARE(n.window.grab().toImage().pixelColor(BoxPage::boxRect.center()), QColor(Qt::white));
+        QTRY_VERIFY_WITH_TIMEOUT(!n.nav->isTransitioning(), 3000);
     }
 
     // Mid-fade only where the two pages differ is painted again: the box,
