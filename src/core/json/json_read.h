@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -149,13 +150,10 @@ auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(
 template <class Item, class ReadItem>
 QList<Item> JsonReader::listInStretches(const char* key, const Json& arr, ReadItem& read) const {
     const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(arr.size(), 1024);
-    std::vector<QList<Item>> parts(stretches.size());
     std::vector<std::optional<ReadError>> failures(stretches.size());
-    inParallel(stretches.size(), [&](size_t s) {
-        // Each stretch stops at its first failure; the earliest stretch's is the list's.
+    // Each stretch stops at its first failure; the earliest stretch's is the list's.
+    const auto readStretch = [&](size_t s, auto&& put) {
         const JsonReader scope(Apart{}, *this);
-        QList<Item>& part = parts[s];
-        part.reserve(static_cast<qsizetype>(stretches[s].second - stretches[s].first));
         for (size_t i = stretches[s].first; i < stretches[s].second; ++i) {
             const Json& item = arr[i];
             JsonReader child(&item, &scope, key, static_cast<int>(i));
@@ -163,20 +161,42 @@ QList<Item> JsonReader::listInStretches(const char* key, const Json& arr, ReadIt
                 scope.fail(key, QStringLiteral("item %1 is not an object").arg(i));
                 break;
             }
-            part.push_back(read(child));
+            put(i, read(child));
             if (!scope.ok()) break;
         }
         failures[s] = scope.failure();
         return true;
-    });
-    for (const std::optional<ReadError>& failure : failures) {
-        if (failure) {
-            *failure_ = *failure;
-            return {};
+    };
+    const auto failed = [&] {
+        for (const std::optional<ReadError>& failure : failures) {
+            if (failure) {
+                *failure_ = *failure;
+                return true;
+            }
         }
+        return false;
+    };
+    if constexpr (std::is_default_constructible_v<Item> && std::is_move_assignable_v<Item>) {
+        // Each item goes straight to its place: joining stretches read apart
+        // would move every item once more, on one thread.
+        QList<Item> out(static_cast<qsizetype>(arr.size()));
+        Item* const at = out.data();
+        inParallel(stretches.size(), [&](size_t s) {
+            return readStretch(s, [at](size_t i, Item&& value) { at[i] = std::move(value); });
+        });
+        if (failed()) return {};
+        return out;
+    } else {
+        std::vector<QList<Item>> parts(stretches.size());
+        inParallel(stretches.size(), [&](size_t s) {
+            QList<Item>& part = parts[s];
+            part.reserve(static_cast<qsizetype>(stretches[s].second - stretches[s].first));
+            return readStretch(s, [&part](size_t, Item&& value) { part.push_back(std::move(value)); });
+        });
+        if (failed()) return {};
+        QList<Item> out;
+        out.reserve(static_cast<qsizetype>(arr.size()));
+        for (QList<Item>& part : parts) out.append(std::move(part));
+        return out;
     }
-    QList<Item> out;
-    out.reserve(static_cast<qsizetype>(arr.size()));
-    for (QList<Item>& part : parts) out.append(std::move(part));
-    return out;
 }

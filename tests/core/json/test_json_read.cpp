@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <type_traits>
 
 namespace {
 
@@ -151,6 +152,28 @@ private Q_SLOTS:
             QVERIFY2(r.readError()->what.startsWith(QStringLiteral("page.rows[%1].name").arg(first)),
                      qPrintable(r.readError()->what));
         }
+        // Records that have no empty form are read alike.
+        struct Named {
+            explicit Named(QString n) : name(std::move(n)) {}
+            QString name;
+        };
+        static_assert(!std::is_default_constructible_v<Named>);
+        auto named = [](JsonReader& r) {
+            return r.object("page").list("rows", [](JsonReader& item) {
+                item.requiredInt("id");
+                return Named(item.optText("name").value_or(QString()));
+            });
+        };
+        const Result<QList<Named>> records = readRecord(good, named);
+        QVERIFY(records.ok());
+        QCOMPARE(records.value().size(), n);
+        for (int i = 0; i < n; ++i) QCOMPARE(records.value().at(i).name, QStringLiteral("N%1").arg(i));
+        const Json badName = listOf([](int i) { return i == n / 2 ? Json{{"id", i}, {"name", 7}} : Json{{"id", i}}; });
+        const Result<QList<Named>> refused = readRecord(badName, named);
+        QVERIFY(refused.readError());
+        QVERIFY2(refused.readError()->what.startsWith(QStringLiteral("page.rows[%1].name").arg(n / 2)),
+                 qPrintable(refused.readError()->what));
+
         const Json notObject = listOf([](int i) { return i == n - 5 ? Json(3) : Json{{"id", "late"}}; });
         const Result<QList<QString>> early = readRecord(notObject, strict);
         QVERIFY(early.readError());

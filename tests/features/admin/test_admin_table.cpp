@@ -1,3 +1,4 @@
+#include "core/app/in_parallel.h"
 #include "core/ui/label.h"
 #include "core/ui/overlay_host.h"
 #include "features/admin/presentation/widgets/admin_controls.h"
@@ -14,9 +15,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 using namespace quorvin::test;
 
@@ -31,6 +37,18 @@ AdminRow person(int i, const QString& name, const QString& role, const QString& 
     return adminRow({AdminCell::identifier(QStringLiteral("P-%1").arg(i, 2, 10, QLatin1Char('0'))), AdminCell::name(name),
                      AdminCell::plain(role), AdminCell::pill(status, QColor(0xFF00C853))},
                     i);
+}
+
+// The same row with its cells made when first asked for; `made` counts the
+// makings on the UI thread.
+AdminRow lazyPerson(int i, const QString& name, const QString& role, const QString& status,
+                    std::atomic<int>* made = nullptr) {
+    return adminRow(
+        [=] {
+            if (made && QThread::currentThread() == QCoreApplication::instance()->thread()) ++*made;
+            return person(i, name, role, status)->cells();
+        },
+        i);
 }
 
 QList<AdminRow> people(int n) {
@@ -293,12 +311,22 @@ private Q_SLOTS:
     // At 30,000 rows the search answers every key as the rule does (trimmed,
     // any case, any cell, within the filter), narrowing and widening again,
     // and the first key costs the UI thread no pass over every row's text.
+    // Rows whose cells are made as they are asked for search alike.
+    void searchAtThirtyThousand_data() {
+        QTest::addColumn<bool>("lazy");
+        QTest::newRow("cells given") << false;
+        QTest::newRow("cells made when asked for") << true;
+    }
     void searchAtThirtyThousand() {
+        QFETCH(bool, lazy);
         TestScope scope;
         QList<AdminRow> rows;
-        for (int i = 1; i <= 30000; ++i)
-            rows << person(i, QStringLiteral("Person %1").arg(i), i % 3 ? QStringLiteral("Teacher") : QStringLiteral("Admin"),
-                           i % 7 ? QStringLiteral("Active") : QStringLiteral("Banned"));
+        for (int i = 1; i <= 30000; ++i) {
+            const QString name = QStringLiteral("Person %1").arg(i);
+            const QString role = i % 3 ? QStringLiteral("Teacher") : QStringLiteral("Admin");
+            const QString status = i % 7 ? QStringLiteral("Active") : QStringLiteral("Banned");
+            rows << (lazy ? lazyPerson(i, name, role, status) : person(i, name, role, status));
+        }
         Page page(fields(rows));
         // The search texts are made on a worker thread meanwhile.
         QThreadPool::globalInstance()->waitForDone(30000);
@@ -353,6 +381,62 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         input->setText(QStringLiteral("person 1"));
         QVERIFY(showsAnswer(fewer, QStringLiteral("person 1"), QStringLiteral("Admin")));
+    }
+
+    // A long list whose cells are made when asked for: the UI thread makes
+    // only the rows it shows (the rest are made for the search on a worker),
+    // the footer and the count tell the whole list, and the first filter
+    // answers as the rule does.
+    void makesOnlyTheShownRows() {
+        TestScope scope;
+        std::atomic<int> made{0};
+        QList<AdminRow> rows;
+        for (int i = 1; i <= 20000; ++i)
+            rows << lazyPerson(i, QStringLiteral("Person %1").arg(i), i % 4 ? QStringLiteral("Teacher") : QStringLiteral("Admin"),
+                               QStringLiteral("Active"), &made);
+        QVERIFY(std::none_of(rows.begin(), rows.end(), [](const AdminRow& r) { return r->cellsMade(); }));
+        Page page(fields(rows));
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 20000"));
+        QCOMPARE(page.indicator(), QStringLiteral("1 / 2500"));
+        QCOMPARE(page.shownNames().first(), QStringLiteral("Person 1"));
+        QVERIFY2(made <= AdminTable::pageSize, qPrintable(QString::number(made)));
+        QVERIFY(page.driver().click(QAccessible::Button, QStringLiteral("Next page")));
+        QCOMPARE(page.shownNames().first(), QStringLiteral("Person 9"));
+        QVERIFY2(made <= 2 * AdminTable::pageSize, qPrintable(QString::number(made)));
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QVERIFY(std::all_of(rows.begin(), rows.end(), [](const AdminRow& r) { return r->cellsMade(); }));
+        QVERIFY2(made <= 2 * AdminTable::pageSize, qPrintable(QString::number(made)));
+
+        // Before the worker has made them, a filter makes what it needs itself.
+        QList<AdminRow> fresh;
+        for (int i = 1; i <= 20000; ++i)
+            fresh << lazyPerson(i, QStringLiteral("Person %1").arg(i), i % 4 ? QStringLiteral("Teacher") : QStringLiteral("Admin"),
+                                QStringLiteral("Active"));
+        page.table->setRows(fresh);
+        QVERIFY(page.chooseFilter(QStringLiteral("Admin")));
+        QCOMPARE(page.footer(), QStringLiteral("Showing 1\u20138 of 5000"));
+        QCOMPARE(page.shownNames().first(), QStringLiteral("Person 4"));
+        QThreadPool::globalInstance()->waitForDone(30000);
+    }
+
+    // Cells asked for on several threads at once are made once, the same for all.
+    void cellsMadeOnce() {
+        std::atomic<int> makings{0};
+        const AdminRow row = adminRow([&makings] {
+            ++makings;
+            return QList<AdminCell>{AdminCell::name(QStringLiteral("Ama")), AdminCell::plain(QStringLiteral("Teacher"))};
+        });
+        QVERIFY(!row->cellsMade());
+        std::vector<const QList<AdminCell>*> seen(64);
+        inParallel(seen.size(), [&](size_t i) {
+            seen[i] = &row->cells();
+            return true;
+        });
+        QCOMPARE(makings.load(), 1);
+        QVERIFY(row->cellsMade());
+        for (const QList<AdminCell>* cells : seen) QCOMPARE(cells, &row->cells());
+        QCOMPARE(AdminTable::primaryText(*row), QStringLiteral("Ama"));
+        QVERIFY(adminRow(QList<AdminCell>{})->cellsMade());
     }
 
     // No rows, or none passing: the empty block, no header row, one page.

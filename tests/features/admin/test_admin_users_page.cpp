@@ -23,6 +23,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace quorvin::test;
 
 Q_DECLARE_METATYPE(quorvin::test::Reply)
@@ -245,6 +247,8 @@ private Q_SLOTS:
                               Json{{"id", 3}, {"status", "ACTIVE"}}})
             users << readRecord(u, &AdminUser::read).value();
         const QList<AdminRow> rows = AdminUsersPage::rowsFor(users);
+        // Made when shown or searched, not before.
+        QVERIFY(std::none_of(rows.begin(), rows.end(), [](const AdminRow& r) { return r->cellsMade(); }));
         auto texts = [&](int i) {
             QStringList out;
             for (const AdminCell& c : rows.at(i)->cells()) out << c.text;

@@ -178,18 +178,21 @@ QString AdminUsersPage::positionId(int position) {
 }
 
 QList<AdminRow> AdminUsersPage::rowsFor(const QList<AdminUser>& users) {
-    const admin::JoinedDates joined;
+    // A row's cells are made when it is shown or searched: reading a joined
+    // date takes a while, and a long list shows one page of them.
+    const auto joined = std::make_shared<const admin::JoinedDates>();
     const auto rowOf = [&joined](const AdminUser& u, int position) {
-        return adminRow({AdminCell::identifier(positionId(position)),
-                         AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
-                         AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
-                         AdminCell::plain(admin::roleLabel(u.role)),
-                         AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
-                         AdminCell::plain(joined.of(u.createdAt))},
-                        u);
+        return adminRow(
+            [joined, u, position] {
+                return QList<AdminCell>{AdminCell::identifier(positionId(position)),
+                                        AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
+                                        AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
+                                        AdminCell::plain(admin::roleLabel(u.role)),
+                                        AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
+                                        AdminCell::plain(joined->of(u.createdAt))};
+            },
+            u);
     };
-    // A long list's rows are made in stretches on several threads: reading
-    // each joined date takes a while.
     const std::vector<std::pair<size_t, size_t>> stretches =
         stretchesOf(size_t(users.size()), size_t(kRowsOffThreadFrom / 2));
     std::vector<QList<AdminRow>> parts(stretches.size());

@@ -1,5 +1,6 @@
 #include "features/admin/presentation/widgets/admin_table.h"
 
+#include "core/app/in_parallel.h"
 #include "core/network/off_thread.h"
 #include "core/responsive/responsive_helper.h"
 #include "core/session/initials.h"
@@ -43,6 +44,21 @@ QString haystackOf(const AdminRow& row) {
         text += c.text;
     }
     return std::move(text).toLower();
+}
+
+// The search texts of rows, a long list's on several threads (each row's
+// cells are made there too when they were not yet).
+std::vector<QString> haystacksOf(const QList<AdminRow>& rows, int threads = 0) {
+    std::vector<QString> out(size_t(rows.size()));
+    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(out.size(), 1024);
+    inParallel(
+        stretches.size(),
+        [&](size_t s) {
+            for (size_t i = stretches[s].first; i < stretches[s].second; ++i) out[i] = haystackOf(rows.at(qsizetype(i)));
+            return true;
+        },
+        threads);
+    return out;
 }
 
 QColor disabledColor(const ThemeData& t) { return dash::withAlpha(t.colors.onSurface, 0.38); }
@@ -333,6 +349,34 @@ private:
 
 // ---- table ----
 
+AdminRowData::AdminRowData(QList<AdminCell> cells, std::any raw) : cells_(std::move(cells)), raw_(std::move(raw)) {
+    made_.store(true, std::memory_order_release);
+}
+
+AdminRowData::AdminRowData(MakeCells make, std::any raw) : make_(std::move(make)), raw_(std::move(raw)) {
+    if (!make_) made_.store(true, std::memory_order_release);
+}
+
+const QList<AdminCell>& AdminRowData::cells() const {
+    if (!made_.load(std::memory_order_acquire)) {
+        std::call_once(once_, [this] {
+            cells_ = make_();
+            make_ = nullptr;
+            made_.store(true, std::memory_order_release);
+        });
+    }
+    return cells_;
+}
+
+void makeAdminCells(const QList<AdminRow>& rows) {
+    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(size_t(rows.size()), 1024);
+    inParallel(stretches.size(), [&](size_t s) {
+        for (size_t i = stretches[s].first; i < stretches[s].second; ++i)
+            if (const AdminRow& row = rows.at(qsizetype(i))) row->cells();
+        return true;
+    });
+}
+
 AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
     if (!f_.filters.isEmpty()) filter_ = f_.filters.first();
     auto* inner = new QWidget;
@@ -383,12 +427,9 @@ void AdminTable::makeHaystacksOffThread() {
     // The rows are immutable and shared: reading them there is safe.
     runOffThread(
         this,
-        [rows = f_.rows] {
-            std::vector<QString> out;
-            out.reserve(size_t(rows.size()));
-            for (const AdminRow& row : rows) out.push_back(haystackOf(row));
-            return out;
-        },
+        // One thread: a long list's cells are made there as well, and the
+        // first paint of the page must not wait for the cores they would take.
+        [rows = f_.rows] { return haystacksOf(rows, 1); },
         [this, version](std::vector<QString> made) {
             // A search before they came made them already; newer rows make their own.
             if (version == rowsVersion_ && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);
@@ -403,11 +444,16 @@ void AdminTable::refilter() {
     const QString q = query_.trimmed().toLower();
     const bool filtering = !f_.filters.isEmpty() && filter_ != f_.filters.first();
     const int n = int(f_.rows.size());
-    if (!q.isEmpty() && haystacks_.size() != size_t(n)) {
-        haystacks_.clear();
-        haystacks_.reserve(size_t(n));
-        for (const AdminRow& row : f_.rows) haystacks_.push_back(haystackOf(row));
+    if (q.isEmpty() && !filtering && !f_.rows.contains(AdminRow())) {
+        // Every row passes: the list as it is, without a pass over it.
+        filtered_ = f_.rows;
+        filteredAt_.clear();
+        filteredQuery_ = QString();
+        filteredBy_ = filter_;
+        return;
     }
+    if (!q.isEmpty() && haystacks_.size() != size_t(n)) haystacks_ = haystacksOf(f_.rows);
+    if (filtering) makeAdminCells(f_.rows);
     // A line break in the search could join two cells: that search looks
     // at each cell alone.
     const bool joined = !q.contains(QLatin1Char('\n'));

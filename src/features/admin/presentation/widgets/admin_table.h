@@ -10,8 +10,10 @@
 #include <QWidget>
 
 #include <any>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -42,21 +44,34 @@ struct AdminCell {
 
 // One row: its cells in column order and the caller's source record, which
 // the table never reads and hands back to the handlers. Rows are told apart
-// by the record itself, not by equal contents.
+// by the record itself, not by equal contents. The cells may be made when
+// they are first asked for (on any thread, once): a long list's rows then
+// cost their making only as they are shown or searched.
 class AdminRowData {
 public:
-    AdminRowData(QList<AdminCell> cells, std::any raw = {}) : cells_(std::move(cells)), raw_(std::move(raw)) {}
-    const QList<AdminCell>& cells() const { return cells_; }
+    using MakeCells = std::function<QList<AdminCell>()>;
+    AdminRowData(QList<AdminCell> cells, std::any raw = {});
+    AdminRowData(MakeCells make, std::any raw = {});
+    const QList<AdminCell>& cells() const;
+    bool cellsMade() const { return made_.load(std::memory_order_acquire); }
     const std::any& raw() const { return raw_; }
 
 private:
-    QList<AdminCell> cells_;
+    mutable std::once_flag once_;
+    mutable std::atomic<bool> made_{false};
+    mutable MakeCells make_;
+    mutable QList<AdminCell> cells_;
     std::any raw_;
 };
 using AdminRow = std::shared_ptr<const AdminRowData>;
 inline AdminRow adminRow(QList<AdminCell> cells, std::any raw = {}) {
     return std::make_shared<const AdminRowData>(std::move(cells), std::move(raw));
 }
+inline AdminRow adminRow(AdminRowData::MakeCells make, std::any raw = {}) {
+    return std::make_shared<const AdminRowData>(std::move(make), std::move(raw));
+}
+// Makes the cells of every row not made yet, on several threads.
+void makeAdminCells(const QList<AdminRow>& rows);
 
 // The data table of the administration console. It searches, filters and
 // pages the whole list it is given in memory (8 rows a page), keeps a

@@ -265,10 +265,11 @@ void MarketplacePage::load() {
         if (freeOnly) all.removeIf([](const MarketResource& m) { return !m.isFree(); });
         return std::make_shared<const QList<MarketResource>>(std::move(all));
     };
-    service_.browse(filter.sort, filter.type, this, [this, generation, keep](Result<QList<MarketResource>> r) {
-        if (r.ok() && r.value().size() >= kOffThreadFrom) {
+    service_.browse(filter.sort, filter.type, this, [this, generation, freeOnly, keep](Result<QList<MarketResource>> r) {
+        if (r.ok() && freeOnly && r.value().size() >= kOffThreadFrom) {
             // A long list is sorted out on a worker thread (the records it
             // drops are freed there too); the page loads until it is back.
+            // A list kept whole goes to the grid at once.
             runOffThread(
                 this, [keep, all = std::move(r.value())]() mutable { return keep(std::move(all)); },
                 [this, generation](std::shared_ptr<const QList<MarketResource>> items) {

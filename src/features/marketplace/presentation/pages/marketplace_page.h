@@ -39,8 +39,8 @@ public:
     static const QList<Filter>& filters();
     // The accent of the card at `position`: six colours in turn.
     static QColor accentAt(int position);
-    // From this many resources a reply is sorted out, and an old list let
-    // go, on a worker thread.
+    // From this many resources a reply is sorted out (the free ones kept),
+    // and an old list let go, on a worker thread.
     static constexpr qsizetype kOffThreadFrom = 2000;
 
 private:
