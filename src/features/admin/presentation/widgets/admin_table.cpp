@@ -446,7 +446,7 @@ void AdminTable::refilter() {
     const int n = int(f_.rows.size());
     if (q.isEmpty() && !filtering && !f_.rows.contains(AdminRow())) {
         // Every row passes: the list as it is, without a pass over it.
-        filtered_ = f_.rows;
+        allPass_ = true;
         filteredAt_.clear();
         filteredQuery_ = QString();
         filteredBy_ = filter_;
@@ -479,9 +479,16 @@ void AdminTable::refilter() {
             if (passes(i)) at.push_back(i);
     }
     // Kept as indexes: copying a long list's shared rows costs more than the search.
+    allPass_ = false;
     filteredAt_ = std::move(at);
     filteredQuery_ = q.isNull() ? QStringLiteral("") : q;
     filteredBy_ = filter_;
+}
+
+int AdminTable::filteredCount() const { return allPass_ ? int(f_.rows.size()) : int(filteredAt_.size()); }
+
+const AdminRow& AdminTable::filteredRow(int k) const {
+    return allPass_ ? f_.rows.at(k) : f_.rows.at(filteredAt_[size_t(k)]);
 }
 
 QList<AdminRow> AdminTable::filterRows(const QList<AdminRow>& rows, const QString& query, const QStringList& filters,
@@ -588,7 +595,7 @@ QWidget* AdminTable::makeToolbar() {
         flow->addWidget(filterMenu_);
     }
     auto* exportButton = new AdminActionButton(QStringLiteral("file_download_outlined"), QStringLiteral("Export"), true,
-                                               [this] { exported(int(filteredAt_.size())); }, right);
+                                               [this] { exported(filteredCount()); }, right);
     toolbarLast_ = exportButton->button();
     flow->addWidget(exportButton);
     QSizePolicy sp(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -705,11 +712,11 @@ QWidget* AdminTable::makeFooter() {
 
 void AdminTable::apply() {
     if (filterStale_) refilter();
-    const int n = int(filteredAt_.size());
+    const int n = filteredCount();
     paging_ = paging(n, page_);
     page_ = paging_.page;
     shown_.clear();
-    for (int i = paging_.start; i < paging_.end; ++i) shown_.append(f_.rows.at(filteredAt_[size_t(i)]));
+    for (int i = paging_.start; i < paging_.end; ++i) shown_.append(filteredRow(i));
 
     countLabel_->setText(QString::number(n));
     bulk_->setVisible(!selected_.isEmpty());
@@ -724,8 +731,9 @@ void AdminTable::apply() {
     }
     for (RowView* v : rowViews_) v->setRowSelected(isSelected(v->row()));
     if (selectAll_) {
-        const bool all = !filteredAt_.empty() && std::all_of(filteredAt_.begin(), filteredAt_.end(),
-                                                             [this](int i) { return isSelected(f_.rows.at(i)); });
+        const int count = filteredCount();
+        bool all = count > 0;
+        for (int k = 0; all && k < count; ++k) all = isSelected(filteredRow(k));
         if (selectAll_->value() != all) selectAll_->setValue(all);
     }
 
@@ -824,7 +832,7 @@ void AdminTable::setAllSelected(bool on) {
     if (!on) {
         selected_.clear();
     } else {
-        for (int i : filteredAt_) selected_.insert(f_.rows.at(i).get(), f_.rows.at(i));
+        for (int k = 0, count = filteredCount(); k < count; ++k) selected_.insert(filteredRow(k).get(), filteredRow(k));
     }
     apply();
 }

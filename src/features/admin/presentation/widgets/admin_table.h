@@ -147,6 +147,9 @@ private:
     void apply();
     // Searches and filters the rows again (when they, the search or the filter changed).
     void refilter();
+    // How many rows the search and the filter leave, and the k-th of them.
+    int filteredCount() const;
+    const AdminRow& filteredRow(int k) const;
     void rebuildBody();
     void makeHaystacksOffThread();
     void toggle(const AdminRow& row, bool on);
@@ -167,6 +170,7 @@ private:
     // The rows the search and the filter leave, as positions in f_.rows, and
     // the search and filter they answer: a longer search looks only among them.
     std::vector<int> filteredAt_;
+    bool allPass_ = false;  // every row passes: the rows are f_.rows as they stand
     QString filteredQuery_;
     QString filteredBy_;
     bool filterStale_ = true;
