@@ -460,14 +460,16 @@ void AdminTable::refilter() {
     auto passes = [&](int i) {
         const AdminRow& row = f_.rows.at(i);
         if (!row) return false;
-        const QList<AdminCell>& cells = row->cells();
+        // The row itself is read only where its search text does not answer:
+        // a pass over a long list touches one string a row.
         if (!q.isEmpty()) {
             const bool found = joined ? haystacks_[size_t(i)].contains(q)
-                                      : std::any_of(cells.begin(), cells.end(),
-                                                    [&](const AdminCell& c) { return c.text.toLower().contains(q); });
+                                      : std::ranges::any_of(row->cells(), [&](const AdminCell& c) {
+                                            return c.text.toLower().contains(q);
+                                        });
             if (!found) return false;
         }
-        return !filtering || std::any_of(cells.begin(), cells.end(), [&](const AdminCell& c) { return c.text == filter_; });
+        return !filtering || std::ranges::any_of(row->cells(), [&](const AdminCell& c) { return c.text == filter_; });
     };
     const bool narrowing = !filteredQuery_.isNull() && filteredBy_ == filter_ && q.contains(filteredQuery_);
     std::vector<int> at;
