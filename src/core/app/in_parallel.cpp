@@ -52,3 +52,14 @@ std::vector<std::pair<size_t, size_t>> stretchesOf(size_t count, size_t least) {
     for (size_t i = 0; i < wanted; ++i) out.emplace_back(count * i / wanted, count * (i + 1) / wanted);
     return out;
 }
+
+void eachInParallel(size_t count, size_t least, const std::function<void(size_t)>& each, int threads) {
+    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(count, least);
+    inParallel(
+        stretches.size(),
+        [&](size_t s) {
+            for (size_t i = stretches[s].first; i < stretches[s].second; ++i) each(i);
+            return true;
+        },
+        threads);
+}

@@ -19,3 +19,7 @@ int parallelThreads();
 // thread, so that one slow thread holds up little; one stretch when `count`
 // is below twice `least`.
 std::vector<std::pair<size_t, size_t>> stretchesOf(size_t count, size_t least);
+
+// each(0) .. each(count - 1) through inParallel, in stretches of at least
+// `least` items (see stretchesOf).
+void eachInParallel(size_t count, size_t least, const std::function<void(size_t)>& each, int threads = 0);

@@ -193,19 +193,10 @@ QList<AdminRow> AdminUsersPage::rowsFor(const QList<AdminUser>& users) {
             },
             u);
     };
-    const std::vector<std::pair<size_t, size_t>> stretches =
-        stretchesOf(size_t(users.size()), size_t(kRowsOffThreadFrom / 2));
-    std::vector<QList<AdminRow>> parts(stretches.size());
-    inParallel(stretches.size(), [&](size_t s) {
-        QList<AdminRow>& part = parts[s];
-        part.reserve(qsizetype(stretches[s].second - stretches[s].first));
-        for (size_t i = stretches[s].first; i < stretches[s].second; ++i)
-            part << rowOf(users.at(qsizetype(i)), int(i) + 1);
-        return true;
-    });
-    QList<AdminRow> rows;
-    rows.reserve(users.size());
-    for (QList<AdminRow>& part : parts) rows.append(std::move(part));
+    QList<AdminRow> rows(users.size());
+    AdminRow* const at = rows.data();  // detached here, once, not on each thread
+    eachInParallel(size_t(users.size()), size_t(kRowsOffThreadFrom / 2),
+                   [&](size_t i) { at[i] = rowOf(users.at(qsizetype(i)), int(i) + 1); });
     return rows;
 }
 

@@ -50,14 +50,7 @@ QString haystackOf(const AdminRow& row) {
 // cells are made there too when they were not yet).
 std::vector<QString> haystacksOf(const QList<AdminRow>& rows, int threads = 0) {
     std::vector<QString> out(size_t(rows.size()));
-    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(out.size(), 1024);
-    inParallel(
-        stretches.size(),
-        [&](size_t s) {
-            for (size_t i = stretches[s].first; i < stretches[s].second; ++i) out[i] = haystackOf(rows.at(qsizetype(i)));
-            return true;
-        },
-        threads);
+    eachInParallel(out.size(), 1024, [&](size_t i) { out[i] = haystackOf(rows.at(qsizetype(i))); }, threads);
     return out;
 }
 
@@ -369,11 +362,8 @@ const QList<AdminCell>& AdminRowData::cells() const {
 }
 
 void makeAdminCells(const QList<AdminRow>& rows) {
-    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(size_t(rows.size()), 1024);
-    inParallel(stretches.size(), [&](size_t s) {
-        for (size_t i = stretches[s].first; i < stretches[s].second; ++i)
-            if (const AdminRow& row = rows.at(qsizetype(i))) row->cells();
-        return true;
+    eachInParallel(size_t(rows.size()), 1024, [&](size_t i) {
+        if (const AdminRow& row = rows.at(qsizetype(i))) row->cells();
     });
 }
 
@@ -834,7 +824,10 @@ void AdminTable::setAllSelected(bool on) {
     if (!on) {
         selected_.clear();
     } else {
-        for (int k = 0, count = filteredCount(); k < count; ++k) selected_.insert(filteredRow(k).get(), filteredRow(k));
+        for (int k = 0, count = filteredCount(); k < count; ++k) {
+            const AdminRow& r = filteredRow(k);
+            selected_.insert(r.get(), r);
+        }
     }
     apply();
 }
