@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -164,9 +165,11 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
         return;
     }
     // The image in logical units, cut three by three: the middle pieces are
-    // two units of the uniform middle, stretched to the shape's length.
+    // two or three pixels of the uniform middle, stretched to the shape's length.
     const double iw = img->image.width() / dpr, ih = img->image.height() / dpr;
-    const double cutX = wide ? iw / 2 - 1 : 0, cutY = tall ? ih / 2 - 1 : 0;
+    // Cut at whole pixels, so that the pieces are copied as they are.
+    const double cutX = wide ? std::floor(img->image.width() / 2.0) / dpr - 1 : 0;
+    const double cutY = tall ? std::floor(img->image.height() / 2.0) / dpr - 1 : 0;
     const double sx[4] = {0, cutX, iw - cutX, iw};
     const double sy[4] = {0, cutY, ih - cutY, ih};
     const QPointF at = rect.topLeft() + img->origin;
@@ -186,12 +189,128 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
             if (target.isEmpty() || source.isEmpty()) continue;
             if (i == 1 && j == 1 && wide && tall) {
                 const QRgb middle = img->image.pixel(img->image.width() / 2, img->image.height() / 2);
-                if (qAlpha(middle)) p.fillRect(target, QColor::fromRgba(qUnpremultiply(middle)));
+                if (qAlpha(middle)) fillPlain(p, target, QColor::fromRgba(qUnpremultiply(middle)));
                 continue;
             }
-            p.drawImage(target, img->image, source);
+            paintStretched(p, target, img->image, source);
         }
     p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+}
+
+namespace {
+
+// Whole device pixels in painter coordinates: a painter that only moves by them.
+bool movesByWholePixels(const QPainter& p) {
+    const QTransform& device = p.deviceTransform();
+    return device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+           device.dy() == std::floor(device.dy()) && p.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// A device-aligned rectangle: the pixels whose centres `r` covers.
+QRect pixelsOf(const QRectF& r) {
+    const auto at = [](double v) { return int(std::floor(v + 0.5)); };  // as Qt rounds a copy's edges
+    return QRect(at(r.left()), at(r.top()), at(r.right()) - at(r.left()), at(r.bottom()) - at(r.top()));
+}
+
+constexpr int kTile = 256;
+
+// What of `target` (painter coordinates, the painter moving by whole
+// pixels) can be painted: within the device and its paint event's region.
+QRect paintable(QPainter& p, const QRect& target) {
+    const QPaintDevice* device = p.device();
+    if (!device) return target;
+    QRect bound(0, 0, device->width(), device->height());
+    if (const QPaintEngine* engine = p.paintEngine(); engine && !engine->systemClip().isEmpty())
+        bound &= engine->systemClip().boundingRect();
+    bound.translate(-int(p.deviceTransform().dx()), -int(p.deviceTransform().dy()));
+    if (p.hasClipping()) bound &= p.clipBoundingRect().toAlignedRect();
+    return target & bound;
+}
+
+// Copies `tile` unscaled over `target`, the last column and row cut; only
+// the copies that can show (a card around a long list is millions of pixels tall).
+void copyTiled(QPainter& p, const QRect& target, const QImage& tile) {
+    const QRect shown = paintable(p, target);
+    if (shown.isEmpty()) return;
+    const int tw = tile.width(), th = tile.height();
+    const int x0 = target.left() + (shown.left() - target.left()) / tw * tw;
+    const int y0 = target.top() + (shown.top() - target.top()) / th * th;
+    for (int y = y0; y <= shown.bottom(); y += th) {
+        const int h = std::min(th, target.bottom() + 1 - y);
+        for (int x = x0; x <= shown.right(); x += tw) {
+            const int w = std::min(tw, target.right() + 1 - x);
+            p.drawImage(QRect(x, y, w, h), tile, QRect(0, 0, w, h));
+        }
+    }
+}
+
+QCache<QString, QImage>& tiles() {
+    static QCache<QString, QImage> c(8 * 1024 * 1024);  // bytes
+    return c;
+}
+
+}  // namespace
+
+void paintStretched(QPainter& p, const QRectF& target, const QImage& image, const QRectF& exact) {
+    if (target.isEmpty() || exact.isEmpty()) return;
+    const QRect source = exact.toAlignedRect();
+    if (!movesByWholePixels(p) || image.devicePixelRatio() != 1.0 || QRectF(source) != exact) {
+        const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.drawImage(target, image, exact);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        return;
+    }
+    const QRect to = pixelsOf(target);
+    if (to.isEmpty()) return;
+    if (to.size() == source.size()) {
+        p.drawImage(to, image, source);
+        return;
+    }
+    const QSize size(to.width() > source.width() ? std::max(kTile, source.width()) : source.width(),
+                     to.height() > source.height() ? std::max(kTile, source.height()) : source.height());
+    const QString key = QStringLiteral("%1 %2,%3 %4x%5 %6x%7")
+                            .arg(image.cacheKey()).arg(source.x()).arg(source.y()).arg(source.width())
+                            .arg(source.height()).arg(size.width()).arg(size.height());
+    QImage* tile = tiles().object(key);
+    if (!tile) {
+        auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+        made->fill(Qt::transparent);
+        {
+            QPainter tp(made.get());
+            tp.setCompositionMode(QPainter::CompositionMode_Source);
+            tp.drawImage(QRect(QPoint(0, 0), size), image, source);
+        }
+        const qsizetype cost = made->sizeInBytes();
+        tile = made.release();
+        if (!tiles().insert(key, tile, cost)) {
+            p.drawImage(target, image, source);
+            return;
+        }
+    }
+    copyTiled(p, to, *tile);
+}
+
+void fillPlain(QPainter& p, const QRectF& target, const QColor& color) {
+    if (color.alpha() == 255 || !movesByWholePixels(p)) {
+        p.fillRect(target, color);
+        return;
+    }
+    if (color.alpha() == 0) return;
+    const QString key = QStringLiteral("fill %1").arg(color.rgba(), 0, 16);
+    QImage* tile = tiles().object(key);
+    if (!tile) {
+        auto made = std::make_unique<QImage>(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
+        made->fill(color);
+        const qsizetype cost = made->sizeInBytes();
+        tile = made.release();
+        if (!tiles().insert(key, tile, cost)) {
+            p.fillRect(target, color);
+            return;
+        }
+    }
+    const QRect to = pixelsOf(target);
+    if (!to.isEmpty()) copyTiled(p, to, *tile);
 }
 
 void paintCached(QPainter& p, const QRect& area, const QString& key, const std::function<void(QPainter&)>& paint) {
@@ -243,8 +362,10 @@ void clearShadowCache() { cache().clear(); }
 
 // ---- shapes ----
 
-void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
-                      double borderWidth) {
+namespace {
+
+void drawRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
+                     double borderWidth) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -257,6 +378,36 @@ void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBru
         p.drawPath(roundedPath(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
     }
     p.restore();
+}
+
+// Positions within a pixel kept to 1/4096: finer steps do not show.
+double inPixel(double v) {
+    const double f = std::round((v - std::floor(v)) * 4096) / 4096;
+    return f >= 1 ? 0 : f;
+}
+
+}  // namespace
+
+void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
+                      double borderWidth) {
+    // Pills, chips, buttons and avatars: an antialiased fill of their outline
+    // is split over Qt's thread pool once it has a hundred lines or so, while
+    // a copy of the same shape goes straight.
+    constexpr double kCachedArea = 256.0 * 256.0;
+    const bool plain = fill.style() == Qt::SolidPattern || fill.style() == Qt::NoBrush;
+    if (!plain || rect.isEmpty() || rect.width() * rect.height() > kCachedArea || !movesByWholePixels(p)) {
+        drawRoundedRect(p, rect, radius, fill, border, borderWidth);
+        return;
+    }
+    // The key names the shape's place within a pixel: the rest is a copy.
+    const QString key = QStringLiteral("rr %1 %2 %3 %4 %5 %6 %7 %8")
+                            .arg(inPixel(rect.left())).arg(inPixel(rect.top()))
+                            .arg(rect.width(), 0, 'f', 3).arg(rect.height(), 0, 'f', 3).arg(radius, 0, 'f', 3)
+                            .arg(fill.style() == Qt::NoBrush ? 0u : fill.color().rgba(), 0, 16)
+                            .arg(border.isValid() ? border.rgba() : 0u, 0, 16)
+                            .arg(borderWidth, 0, 'f', 3);
+    paintCached(p, rect.toAlignedRect(), key,
+                [&](QPainter& ip) { drawRoundedRect(ip, rect, radius, fill, border, borderWidth); });
 }
 
 void paintCard(QPainter& p, const QRectF& rect, const ThemeData& theme) {

@@ -69,7 +69,18 @@ void clearShadowCache();
 // on. A painter that scales, rotates or composes otherwise draws directly.
 void paintCached(QPainter& p, const QRect& area, const QString& key, const std::function<void(QPainter&)>& paint);
 
+// drawImage(target, image, source) unfiltered, for a `source` that looks
+// the same all along each side on which `target` is longer (an edge strip,
+// one colour): where the painter moves by whole device pixels it is copied
+// unscaled as often as it fits, else stretched. Qt's raster engine hands a
+// stretched image or a translucent fill of more than about a hundred lines
+// to its thread pool and waits for it; copies of the same size go straight.
+void paintStretched(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source);
+// fillRect with a colour by the same way: opaque colours are filled, others copied.
+void fillPlain(QPainter& p, const QRectF& target, const QColor& color);
+
 // A filled rounded rectangle with an optional border drawn inside its edge.
+// A small one with a plain fill is drawn once and copied after (as paintCached).
 void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill,
                       const QColor& border = {}, double borderWidth = 0);
 // A card in the theme's card style (colour, radius, hairline border).

@@ -118,6 +118,99 @@ private Q_SLOTS:
         QCOMPARE(drawn, 4);
     }
 
+    // A strip copied along a long edge, or one colour over a large area,
+    // looks as the strip stretched: wherever it lands, whatever is under it.
+    void aStretchedStripLooksAsStretched() {
+        QImage strip(3, 4, QImage::Format_ARGB32_Premultiplied);
+        const QRgb rows[4] = {0x80402010, 0xFF2D4FFF, 0x20101010, 0x00000000};
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 3; ++x) strip.setPixel(x, y, qPremultiply(rows[y]));
+        struct Case {
+            QRectF target;
+            QRectF source;
+            QPointF moved;
+        };
+        const Case cases[] = {
+            {QRectF(7, 5, 650, 4), QRectF(1, 0, 1, 4), {}},            // along, past one copy
+            {QRectF(7.4, 5.6, 90, 4), QRectF(0, 0, 2, 4), {}},         // at a place within a pixel
+            {QRectF(-30, 2, 700, 1), QRectF(0, 1, 3, 1), {3, 11}},      // begins outside, painter moved
+            {QRectF(3, 3, 600, 370), QRectF(2, 2, 1, 1), {}},          // one colour, both ways
+            {QRectF(5, 2, 3, 4), QRectF(0, 0, 3, 4), {}},              // a copy of the same size
+        };
+        for (const Case& c : cases) {
+            QImage direct = canvas(700, 400), copied = canvas(700, 400);
+            direct.fill(QColor(250, 240, 230));
+            copied.fill(QColor(250, 240, 230));
+            {
+                QPainter p(&direct);
+                p.translate(c.moved);
+                p.drawImage(c.target, strip, c.source);
+            }
+            {
+                QPainter p(&copied);
+                p.translate(c.moved);
+                ui::paintStretched(p, c.target, strip, c.source);
+            }
+            QVERIFY2(copied == direct, qPrintable(QStringLiteral("target %1,%2 %3x%4").arg(c.target.x())
+                                                      .arg(c.target.y()).arg(c.target.width()).arg(c.target.height())));
+        }
+        for (const QColor& colour : {QColor(20, 30, 200, 90), QColor(20, 30, 200)}) {
+            QImage direct = canvas(700, 400), copied = canvas(700, 400);
+            direct.fill(QColor(250, 240, 230));
+            copied.fill(QColor(250, 240, 230));
+            QPainter(&direct).fillRect(QRectF(4, 9, 610, 333), colour);
+            {
+                QPainter p(&copied);
+                ui::fillPlain(p, QRectF(4, 9, 610, 333), colour);
+            }
+            QCOMPARE(copied, direct);
+        }
+    }
+
+    // A small rounded shape is drawn once and copied: the copy is the shape
+    // drawn where it stands, at any place within a pixel (but for the
+    // rounding of a translucent edge composed apart).
+    void aSmallRoundedShapeIsTheShapeCopied() {
+        const auto drawn = [](QPainter& p, const QRectF& r, double radius, const QColor& fill, const QColor& border) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawPath(ui::roundedPath(r, radius));
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(border, 1));
+            p.drawPath(ui::roundedPath(r.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+            p.restore();
+        };
+        const QColor fill(0x2D, 0x4F, 0xFF, 200), border(0, 0, 0, 120);
+        for (const QRectF r : {QRectF(10, 10, 80, 24), QRectF(110.25, 10.75, 80, 24), QRectF(10.5, 60.5, 80, 24),
+                               QRectF(120.3, 70.6, 41.2, 41.2)}) {
+            QImage direct = canvas(), copied = canvas();
+            direct.fill(QColor(250, 250, 240));
+            copied.fill(QColor(250, 250, 240));
+            {
+                QPainter p(&direct);
+                drawn(p, r, r.height() / 2, fill, border);
+            }
+            {
+                QPainter p(&copied);
+                ui::paintRoundedRect(p, r, r.height() / 2, fill, border, 1);
+                ui::paintRoundedRect(p, r, r.height() / 2, fill, QColor(), 0);  // the same place, no border
+            }
+            {
+                QPainter p(&direct);
+                drawn(p, r, r.height() / 2, fill, Qt::transparent);
+            }
+            for (int y = 0; y < direct.height(); ++y)
+                for (int x = 0; x < direct.width(); ++x) {
+                    const QRgb a = direct.pixel(x, y), b = copied.pixel(x, y);
+                    const int most = std::max({qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b)),
+                                               qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))});
+                    QVERIFY2(most <= 3, qPrintable(QStringLiteral("at %1,%2 of %3,%4: %5 %6").arg(x).arg(y).arg(r.x()).arg(r.y()).arg(a, 0, 16).arg(b, 0, 16)));
+                }
+        }
+    }
+
     void gradientRunsBetweenAlignments() {
         QImage img = canvas(100, 10);
         QPainter p(&img);

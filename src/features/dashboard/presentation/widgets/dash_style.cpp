@@ -156,21 +156,18 @@ void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill
     const double x = rect.left() - fx, y = rect.top() - fy;
     const int l = box->left, t = box->top, r = box->right, b = box->bottom;
     const int mw = w - l - r, mh = h - t - b;
-    p.save();
     // Edge strips are one pixel stretched: copied, never filtered.
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p.drawImage(QRectF(x, y, l, t), img, QRect(0, 0, l, t));
-    p.drawImage(QRectF(x + l, y, mw, t), img, QRect(l, 0, 1, t));
-    p.drawImage(QRectF(x + w - r, y, r, t), img, QRect(l + 1, 0, r, t));
-    p.drawImage(QRectF(x, y + t, l, mh), img, QRect(0, t, l, 1));
-    p.drawImage(QRectF(x + w - r, y + t, r, mh), img, QRect(l + 1, t, r, 1));
-    p.drawImage(QRectF(x, y + h - b, l, b), img, QRect(0, t + 1, l, b));
-    p.drawImage(QRectF(x + l, y + h - b, mw, b), img, QRect(l, t + 1, 1, b));
-    p.drawImage(QRectF(x + w - r, y + h - b, r, b), img, QRect(l + 1, t + 1, r, b));
+    ui::paintStretched(p, QRectF(x, y, l, t), img, QRect(0, 0, l, t));
+    ui::paintStretched(p, QRectF(x + l, y, mw, t), img, QRect(l, 0, 1, t));
+    ui::paintStretched(p, QRectF(x + w - r, y, r, t), img, QRect(l + 1, 0, r, t));
+    ui::paintStretched(p, QRectF(x, y + t, l, mh), img, QRect(0, t, l, 1));
+    ui::paintStretched(p, QRectF(x + w - r, y + t, r, mh), img, QRect(l + 1, t, r, 1));
+    ui::paintStretched(p, QRectF(x, y + h - b, l, b), img, QRect(0, t + 1, l, b));
+    ui::paintStretched(p, QRectF(x + l, y + h - b, mw, b), img, QRect(l, t + 1, 1, b));
+    ui::paintStretched(p, QRectF(x + w - r, y + h - b, r, b), img, QRect(l + 1, t + 1, r, b));
     const QRectF middle(x + l, y + t, mw, mh);
     if (fill.style() == Qt::SolidPattern && fill.color().alpha() == 255) p.fillRect(middle, fill.color());
-    else if (fill.style() == Qt::SolidPattern && fill.color().alpha() > 0) p.drawImage(middle, img, QRect(l, t, 1, 1));
-    p.restore();
+    else if (fill.style() == Qt::SolidPattern && fill.color().alpha() > 0) ui::paintStretched(p, middle, img, QRect(l, t, 1, 1));
 }
 
 QString percentText(double value) {
