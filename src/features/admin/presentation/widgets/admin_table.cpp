@@ -462,13 +462,23 @@ void AdminTable::refilter() {
         return !filtering || std::ranges::any_of(row->cells(), [&](const AdminCell& c) { return c.text == filter_; });
     };
     const bool narrowing = !filteredQuery_.isNull() && filteredBy_ == filter_ && q.contains(filteredQuery_);
+    // A long pass is shared out in stretches, each keeping its positions in order.
+    const size_t count = narrowing ? filteredAt_.size() : size_t(n);
+    const auto stretches = stretchesOf(count, 8192);
+    std::vector<std::vector<int>> kept(stretches.size());
+    inParallel(stretches.size(), [&](size_t s) {
+        for (size_t k = stretches[s].first; k < stretches[s].second; ++k)
+            if (const int i = narrowing ? filteredAt_[k] : int(k); passes(i)) kept[s].push_back(i);
+        return true;
+    });
     std::vector<int> at;
-    if (narrowing) {
-        for (int i : filteredAt_)
-            if (passes(i)) at.push_back(i);
+    if (kept.size() == 1) {
+        at = std::move(kept.front());
     } else {
-        for (int i = 0; i < n; ++i)
-            if (passes(i)) at.push_back(i);
+        size_t total = 0;
+        for (const auto& part : kept) total += part.size();
+        at.reserve(total);
+        for (const auto& part : kept) at.insert(at.end(), part.begin(), part.end());
     }
     // Kept as indexes: copying a long list's shared rows costs more than the search.
     allPass_ = false;
