@@ -18,6 +18,7 @@
 
 #include "bench_support.h"
 #include "core/app/quorvin_app.h"
+#include "core/app/startup.h"
 #include "core/json/json.h"
 #include "core/network/api_client.h"
 #include "core/storage/preference_store.h"
@@ -412,6 +413,7 @@ int main(int argc, char** argv) {
     qputenv("QT_SCALE_FACTOR", "1");
     qInstallMessageHandler(bench::quiet);
     QApplication app(argc, argv);
+    growHeapsInLargeSteps();  // as the client does
     std::vector<int> sizes;
     for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
     if (sizes.empty()) sizes = {1000, 10000, 100000};

@@ -5,6 +5,9 @@
 #include "core/storage/device_info.h"
 #include "core/storage/token_store.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
@@ -83,7 +86,16 @@ QIcon applicationIcon() {
     return icon;
 }
 
+void growHeapsInLargeSteps() {
+#if defined(__GLIBC__)
+    // A new heap (one per busy thread) starts with this much it may use at
+    // once: reserved, resident only where touched.
+    mallopt(M_TOP_PAD, 16 << 20);
+#endif
+}
+
 void configureApplication() {
+    growHeapsInLargeSteps();
     QApplication::setOrganizationName(QStringLiteral("Quorvin"));
     QApplication::setApplicationName(QStringLiteral("Quorvin"));
     // The installed desktop entry (quorvin.desktop): Wayland's app id, and

@@ -17,6 +17,13 @@ class QWidget;
 // Called once, right after the QApplication is made.
 void configureApplication();
 
+// Lets a thread's heap grow in large steps (glibc only; elsewhere nothing):
+// glibc grows it a page at a time, each step a change of the process's memory
+// map that holds up every other thread's page faults, and a long list read on
+// many threads spent most of its time waiting on the map. Part of
+// configureApplication; early, before the pool's threads take memory.
+void growHeapsInLargeSteps();
+
 // The application's icon, drawn at the sizes desktops ask for.
 QIcon applicationIcon();
 
