@@ -16,8 +16,14 @@
 #include <QByteArray>
 #include <QThreadPool>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -36,10 +42,52 @@ namespace {
 
 constexpr int kMaxDepth = 512;
 
+// The bytes of a 64-byte block that are quotes, backslashes, commas,
+// opening brackets and closing brackets, one bit each.
+struct BlockMasks {
+    std::uint64_t quote = 0, backslash = 0, comma = 0, open = 0, close = 0;
+};
+
+BlockMasks masksOf(const char* p) {
+    BlockMasks m;
+#if defined(__SSE2__)
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        // '[' and '{' differ by 0x20 only, as do ']' and '}'.
+        const __m128i folded = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const auto bits = [&](__m128i eq) { return std::uint64_t(std::uint16_t(_mm_movemask_epi8(eq))) << (16 * i); };
+        m.quote |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')));
+        m.backslash |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+        m.comma |= bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+        m.open |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')));
+        m.close |= bits(_mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const char c = p[i];
+        const std::uint64_t bit = std::uint64_t(1) << i;
+        if (c == '"') m.quote |= bit;
+        else if (c == '\\') m.backslash |= bit;
+        else if (c == ',') m.comma |= bit;
+        else if (c == '[' || c == '{') m.open |= bit;
+        else if (c == ']' || c == '}') m.close |= bit;
+    }
+#endif
+    return m;
+}
+
+// Each bit from its own up to the next: set where an odd number of bits lie at or before it.
+std::uint64_t runningParity(std::uint64_t x) {
+    for (int shift = 1; shift < 64; shift *= 2) x ^= x << shift;
+    return x;
+}
+
 // Walks an array from its '[' to each cut (a comma of the array's own level
 // `step` or more bytes after the last cut), then to the bracket that closes
 // it. Strings are stepped over with their escapes; brackets of both kinds
-// count alike, so the stretches are only a proposal the reader checks.
+// count alike, so the stretches are only a proposal the reader checks. The
+// walk goes 64 bytes at a time: a long reply is cut at the pace of memory,
+// and the threads that read it wait less for their stretches.
 class ArrayCutter {
 public:
     enum class Stop { Cut, Close, End };
@@ -47,6 +95,61 @@ public:
         : p_(begin), end_(end), last_(begin), step_(step) {}
 
     Stop next() {
+        while (end_ - p_ >= 64) {
+            const BlockMasks m = masksOf(p_);
+            // Which bytes a backslash escapes (one that is itself escaped escapes nothing).
+            std::uint64_t escaped = escapeNext_ ? 1 : 0;
+            bool escapesNext = false;
+            for (std::uint64_t b = m.backslash & ~escaped; b; b &= ~escaped) {
+                const int i = std::countr_zero(b);
+                b &= b - 1;
+                if (i == 63) escapesNext = true;
+                else escaped |= std::uint64_t(2) << i;
+            }
+            // Bytes within strings: from an opening quote up to its closing one.
+            const std::uint64_t inside = runningParity(m.quote & ~escaped) ^ (inString_ ? ~std::uint64_t(0) : 0);
+            const std::uint64_t open = m.open & ~inside, close = m.close & ~inside, comma = m.comma & ~inside;
+            const bool mayCut = (p_ + 63) - last_ >= step_ && comma;
+            if (!mayCut && depth_ > size_t(std::popcount(close))) {
+                depth_ += size_t(std::popcount(open));
+                depth_ -= size_t(std::popcount(close));
+                p_ += 64;
+                inString_ = inside >> 63;
+                escapeNext_ = escapesNext;
+                continue;
+            }
+            for (std::uint64_t all = open | close | comma; all; all &= all - 1) {
+                const int i = std::countr_zero(all);
+                const std::uint64_t bit = std::uint64_t(1) << i;
+                const char* at = p_ + i;
+                if (open & bit) {
+                    ++depth_;
+                } else if (close & bit) {
+                    if (depth_ == 0 || --depth_ == 0) {
+                        at_ = p_ = at;
+                        return Stop::Close;
+                    }
+                } else if (depth_ == 1 && at - last_ >= step_) {
+                    // Outside a string and after no backslash: the walk goes on from the next byte afresh.
+                    at_ = last_ = at;
+                    p_ = at + 1;
+                    inString_ = false;
+                    escapeNext_ = false;
+                    return Stop::Cut;
+                }
+            }
+            p_ += 64;
+            inString_ = inside >> 63;
+            escapeNext_ = escapesNext;
+        }
+        return tail();
+    }
+    // The comma of the last cut, or the closing bracket.
+    const char* at() const { return at_; }
+
+private:
+    // The last bytes, fewer than a block, one by one.
+    Stop tail() {
         // The bytes that matter outside strings (1) and inside them (2).
         static const auto kinds = [] {
             std::array<unsigned char, 256> k{};
@@ -55,17 +158,31 @@ public:
             return k;
         }();
         const auto kind = [](const char* p) { return kinds[static_cast<unsigned char>(*p)]; };
+        const auto skipString = [&]() {  // from within a string to its closing quote
+            if (escapeNext_) {
+                escapeNext_ = false;
+                if (++p_ > end_) return false;
+            }
+            for (;; ++p_) {
+                while (p_ < end_ && !(kind(p_) & 2)) ++p_;
+                if (p_ >= end_) return false;
+                if (*p_ == '"') return true;
+                if (++p_ >= end_) return false;  // the escaped character, whatever it is
+            }
+        };
+        if (inString_) {
+            inString_ = false;
+            if (!skipString()) return Stop::End;
+            ++p_;
+        }
+        escapeNext_ = false;
         for (;; ++p_) {
             while (p_ < end_ && !(kind(p_) & 1)) ++p_;
             if (p_ >= end_) return Stop::End;
             switch (*p_) {
             case '"':
-                for (++p_;; ++p_) {
-                    while (p_ < end_ && !(kind(p_) & 2)) ++p_;
-                    if (p_ >= end_) return Stop::End;
-                    if (*p_ == '"') break;
-                    if (++p_ >= end_) return Stop::End;  // the escaped character, whatever it is
-                }
+                ++p_;
+                if (!skipString()) return Stop::End;
                 break;
             case '[':
             case '{': ++depth_; break;
@@ -85,16 +202,15 @@ public:
             }
         }
     }
-    // The comma of the last cut, or the closing bracket.
-    const char* at() const { return at_; }
 
-private:
     const char* p_;
     const char* end_;
     const char* last_;
     const char* at_ = nullptr;
     std::ptrdiff_t step_;
     size_t depth_ = 0;
+    bool inString_ = false;    // p_ is within a string
+    bool escapeNext_ = false;  // the byte at p_ is escaped
 };
 
 // The stretches of one array as they are cut, read by whichever thread is

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
-#include <QPaintEngine>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -214,51 +213,33 @@ QRect pixelsOf(const QRectF& r) {
 
 constexpr int kTile = 256;
 
-// Calls `paint` with the parts of `target` (painter coordinates, the
-// painter moving by whole pixels) that can show: within the device, its
-// paint event's region and the clip. Qt copies an image straight only under
-// a rectangular clip; a region of several rectangles (a widget under opaque
-// children) is painted one rectangle at a time, each its own clip.
-void eachShownPart(QPainter& p, const QRect& target, const std::function<void(const QRect&)>& paint) {
+// What of `target` (painter coordinates, the painter moving by whole
+// pixels) lies within the device and the clip. (The paint event's region is
+// left to the engine: how it maps differs where a widget is rendered apart.)
+QRect shownPart(QPainter& p, const QRect& target) {
     const QPaintDevice* device = p.device();
-    if (!device) return paint(target);
+    if (!device) return target;
     const QPoint offset(int(p.deviceTransform().dx()), int(p.deviceTransform().dy()));
     QRect bound = QRect(0, 0, device->width(), device->height()).translated(-offset);
     if (p.hasClipping()) bound &= p.clipBoundingRect().toAlignedRect();
-    const QRect shown = target & bound;
-    if (shown.isEmpty()) return;
-    const QPaintEngine* engine = p.paintEngine();
-    const QRegion region = engine ? engine->systemClip().translated(-offset) : QRegion();
-    if (region.isEmpty()) return paint(shown);
-    if (region.rectCount() == 1) {
-        if (const QRect part = shown & region.boundingRect(); !part.isEmpty()) paint(part);
-        return;
-    }
-    for (const QRect& r : region) {
-        const QRect part = shown & r;
-        if (part.isEmpty()) continue;
-        p.save();
-        p.setClipRect(part, Qt::IntersectClip);
-        paint(part);
-        p.restore();
-    }
+    return target & bound;
 }
 
 // Copies `tile` unscaled over `target`, the last column and row cut; only
 // the copies that can show (a card around a long list is millions of pixels tall).
 void copyTiled(QPainter& p, const QRect& target, const QImage& tile) {
+    const QRect shown = shownPart(p, target);
+    if (shown.isEmpty()) return;
     const int tw = tile.width(), th = tile.height();
-    eachShownPart(p, target, [&](const QRect& shown) {
-        const int x0 = target.left() + (shown.left() - target.left()) / tw * tw;
-        const int y0 = target.top() + (shown.top() - target.top()) / th * th;
-        for (int y = y0; y <= shown.bottom(); y += th) {
-            const int h = std::min(th, target.bottom() + 1 - y);
-            for (int x = x0; x <= shown.right(); x += tw) {
-                const int w = std::min(tw, target.right() + 1 - x);
-                p.drawImage(QRect(x, y, w, h), tile, QRect(0, 0, w, h));
-            }
+    const int x0 = target.left() + (shown.left() - target.left()) / tw * tw;
+    const int y0 = target.top() + (shown.top() - target.top()) / th * th;
+    for (int y = y0; y <= shown.bottom(); y += th) {
+        const int h = std::min(th, target.bottom() + 1 - y);
+        for (int x = x0; x <= shown.right(); x += tw) {
+            const int w = std::min(tw, target.right() + 1 - x);
+            p.drawImage(QRect(x, y, w, h), tile, QRect(0, 0, w, h));
         }
-    });
+    }
 }
 
 QCache<QString, QImage>& tiles() {
@@ -281,7 +262,7 @@ void paintStretched(QPainter& p, const QRectF& target, const QImage& image, cons
     const QRect to = pixelsOf(target);
     if (to.isEmpty()) return;
     if (to.size() == source.size()) {
-        eachShownPart(p, to, [&](const QRect&) { p.drawImage(to, image, source); });
+        p.drawImage(to, image, source);
         return;
     }
     const QSize size(to.width() > source.width() ? std::max(kTile, source.width()) : source.width(),
@@ -361,7 +342,7 @@ void paintCached(QPainter& p, const QRect& area, const QString& key, const std::
             return;
         }
     }
-    eachShownPart(p, area, [&](const QRect&) { p.drawImage(area.topLeft(), *image); });
+    p.drawImage(area.topLeft(), *image);
 }
 
 void paintShadows(QPainter& p, const QRectF& rect, double radius, const std::vector<BoxShadow>& shadows) {

@@ -153,6 +153,53 @@ private Q_SLOTS:
         QCOMPARE(cutsOf(bytes, step), expected);
     }
 
+    // Long arrays, walked a block of bytes at a time: cut exactly where a
+    // byte-by-byte walk cuts, wherever strings, escapes and nesting fall
+    // against the blocks.
+    void longArraysAreCutAsByteByByte() {
+        // The array's own commas and its closing bracket, found byte by byte.
+        const auto expected = [](const QByteArray& bytes, qsizetype step) {
+            QStringList out;
+            const qsizetype open = bytes.indexOf('[');
+            qsizetype last = open;
+            int depth = 0;
+            for (qsizetype i = open; i < bytes.size(); ++i) {
+                const char c = bytes[i];
+                if (c == '"') {
+                    for (++i; i < bytes.size() && bytes[i] != '"'; ++i)
+                        if (bytes[i] == '\\') ++i;
+                    if (i >= bytes.size()) return QStringLiteral("open");
+                } else if (c == '[' || c == '{') {
+                    ++depth;
+                } else if (c == ']' || c == '}') {
+                    if (depth == 0 || --depth == 0) return (out << QStringLiteral("]%1").arg(i)).join(QLatin1Char(' '));
+                } else if (c == ',' && depth == 1 && i - last >= step) {
+                    out << QString::number(i);
+                    last = i;
+                }
+            }
+            return QStringLiteral("open");
+        };
+        QRandomGenerator rng(20261218);
+        for (int round = 0; round < 400; ++round) {
+            QByteArray bytes = rng.bounded(2) ? "{\"list\":[" : "[";
+            const int items = int(1 + rng.bounded(60));
+            for (int i = 0; i < items; ++i) {
+                if (i) bytes += ',';
+                // Runs of backslashes and quotes of every length, so that they straddle the blocks.
+                if (rng.bounded(3) == 0) bytes += "\"" + QByteArray(int(2 * rng.bounded(5)), '\\') + "\\\"],{\"";
+                else bytes += randomJson(rng, 1);
+            }
+            bytes += ']';
+            if (round % 4 == 3) {  // cut short, the opening bracket kept
+                const qsizetype after = bytes.size() - bytes.indexOf('[') - 1;
+                bytes.chop(int(1 + rng.bounded(int(std::min<qsizetype>(after - 1, 40)))));
+            }
+            for (const qsizetype step : {qsizetype(1), qsizetype(7), qsizetype(63), qsizetype(64), qsizetype(200)})
+                QVERIFY2(cutsOf(bytes, step) == expected(bytes, step), bytes.constData());
+        }
+    }
+
     // Read in stretches, every input reads as in one go: value, types and order, or invalid.
     void stretchesReadAsOne_data() {
         QTest::addColumn<QByteArray>("bytes");
