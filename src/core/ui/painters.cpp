@@ -213,20 +213,22 @@ QRect pixelsOf(const QRectF& r) {
 
 constexpr int kTile = 256;
 
-// What of `target` (painter coordinates, the painter moving by whole
-// pixels) lies within the device and the clip. (The paint event's region is
-// left to the engine: how it maps differs where a widget is rendered apart.)
+// What of `target` lies within the painter's clip and, on an image, the
+// image. (A widget's painter names the widget as its device, and the paint
+// event's region maps apart where a widget is rendered on its own, so a
+// widget that may be far larger than what it shows clips to its paint
+// event's rectangle.)
 QRect shownPart(QPainter& p, const QRect& target) {
-    const QPaintDevice* device = p.device();
-    if (!device) return target;
-    const QPoint offset(int(p.deviceTransform().dx()), int(p.deviceTransform().dy()));
-    QRect bound = QRect(0, 0, device->width(), device->height()).translated(-offset);
-    if (p.hasClipping()) bound &= p.clipBoundingRect().toAlignedRect();
-    return target & bound;
+    QRect shown = target;
+    if (p.hasClipping()) shown &= p.clipBoundingRect().toAlignedRect();
+    if (const QPaintDevice* device = p.device(); device && device->devType() == QInternal::Image)
+        shown &= QRect(0, 0, device->width(), device->height())
+                     .translated(-int(p.deviceTransform().dx()), -int(p.deviceTransform().dy()));
+    return shown;
 }
 
 // Copies `tile` unscaled over `target`, the last column and row cut; only
-// the copies that can show (a card around a long list is millions of pixels tall).
+// the copies within the clip (a card around a long list is millions of pixels tall).
 void copyTiled(QPainter& p, const QRect& target, const QImage& tile) {
     const QRect shown = shownPart(p, target);
     if (shown.isEmpty()) return;

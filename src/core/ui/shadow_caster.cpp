@@ -173,10 +173,12 @@ bool ShadowCaster::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-void ShadowCaster::paintEvent(QPaintEvent*) {
+void ShadowCaster::paintEvent(QPaintEvent* event) {
     if (suppressed_ || !target_ || !target_->isVisible()) return;
     QPainter p(this);
-    if (clipped_) p.setClipRect(clip_);
+    // Clipped to what is painted: the shadow of a card around a long list is
+    // millions of pixels tall, and its edges are copied only where they show.
+    p.setClipRect(clipped_ ? clip_ & event->rect() : event->rect());
     paintShadows(p, castingRect().translated(-pos()), radius_, shadows_);
 }
 

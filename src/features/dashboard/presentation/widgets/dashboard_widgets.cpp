@@ -306,8 +306,9 @@ void DashCard::setChild(QWidget* child) {
     layout()->addWidget(child_);
 }
 
-void DashCard::paintEvent(QPaintEvent*) {
+void DashCard::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    p.setClipRect(event->rect());  // a card around a long list is far taller than what shows
     dashCardDecoration().paint(p, rect());
 }
 
