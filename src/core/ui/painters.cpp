@@ -380,13 +380,12 @@ void drawRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrus
     p.restore();
 }
 
-// Positions within a pixel kept to 1/4096: finer steps do not show.
-double inPixel(double v) {
+}  // namespace
+
+double placeInPixel(double v) {
     const double f = std::round((v - std::floor(v)) * 4096) / 4096;
     return f >= 1 ? 0 : f;
 }
-
-}  // namespace
 
 void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill, const QColor& border,
                       double borderWidth) {
@@ -401,7 +400,7 @@ void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBru
     }
     // The key names the shape's place within a pixel: the rest is a copy.
     const QString key = QStringLiteral("rr %1 %2 %3 %4 %5 %6 %7 %8")
-                            .arg(inPixel(rect.left())).arg(inPixel(rect.top()))
+                            .arg(placeInPixel(rect.left())).arg(placeInPixel(rect.top()))
                             .arg(rect.width(), 0, 'f', 3).arg(rect.height(), 0, 'f', 3).arg(radius, 0, 'f', 3)
                             .arg(fill.style() == Qt::NoBrush ? 0u : fill.color().rgba(), 0, 16)
                             .arg(border.isValid() ? border.rgba() : 0u, 0, 16)

@@ -79,6 +79,10 @@ void paintStretched(QPainter& p, const QRectF& target, const QImage& image, cons
 // fillRect with a colour by the same way: opaque colours are filled, others copied.
 void fillPlain(QPainter& p, const QRectF& target, const QColor& color);
 
+// Where `v` falls within its pixel, kept to 1/4096: finer steps do not show
+// (a key for a shape drawn once per place within a pixel).
+double placeInPixel(double v);
+
 // A filled rounded rectangle with an optional border drawn inside its edge.
 // A small one with a plain fill is drawn once and copied after (as paintCached).
 void paintRoundedRect(QPainter& p, const QRectF& rect, double radius, const QBrush& fill,

@@ -97,12 +97,6 @@ QCache<QString, BoxPatches>& boxCache() {
     return cache;
 }
 
-// Positions within a pixel are kept to 1/4096: coarser steps show in the corners.
-double fraction(double v) {
-    const double f = std::round((v - std::floor(v)) * 4096) / 4096;
-    return f >= 1 ? 0 : f;
-}
-
 const BoxPatches* boxPatches(double radius, const QBrush& fill, const QColor& border, double fx, double fy, double fr,
                              double fb) {
     const QString key = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
@@ -143,8 +137,8 @@ void paintBox(QPainter& p, const QRectF& rect, double radius, const QBrush& fill
         return;
     }
     const QPointF at = device.map(rect.topLeft());
-    const double fx = fraction(at.x()), fy = fraction(at.y());
-    const double fr = fraction(-(at.x() + rect.width())), fb = fraction(-(at.y() + rect.height()));
+    const double fx = ui::placeInPixel(at.x()), fy = ui::placeInPixel(at.y());
+    const double fr = ui::placeInPixel(-(at.x() + rect.width())), fb = ui::placeInPixel(-(at.y() + rect.height()));
     // Whole device pixels the box touches.
     const int w = int(std::lround(fx + rect.width() + fr)), h = int(std::lround(fy + rect.height() + fb));
     const BoxPatches* box = boxPatches(radius, fill, border, fx, fy, fr, fb);
