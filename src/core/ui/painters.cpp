@@ -179,8 +179,6 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
     // are copied, not filtered; the middle of a large shape is one colour
     // throughout and is filled as such (a filtered stretch of it costs a
     // full blend per pixel of what is often the whole window).
-    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const QRectF target(tx[i], ty[j], tx[i + 1] - tx[i], ty[j + 1] - ty[j]);
@@ -193,7 +191,6 @@ void paintShadow(QPainter& p, const QRectF& rect, double radius, const BoxShadow
             }
             paintStretched(p, target, img->image, source);
         }
-    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 namespace {
@@ -244,9 +241,24 @@ void copyTiled(QPainter& p, const QRect& target, const QImage& tile) {
     }
 }
 
-QCache<QString, QImage>& tiles() {
-    static QCache<QString, QImage> c(8 * 1024 * 1024);  // bytes
-    return c;
+// The tile kept under `key`, made by `make` on a transparent image of
+// `size` the first time; nothing when it would not fit the cache.
+const QImage* keptTile(const QString& key, QSize size, const std::function<void(QImage&)>& make) {
+    static QCache<QString, QImage> tiles(8 * 1024 * 1024);  // bytes
+    if (const QImage* kept = tiles.object(key)) return kept;
+    auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
+    made->fill(Qt::transparent);
+    make(*made);
+    const qsizetype cost = made->sizeInBytes();
+    return tiles.insert(key, made.release(), cost) ? tiles.object(key) : nullptr;
+}
+
+// drawImage unfiltered.
+void drawUnfiltered(QPainter& p, const QRectF& target, const QImage& image, const QRectF& source) {
+    const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(target, image, source);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 }  // namespace
@@ -255,10 +267,7 @@ void paintStretched(QPainter& p, const QRectF& target, const QImage& image, cons
     if (target.isEmpty() || exact.isEmpty()) return;
     const QRect source = exact.toAlignedRect();
     if (!movesByWholePixels(p) || image.devicePixelRatio() != 1.0 || QRectF(source) != exact) {
-        const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(target, image, exact);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+        drawUnfiltered(p, target, image, exact);
         return;
     }
     const QRect to = pixelsOf(target);
@@ -272,23 +281,13 @@ void paintStretched(QPainter& p, const QRectF& target, const QImage& image, cons
     const QString key = QStringLiteral("%1 %2,%3 %4x%5 %6x%7")
                             .arg(image.cacheKey()).arg(source.x()).arg(source.y()).arg(source.width())
                             .arg(source.height()).arg(size.width()).arg(size.height());
-    QImage* tile = tiles().object(key);
-    if (!tile) {
-        auto made = std::make_unique<QImage>(size, QImage::Format_ARGB32_Premultiplied);
-        made->fill(Qt::transparent);
-        {
-            QPainter tp(made.get());
-            tp.setCompositionMode(QPainter::CompositionMode_Source);
-            tp.drawImage(QRect(QPoint(0, 0), size), image, source);
-        }
-        const qsizetype cost = made->sizeInBytes();
-        tile = made.release();
-        if (!tiles().insert(key, tile, cost)) {
-            p.drawImage(target, image, source);
-            return;
-        }
-    }
-    copyTiled(p, to, *tile);
+    const QImage* tile = keptTile(key, size, [&](QImage& made) {
+        QPainter tp(&made);
+        tp.setCompositionMode(QPainter::CompositionMode_Source);
+        tp.drawImage(made.rect(), image, source);
+    });
+    if (tile) copyTiled(p, to, *tile);
+    else drawUnfiltered(p, target, image, source);
 }
 
 void fillPlain(QPainter& p, const QRectF& target, const QColor& color) {
@@ -297,29 +296,19 @@ void fillPlain(QPainter& p, const QRectF& target, const QColor& color) {
         return;
     }
     if (color.alpha() == 0) return;
-    const QString key = QStringLiteral("fill %1").arg(color.rgba(), 0, 16);
-    QImage* tile = tiles().object(key);
+    const QImage* tile = keptTile(QStringLiteral("fill %1").arg(color.rgba(), 0, 16), QSize(kTile, kTile),
+                                  [&](QImage& made) { made.fill(color); });
     if (!tile) {
-        auto made = std::make_unique<QImage>(kTile, kTile, QImage::Format_ARGB32_Premultiplied);
-        made->fill(color);
-        const qsizetype cost = made->sizeInBytes();
-        tile = made.release();
-        if (!tiles().insert(key, tile, cost)) {
-            p.fillRect(target, color);
-            return;
-        }
+        p.fillRect(target, color);
+        return;
     }
-    const QRect to = pixelsOf(target);
-    if (!to.isEmpty()) copyTiled(p, to, *tile);
+    if (const QRect to = pixelsOf(target); !to.isEmpty()) copyTiled(p, to, *tile);
 }
 
 void paintCached(QPainter& p, const QRect& area, const QString& key, const std::function<void(QPainter&)>& paint) {
     if (area.isEmpty()) return;
-    const QTransform& device = p.deviceTransform();
-    const bool whole = device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
-                       device.dy() == std::floor(device.dy());
     const double dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
-    if (!whole || p.compositionMode() != QPainter::CompositionMode_SourceOver || dpr != std::floor(dpr)) {
+    if (!movesByWholePixels(p) || dpr != std::floor(dpr)) {
         paint(p);
         return;
     }

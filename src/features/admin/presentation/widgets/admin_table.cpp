@@ -361,12 +361,6 @@ const QList<AdminCell>& AdminRowData::cells() const {
     return cells_;
 }
 
-void makeAdminCells(const QList<AdminRow>& rows) {
-    eachInParallel(size_t(rows.size()), 1024, [&](size_t i) {
-        if (const AdminRow& row = rows.at(qsizetype(i))) row->cells();
-    });
-}
-
 AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std::move(fields)) {
     if (!f_.filters.isEmpty()) filter_ = f_.filters.first();
     auto* inner = new QWidget;
@@ -443,7 +437,6 @@ void AdminTable::refilter() {
         return;
     }
     if (!q.isEmpty() && haystacks_.size() != size_t(n)) haystacks_ = haystacksOf(f_.rows);
-    if (filtering) makeAdminCells(f_.rows);
     // A line break in the search could join two cells: that search looks
     // at each cell alone.
     const bool joined = !q.contains(QLatin1Char('\n'));
@@ -462,9 +455,10 @@ void AdminTable::refilter() {
         return !filtering || std::ranges::any_of(row->cells(), [&](const AdminCell& c) { return c.text == filter_; });
     };
     const bool narrowing = !filteredQuery_.isNull() && filteredBy_ == filter_ && q.contains(filteredQuery_);
-    // A long pass is shared out in stretches, each keeping its positions in order.
+    // A long pass is shared out in stretches, each keeping its positions in
+    // order; shorter ones where the filter makes rows' cells as it reads them.
     const size_t count = narrowing ? filteredAt_.size() : size_t(n);
-    const auto stretches = stretchesOf(count, 8192);
+    const auto stretches = stretchesOf(count, filtering ? 1024 : 8192);
     std::vector<std::vector<int>> kept(stretches.size());
     inParallel(stretches.size(), [&](size_t s) {
         for (size_t k = stretches[s].first; k < stretches[s].second; ++k)

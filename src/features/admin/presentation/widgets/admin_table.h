@@ -70,8 +70,6 @@ inline AdminRow adminRow(QList<AdminCell> cells, std::any raw = {}) {
 inline AdminRow adminRow(AdminRowData::MakeCells make, std::any raw = {}) {
     return std::make_shared<const AdminRowData>(std::move(make), std::move(raw));
 }
-// Makes the cells of every row not made yet, on several threads.
-void makeAdminCells(const QList<AdminRow>& rows);
 
 // The data table of the administration console. It searches, filters and
 // pages the whole list it is given in memory (8 rows a page), keeps a
