@@ -193,13 +193,15 @@ private Q_SLOTS:
         // Opening the last tab scrolls the row to it.
         QVERIFY(h.openTab("HR"));
         QTRY_COMPARE(bar->value(), bar->maximum());
-        QVERIFY(!fades(row, After) && fades(row, Before));
+        // The chosen pill's tap feedback may still be running: two grabs of it
+        // differ until it ends, so the look is awaited (long on a loaded machine).
+        QTRY_VERIFY_WITH_TIMEOUT(!fades(row, After) && fades(row, Before), 20000);
         bar->setValue(bar->maximum() / 2);
-        QVERIFY(fades(row, After) && fades(row, Before));
+        QTRY_VERIFY_WITH_TIMEOUT(fades(row, After) && fades(row, Before), 20000);
         // Wide enough for every pill: nothing fades.
         h.window.resize(1400, h.window.height());
         QTRY_COMPARE(bar->maximum(), 0);
-        QVERIFY(!fades(row, After) && !fades(row, Before));
+        QTRY_VERIFY_WITH_TIMEOUT(!fades(row, After) && !fades(row, Before), 20000);
     }
 
     // Two loads overlap: the answers of the newer one are shown, the older
