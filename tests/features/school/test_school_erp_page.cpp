@@ -2,12 +2,14 @@
 #include "features/school/presentation/pages/school_erp_page.h"
 #include "features/school/presentation/widgets/school_erp_widgets.h"
 #include "school_erp_fixture.h"
+#include "core/ui/painters.h"
 #include "core/ui/tappable.h"
 #include "support/test_registry.h"
 
 #include <QScrollBar>
-
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace quorvin::test;
 
@@ -36,6 +38,16 @@ bool fades(ErpTabRow* row, End end) {
     const int strip = 20;  // the chevron's width
     const QRect edge(end == After ? pills.width() - strip : 0, 0, strip, pills.height());
     return pills.copy(edge) != shown.copy(edge);
+}
+
+// Whether every ripple in `w` has ended (within 20 s, for a loaded machine).
+bool feedbackEnds(QWidget* w) {
+    return QTest::qWaitFor(
+        [w] {
+            const QList<ui::Ripple*> ripples = w->findChildren<ui::Ripple*>();
+            return std::none_of(ripples.begin(), ripples.end(), [](const ui::Ripple* r) { return r->isActive(); });
+        },
+        20000);
 }
 
 }  // namespace
@@ -193,15 +205,16 @@ private Q_SLOTS:
         // Opening the last tab scrolls the row to it.
         QVERIFY(h.openTab("HR"));
         QTRY_COMPARE(bar->value(), bar->maximum());
-        // The chosen pill's tap feedback may still be running: two grabs of it
-        // differ until it ends, so the look is awaited (long on a loaded machine).
-        QTRY_VERIFY_WITH_TIMEOUT(!fades(row, After) && fades(row, Before), 20000);
+        // The tapped pill's ripple paints by the clock: two grabs taken while
+        // it runs differ, so its end is awaited before the look is read.
+        QVERIFY(feedbackEnds(row));
+        QVERIFY(!fades(row, After) && fades(row, Before));
         bar->setValue(bar->maximum() / 2);
-        QTRY_VERIFY_WITH_TIMEOUT(fades(row, After) && fades(row, Before), 20000);
+        QTRY_VERIFY(fades(row, After) && fades(row, Before));
         // Wide enough for every pill: nothing fades.
         h.window.resize(1400, h.window.height());
         QTRY_COMPARE(bar->maximum(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!fades(row, After) && !fades(row, Before), 20000);
+        QTRY_VERIFY(!fades(row, After) && !fades(row, Before));
     }
 
     // Two loads overlap: the answers of the newer one are shown, the older
