@@ -73,6 +73,8 @@ public:
     const OrderedMap<qint64>& counts() const { return counts_; }
     // "users" when it is a list (each item must be an object), else empty.
     const QList<AdminUser>& users() const { return users_; }
+    // The users, taken out (left empty): a long list moves on without a copy.
+    QList<AdminUser> takeUsers() { return std::move(users_); }
 
 private:
     OrderedMap<qint64> counts_;

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -44,7 +45,7 @@ AdminRow person(int i, const QString& name, const QString& role, const QString& 
 AdminRow lazyPerson(int i, const QString& name, const QString& role, const QString& status,
                     std::atomic<int>* made = nullptr) {
     return adminRow(
-        [=] {
+        [=](const std::any&) {
             if (made && QThread::currentThread() == QCoreApplication::instance()->thread()) ++*made;
             return person(i, name, role, status)->cells();
         },
@@ -419,10 +420,41 @@ private Q_SLOTS:
         QThreadPool::globalInstance()->waitForDone(30000);
     }
 
+    // A long list's search texts are made on a worker only while its table
+    // is there: once the table has gone, the rest of the list is not read.
+    void aGoneTableStopsMakingItsSearchTexts() {
+        TestScope scope;
+        constexpr int n = 100000;
+        QSemaphore started;
+        QSemaphore go;
+        std::atomic<int> madeOffThread{0};
+        QList<AdminRow> rows;
+        rows.reserve(n);
+        for (int i = 1; i <= n; ++i)
+            rows << adminRow(
+                [&, i](const std::any&) {
+                    if (QThread::currentThread() != QCoreApplication::instance()->thread() && madeOffThread++ == 0) {
+                        started.release();
+                        go.acquire();
+                    }
+                    return person(i, QStringLiteral("Person %1").arg(i), QStringLiteral("Teacher"))->cells();
+                },
+                i);
+        const auto unblock = qScopeGuard([&] { go.release(); });
+        {
+            Page page(fields(rows));
+            QVERIFY(started.tryAcquire(1, 30000));  // the worker is at its first row
+        }
+        go.release();
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QVERIFY2(madeOffThread < n, qPrintable(QString::number(madeOffThread)));
+        QVERIFY(!rows.last()->cellsMade());
+    }
+
     // Cells asked for on several threads at once are made once, the same for all.
     void cellsMadeOnce() {
         std::atomic<int> makings{0};
-        const AdminRow row = adminRow([&makings] {
+        const AdminRow row = adminRow([&makings](const std::any&) {
             ++makings;
             return QList<AdminCell>{AdminCell::name(QStringLiteral("Ama")), AdminCell::plain(QStringLiteral("Teacher"))};
         });

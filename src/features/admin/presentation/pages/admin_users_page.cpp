@@ -177,26 +177,29 @@ QString AdminUsersPage::positionId(int position) {
     return QStringLiteral("U-") + QString::number(position).rightJustified(2, QLatin1Char('0'));
 }
 
-QList<AdminRow> AdminUsersPage::rowsFor(const QList<AdminUser>& users) {
-    // A row's cells are made when it is shown or searched: reading a joined
-    // date takes a while, and a long list shows one page of them.
-    const auto joined = std::make_shared<const admin::JoinedDates>();
-    const auto rowOf = [&joined](const AdminUser& u, int position) {
-        return adminRow(
-            [joined, u, position] {
+QList<AdminRow> AdminUsersPage::rowsFor(QList<AdminUser> users) {
+    // A row's cells are made from its account when it is shown or searched:
+    // reading a joined date takes a while, and a long list shows one page of
+    // them. The accounts move into the rows: copying each one's texts from
+    // many threads would cost more than making the rows.
+    const admin::JoinedDates joined;
+    QList<AdminRow> rows(users.size());
+    AdminRow* const at = rows.data();  // both detached here, once, not on each thread
+    AdminUser* const from = users.data();
+    eachInParallel(size_t(users.size()), size_t(kRowsOffThreadFrom / 2), [&](size_t i) {
+        const int position = int(i) + 1;
+        at[i] = adminRow(
+            [joined, position](const std::any& raw) {
+                const AdminUser& u = *std::any_cast<AdminUser>(&raw);
                 return QList<AdminCell>{AdminCell::identifier(positionId(position)),
                                         AdminCell::name(u.name.value_or(QStringLiteral("\u2014"))),
                                         AdminCell::plain(u.email.value_or(QStringLiteral("\u2014"))),
                                         AdminCell::plain(admin::roleLabel(u.role)),
                                         AdminCell::pill(statusText(u.status), admin::statusColor(u.status)),
-                                        AdminCell::plain(joined->of(u.createdAt))};
+                                        AdminCell::plain(joined.of(u.createdAt))};
             },
-            u);
-    };
-    QList<AdminRow> rows(users.size());
-    AdminRow* const at = rows.data();  // detached here, once, not on each thread
-    eachInParallel(size_t(users.size()), size_t(kRowsOffThreadFrom / 2),
-                   [&](size_t i) { at[i] = rowOf(users.at(qsizetype(i)), int(i) + 1); });
+            std::move(from[i]));
+    });
     return rows;
 }
 
@@ -208,11 +211,10 @@ void AdminUsersPage::load() {
             // A long list's rows are made on a worker thread; the page shows
             // that it loads until they are there.
             runOffThread(
-                this, [users = r.value().users()] { return rowsFor(users); },
-                [this, number, users = r.value()](QList<AdminRow> rows) {
+                this, [users = r.value().takeUsers()]() mutable { return rowsFor(std::move(users)); },
+                [this, number, counts = r.value().counts()](QList<AdminRow> rows) {
                     if (!state_.load.finish(number, Result<Unit>(Unit{}))) return;
-                    state_.users = users.users();
-                    state_.counts = users.counts();
+                    state_.counts = counts;
                     state_.rows = std::move(rows);
                     apply();
                 });
@@ -220,9 +222,8 @@ void AdminUsersPage::load() {
         }
         if (!state_.load.finish(number, r)) return;
         if (r.ok()) {
-            state_.users = r.value().users();
             state_.counts = r.value().counts();
-            state_.rows = rowsFor(state_.users);
+            state_.rows = rowsFor(r.value().takeUsers());
         }
         apply();
     });

@@ -24,8 +24,8 @@ class AdminUsersPage : public QWidget {
 public:
     explicit AdminUsersPage(QWidget* parent = nullptr);
 
-    // The table rows for the accounts, in their order.
-    static QList<AdminRow> rowsFor(const QList<AdminUser>& users);
+    // The table rows for the accounts, in their order; each row keeps its account.
+    static QList<AdminRow> rowsFor(QList<AdminUser> users);
     // "U-01" for the first account, "U-100" for the hundredth.
     static QString positionId(int position);
 
@@ -38,7 +38,6 @@ public:
 private:
     struct State {
         admin::ListLoad load;
-        QList<AdminUser> users;
         QList<AdminRow> rows;  // made once per load
         OrderedMap<qint64> counts{{QStringLiteral("total"), 0}, {QStringLiteral("active"), 0},
                                   {QStringLiteral("suspended"), 0}, {QStringLiteral("banned"), 0}};

@@ -48,9 +48,21 @@ QString haystackOf(const AdminRow& row) {
 
 // The search texts of rows, a long list's on several threads (each row's
 // cells are made there too when they were not yet).
-std::vector<QString> haystacksOf(const QList<AdminRow>& rows, int threads = 0) {
+// Every row's search text; once `dropped` is set, the stretches not yet
+// begun are left empty (the table they were for is gone or has new rows).
+std::vector<QString> haystacksOf(const QList<AdminRow>& rows, int threads = 0,
+                                 const std::atomic<bool>* dropped = nullptr) {
     std::vector<QString> out(size_t(rows.size()));
-    eachInParallel(out.size(), 1024, [&](size_t i) { out[i] = haystackOf(rows.at(qsizetype(i))); }, threads);
+    const std::vector<std::pair<size_t, size_t>> stretches = stretchesOf(out.size(), 1024);
+    inParallel(
+        stretches.size(),
+        [&](size_t s) {
+            if (dropped && dropped->load(std::memory_order_relaxed)) return false;
+            for (size_t i = stretches[s].first; i < stretches[s].second; ++i)
+                out[i] = haystackOf(rows.at(qsizetype(i)));
+            return true;
+        },
+        threads);
     return out;
 }
 
@@ -353,7 +365,7 @@ AdminRowData::AdminRowData(MakeCells make, std::any raw) : make_(std::move(make)
 const QList<AdminCell>& AdminRowData::cells() const {
     if (!made_.load(std::memory_order_acquire)) {
         std::call_once(once_, [this] {
-            cells_ = make_();
+            cells_ = make_(raw_);
             make_ = nullptr;
             made_.store(true, std::memory_order_release);
         });
@@ -394,7 +406,9 @@ AdminTable::AdminTable(Fields fields, QWidget* parent) : QWidget(parent), f_(std
     apply();
 }
 
-AdminTable::~AdminTable() = default;
+AdminTable::~AdminTable() {
+    if (haystacksDropped_) haystacksDropped_->store(true);
+}
 
 void AdminTable::setRows(QList<AdminRow> rows) {
     f_.rows = std::move(rows);
@@ -407,13 +421,17 @@ void AdminTable::setRows(QList<AdminRow> rows) {
 
 void AdminTable::makeHaystacksOffThread() {
     const int version = ++rowsVersion_;
+    // Texts for rows no longer shown are not worth a core, nor the rows' memory.
+    if (haystacksDropped_) haystacksDropped_->store(true);
+    haystacksDropped_.reset();
     if (f_.rows.size() < haystacksOffThreadFrom) return;
+    haystacksDropped_ = std::make_shared<std::atomic<bool>>(false);
     // The rows are immutable and shared: reading them there is safe.
     runOffThread(
         this,
         // One thread: a long list's cells are made there as well, and the
         // first paint of the page must not wait for the cores they would take.
-        [rows = f_.rows] { return haystacksOf(rows, 1); },
+        [rows = f_.rows, dropped = haystacksDropped_] { return haystacksOf(rows, 1, dropped.get()); },
         [this, version](std::vector<QString> made) {
             // A search before they came made them already; newer rows make their own.
             if (version == rowsVersion_ && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);

@@ -44,12 +44,12 @@ struct AdminCell {
 
 // One row: its cells in column order and the caller's source record, which
 // the table never reads and hands back to the handlers. Rows are told apart
-// by the record itself, not by equal contents. The cells may be made when
-// they are first asked for (on any thread, once): a long list's rows then
-// cost their making only as they are shown or searched.
+// by the record itself, not by equal contents. The cells may be made from
+// the record when they are first asked for (on any thread, once): a long
+// list's rows then cost their making only as they are shown or searched.
 class AdminRowData {
 public:
-    using MakeCells = std::function<QList<AdminCell>()>;
+    using MakeCells = std::function<QList<AdminCell>(const std::any& raw)>;
     AdminRowData(QList<AdminCell> cells, std::any raw = {});
     AdminRowData(MakeCells make, std::any raw = {});
     const QList<AdminCell>& cells() const;
@@ -176,6 +176,7 @@ private:
     // thread once a long list is given, or at the first search before that.
     std::vector<QString> haystacks_;
     int rowsVersion_ = 0;  // counts the lists given, so only the newest list's texts are taken
+    std::shared_ptr<std::atomic<bool>> haystacksDropped_;  // set: the texts being made are not wanted
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;
