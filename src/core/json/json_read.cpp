@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -54,8 +55,20 @@ JsonReader::JsonReader(JsonReader&& other) noexcept
       failure_(other.failure_ == &other.ownFailure_ ? &ownFailure_ : other.failure_) {}
 
 const Json* JsonReader::find(const char* key) const {
-    auto it = obj_->find(key);
-    return it == obj_->end() ? nullptr : &*it;
+    // Keys are unique within an object, so the first match from anywhere is the match.
+    const Json::object_t& members = obj_->get_ref<const Json::object_t&>();
+    const size_t count = members.size();
+    const std::string_view wanted(key);
+    size_t at = nextMember_ < count ? nextMember_ : 0;
+    for (size_t seen = 0; seen < count; ++seen) {
+        const auto& member = *(members.begin() + static_cast<std::ptrdiff_t>(at));
+        if (member.first == wanted) {
+            nextMember_ = at + 1;
+            return &member.second;
+        }
+        if (++at == count) at = 0;
+    }
+    return nullptr;
 }
 
 const Json* JsonReader::member(const char* key) const {

@@ -110,6 +110,9 @@ private:
     const Json* arrayOrFail(const char* key) const;
 
     const Json* obj_;
+    // Where the next member is looked for first: records are mostly read in
+    // the order the server writes their members.
+    mutable size_t nextMember_ = 0;
     const JsonReader* parent_ = nullptr;
     const char* key_ = nullptr;   // member of the parent this reader reads, or
     int index_ = -1;              // item of that member's array

@@ -4,7 +4,10 @@
 #include <QtTest>
 
 #include <functional>
+#include <random>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -200,6 +203,26 @@ private Q_SLOTS:
         JsonReader notAnObject(Json::array({1, 2}));
         QCOMPARE(notAnObject.text("k", QStringLiteral("d")), QStringLiteral("d"));
         QVERIFY(notAnObject.ok());
+    }
+
+    // A member is found wherever the last one was, in any order of reading:
+    // again, backwards, absent ones between, a key that begins another.
+    void membersAreFoundInAnyOrderOfReading() {
+        const Json obj = Json::parse(R"({"id":1,"name":"Ann","na":"x","email":"a@b","role":null,"zone":{"k":2}})");
+        const std::vector<std::string> keys{"id", "name", "na", "n", "email", "role", "zone", "missing", ""};
+        std::mt19937 random(7);
+        for (int round = 0; round < 200; ++round) {
+            JsonReader r(obj);
+            for (int step = 0; step < 12; ++step) {
+                const std::string& key = keys[random() % keys.size()];
+                const auto it = obj.find(key);
+                const Json* expected = it == obj.end() ? nullptr : &*it;
+                QVERIFY2(r.find(key.c_str()) == expected, key.c_str());
+            }
+        }
+        const Json none = Json::object();
+        JsonReader empty(none);
+        QVERIFY(!empty.find("id"));
     }
 };
 
