@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,13 @@ namespace ui {
 
 namespace {
 
-const char* const kShadowHost = "quorvinShadowHost";
+// The surfaces marked as shadow hosts. A shadow looks for its host on every
+// move of its target, so the mark is a set, not a named property. Never
+// freed: a host may outlive the statics at exit.
+QSet<const QObject*>& shadowHosts() {
+    static auto* hosts = new QSet<const QObject*>;
+    return *hosts;
+}
 
 // A scroll area's viewport clips what scrolls in it.
 bool isViewport(const QWidget* w) {
@@ -84,7 +91,7 @@ void ShadowCaster::unwatchChain() {
 
 QWidget* ShadowCaster::markedHost() const {
     for (QWidget* w = target_->parentWidget(); w; w = w->parentWidget())
-        if (w->property(kShadowHost).toBool()) return w;
+        if (shadowHosts().contains(w)) return w;
     return nullptr;
 }
 
@@ -124,17 +131,29 @@ void ShadowCaster::follow() {
             host = host->parentWidget();
         }
     }
-    if (parentWidget() != host) setParent(host);
+    if (parentWidget() != host) {
+        setParent(host);
+        restack_ = true;
+    }
 
     // Moving any widget between the caster and its host moves the shadow; a
-    // scroll view among them clips it where it clips the target.
-    unwatchChain();
+    // scroll view among them clips it where it clips the target. The chain
+    // is watched anew only when it changed: a layout pass moves a card often.
+    size_t depth = 0;
+    bool sameChain = true;
+    for (QWidget* w = target_->parentWidget(); w && w != host; w = w->parentWidget(), ++depth)
+        sameChain = sameChain && depth < watched_.size() && watched_[depth] == w;
+    if (!sameChain || depth != watched_.size()) {
+        unwatchChain();
+        for (QWidget* w = target_->parentWidget(); w && w != host; w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_.push_back(w);
+        }
+    }
     const QRect area = local.translated(target_->mapTo(host, QPoint(0, 0))).toAlignedRect();
     QRect clip;
     bool clipped = false;
     for (QWidget* w = target_->parentWidget(); w && w != host; w = w->parentWidget()) {
-        w->installEventFilter(this);
-        watched_.push_back(w);
         if (isViewport(w)) {
             const QRect view(w->mapTo(host, QPoint(0, 0)), w->size());
             clip = clipped ? clip & view : view;
@@ -145,7 +164,13 @@ void ShadowCaster::follow() {
     clip_ = clip.translated(-area.topLeft());
 
     setGeometry(area);
-    stackUnder(below);
+    // Siblings added or moved since keep the order of these two; only a new
+    // parent, another branch or a change of order needs the stacking again.
+    if (restack_ || stackedUnder_ != below) {
+        stackUnder(below);
+        stackedUnder_ = below;
+        restack_ = false;
+    }
     show();
     update();
 }
@@ -154,9 +179,11 @@ bool ShadowCaster::eventFilter(QObject* watched, QEvent* e) {
     const bool onChain = watched != target_ && std::any_of(watched_.begin(), watched_.end(),
                                                            [watched](const QPointer<QWidget>& w) { return w == watched; });
     if (onChain && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::ParentChange ||
-                    e->type() == QEvent::Show || e->type() == QEvent::Hide)) {
+                    e->type() == QEvent::Show || e->type() == QEvent::Hide || e->type() == QEvent::ZOrderChange)) {
+        if (e->type() == QEvent::ZOrderChange || e->type() == QEvent::ParentChange) restack_ = true;
         follow();
     } else if (watched == target_) {
+        if (e->type() == QEvent::ZOrderChange || e->type() == QEvent::ParentChange) restack_ = true;
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -186,6 +213,10 @@ ShadowCaster* castShadow(QWidget* target, std::vector<BoxShadow> shadows, double
     return new ShadowCaster(target, std::move(shadows), radius, ShadowCaster::Surface::marked);
 }
 
-void markShadowHost(QWidget* surface) { surface->setProperty(kShadowHost, true); }
+void markShadowHost(QWidget* surface) {
+    if (shadowHosts().contains(surface)) return;
+    shadowHosts().insert(surface);
+    QObject::connect(surface, &QObject::destroyed, [](QObject* gone) { shadowHosts().remove(gone); });
+}
 
 }  // namespace ui

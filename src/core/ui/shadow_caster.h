@@ -60,6 +60,8 @@ private:
     QRect clip_;  // in the caster's coordinates, when clipped_
     QPointer<QObject> guard_;
     std::vector<QPointer<QWidget>> watched_;  // widgets between the target and the caster's parent
+    QPointer<QWidget> stackedUnder_;          // the sibling the caster was last stacked under
+    bool restack_ = true;
 };
 
 // The kits' shadow: painted on the nearest marked surface above `target`.

@@ -74,6 +74,26 @@ private Q_SLOTS:
         QCOMPARE(surface->children().indexOf(shadow) + 1, surface->children().indexOf(roomy));
         row->move(60, 40);
         QVERIFY(shadow->geometry().contains(QRect(130, 110, 40, 40)));
+
+        // Siblings come and go above and below; the shadow stays just under
+        // its branch, also when the branch itself is lowered.
+        auto* later = new QWidget(surface);
+        later->show();
+        later->lower();
+        QCOMPARE(surface->children().indexOf(shadow) + 1, surface->children().indexOf(roomy));
+        roomy->lower();
+        QCOMPARE(surface->children().indexOf(shadow) + 1, surface->children().indexOf(roomy));
+
+        // The branch moves to another marked surface: the shadow goes along.
+        auto* other = new QWidget(&window);
+        other->setGeometry(0, 0, 400, 400);
+        ui::markShadowHost(other);
+        other->show();
+        roomy->setParent(other);
+        roomy->show();
+        QCOMPARE(shadow->parentWidget(), other);
+        QCOMPARE(other->children().indexOf(shadow) + 1, other->children().indexOf(roomy));
+        QVERIFY(shadow->geometry().contains(QRect(130, 110, 40, 40)));
     }
 
     // A scroll view between the widget and its surface clips the shadow where
