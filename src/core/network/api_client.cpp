@@ -438,8 +438,10 @@ void ApiClient::unwrapOffThread(int status, QByteArray contentType, QByteArray b
     ++parsing_;
     runOffThread(
         this,
-        [status, contentType = std::move(contentType), body = std::move(body), deliver = std::move(deliver)] {
-            return deliver.read(unwrapReply(status, contentType, body));
+        [status, contentType = std::move(contentType), body = std::move(body), deliver = std::move(deliver)]() mutable {
+            Result<Json> parsed = unwrapReply(status, contentType, body);
+            body = QByteArray();  // a long reply's bytes are not kept while its records are read
+            return deliver.read(std::move(parsed));
         },
         [this](ReplyHandler::Deliver handOver) {
             --parsing_;
