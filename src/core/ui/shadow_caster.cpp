@@ -178,12 +178,12 @@ void ShadowCaster::follow() {
 bool ShadowCaster::eventFilter(QObject* watched, QEvent* e) {
     const bool onChain = watched != target_ && std::any_of(watched_.begin(), watched_.end(),
                                                            [watched](const QPointer<QWidget>& w) { return w == watched; });
+    if ((onChain || watched == target_) && (e->type() == QEvent::ZOrderChange || e->type() == QEvent::ParentChange))
+        restack_ = true;
     if (onChain && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::ParentChange ||
                     e->type() == QEvent::Show || e->type() == QEvent::Hide || e->type() == QEvent::ZOrderChange)) {
-        if (e->type() == QEvent::ZOrderChange || e->type() == QEvent::ParentChange) restack_ = true;
         follow();
     } else if (watched == target_) {
-        if (e->type() == QEvent::ZOrderChange || e->type() == QEvent::ParentChange) restack_ = true;
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:

@@ -47,9 +47,9 @@ QString haystackOf(const AdminRow& row) {
 }
 
 // The search texts of rows, a long list's on several threads (each row's
-// cells are made there too when they were not yet).
-// Every row's search text; once `dropped` is set, the stretches not yet
-// begun are left empty (the table they were for is gone or has new rows).
+// cells are made there too when they were not yet). Once `dropped` is set,
+// the stretches not yet begun are left empty: the table they were for is
+// gone or has new rows.
 std::vector<QString> haystacksOf(const QList<AdminRow>& rows, int threads = 0,
                                  const std::atomic<bool>* dropped = nullptr) {
     std::vector<QString> out(size_t(rows.size()));
@@ -420,7 +420,6 @@ void AdminTable::setRows(QList<AdminRow> rows) {
 }
 
 void AdminTable::makeHaystacksOffThread() {
-    const int version = ++rowsVersion_;
     // Texts for rows no longer shown are not worth a core, nor the rows' memory.
     if (haystacksDropped_) haystacksDropped_->store(true);
     haystacksDropped_.reset();
@@ -432,9 +431,9 @@ void AdminTable::makeHaystacksOffThread() {
         // One thread: a long list's cells are made there as well, and the
         // first paint of the page must not wait for the cores they would take.
         [rows = f_.rows, dropped = haystacksDropped_] { return haystacksOf(rows, 1, dropped.get()); },
-        [this, version](std::vector<QString> made) {
+        [this, dropped = haystacksDropped_](std::vector<QString> made) {
             // A search before they came made them already; newer rows make their own.
-            if (version == rowsVersion_ && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);
+            if (!dropped->load() && haystacks_.size() != size_t(f_.rows.size())) haystacks_ = std::move(made);
         });
 }
 

@@ -175,8 +175,9 @@ private:
     // Each row's cells in lower case, joined by line breaks: made on a worker
     // thread once a long list is given, or at the first search before that.
     std::vector<QString> haystacks_;
-    int rowsVersion_ = 0;  // counts the lists given, so only the newest list's texts are taken
-    std::shared_ptr<std::atomic<bool>> haystacksDropped_;  // set: the texts being made are not wanted
+    // Set once the texts being made on a worker are not wanted (the table
+    // has gone or has newer rows); only the newest list's texts are taken.
+    std::shared_ptr<std::atomic<bool>> haystacksDropped_;
     QList<AdminRow> shown_;
     Paging paging_;
     bool cards_ = false;
