@@ -506,10 +506,35 @@ private:
         return length > 0;
     }
 
+    // Steps over plain ASCII: no quote, backslash, control byte or byte of a
+    // longer sequence; 16 bytes at a time where it can.
+    void skipPlain() {
+#if defined(__SSE2__)
+        while (end_ - p_ >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+            // Signed, bytes from 0x80 on are below 0x20 too.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'))),
+                _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)));
+            if (const unsigned mask = unsigned(_mm_movemask_epi8(special))) {
+                p_ += std::countr_zero(mask);
+                return;
+            }
+            p_ += 16;
+        }
+#endif
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) return;
+            ++p_;
+        }
+    }
+
     bool string(std::string& out) {
         ++p_;
         const char* run = p_;
         for (;;) {
+            skipPlain();
             if (p_ >= end_) return false;
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
@@ -524,8 +549,6 @@ private:
                 run = p_;
             } else if (c < 0x20) {
                 return false;
-            } else if (c < 0x80) {
-                ++p_;
             } else if (!utf8Sequence()) {
                 return false;
             }

@@ -122,6 +122,25 @@ private Q_SLOTS:
         QCOMPARE(shape(parseJson(bytes)), shape(reference(bytes)));
     }
 
+    // Strings long enough to be stepped over many bytes at a time: a byte
+    // that ends the plain run (an escape, a quote, a control byte, a longer
+    // sequence, whole or broken) read as nlohmann reads it, at every place.
+    void stringsReadAsReferenceWhereverTheirSpecialBytesFall() {
+        const QByteArray specials[] = {"\\\"", "\\\\", "\\u00e9", "\x01", "\x1f", "\x7f", "\xC3\xA9",
+                                       "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\"", " "};
+        for (int length = 0; length <= 40; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                for (const QByteArray& special : specials) {
+                    const QByteArray text = QByteArray(at, 'a') + special + QByteArray(length - at, 'b');
+                    for (const QByteArray& bytes : {"[\"" + text + "\",1]", "{\"" + text + "\":1}", "\"" + text + "\""}) {
+                        const QByteArray expected = shape(reference(bytes));
+                        if (shape(parseJson(bytes)) != expected) QFAIL(bytes.toPercentEncoding().constData());
+                    }
+                }
+            }
+        }
+    }
+
     // Where a long array is cut: only at its own commas, never in a string
     // (escaped quotes and backslashes included) or a nested value.
     void cuts_data() {
