@@ -6,7 +6,9 @@
 // array (the document, or a member of its object) is cut between its items
 // while stretches already cut are read on other threads; what they read is
 // kept only when every stretch read as items, else the array is read again
-// in one go, so the outcome never depends on the cutting.
+// in one go, so the outcome never depends on the cutting. Deferred, a long
+// member array is only cut and kept as its text: its items are made, and
+// checked, where they are read (json_split.h).
 
 #include "core/json/json.h"
 
@@ -28,7 +30,9 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -217,7 +221,8 @@ private:
 // free; each is read as the items between two cuts.
 class Stretches {
 public:
-    explicit Stretches(int depth) : depth_(depth) {}
+    // `keepText`: each stretch is copied as it is, not read (JsonSplit::defer).
+    Stretches(int depth, bool keepText) : depth_(depth), keepText_(keepText) {}
     void add(const char* begin, const char* end);
     // No more stretches; `complete`: the array closed (else it fails).
     void close(bool complete);
@@ -226,14 +231,18 @@ public:
     // Once every stretch is read: whether all were items.
     bool wait();
     void moveInto(Json::array_t& items);
+    // The copied stretches as a list kept as text (see Deferred).
+    Json keptAsText();
 
 private:
     struct Stretch {
         const char* begin;
         const char* end;
         Json::array_t items;
+        Json::binary_t::container_type text;
     };
     const int depth_;
+    const bool keepText_;
     std::mutex mutex_;
     std::condition_variable more_;
     std::deque<Stretch> all_;  // references stay valid as stretches are added
@@ -270,8 +279,73 @@ public:
         }
     }
 
+    // Items separated by commas up to the end, each handed to `item` in one
+    // value that the next item reuses: a stretch read without keeping it.
+    template <class Item>
+    bool eachItem(int depth, Item&& item) {
+        Json value;
+        for (;;) {
+            skipSpace();
+            if (!reuse(value, depth)) return false;
+            if (!item(std::as_const(value))) return false;
+            skipSpace();
+            if (p_ == end_) return true;
+            if (*p_ != ',') return false;
+            ++p_;
+        }
+    }
+
 private:
     using Members = std::vector<std::pair<std::string, Json>>;
+
+    // A repeated key's last value replaces the earlier one; a long list kept
+    // as text is checked first, as the document is JSON only if it is.
+    static bool replace(Json& earlier, Json&& later);
+
+    // value() into what `out` holds already: a string keeps its buffer, an
+    // object whose keys come in the same order keeps its members, so items
+    // of one shape are read without allocating. Anything else is read anew.
+    bool reuse(Json& out, int depth) {
+        if (p_ >= end_) return false;
+        if (*p_ == '"' && out.is_string()) {
+            std::string& text = out.get_ref<std::string&>();
+            text.clear();
+            return string(text);
+        }
+        if (*p_ != '{' || !out.is_object() || out.empty() || depth >= kMaxDepth) return value(out, depth);
+        const char* start = p_;
+        auto& members = out.get_ref<Json::object_t&>();
+        auto at = members.begin();
+        ++p_;
+        for (;;) {
+            skipSpace();
+            if (p_ >= end_ || *p_ != '"' || at == members.end()) break;
+            if (!plainKey(at->first)) {
+                key_.clear();
+                if (!string(key_)) return false;
+                if (at->first != key_) break;
+            }
+            skipSpace();
+            if (p_ >= end_ || *p_ != ':') break;
+            ++p_;
+            skipSpace();
+            if (!reuse(at->second, depth + 1)) return false;
+            ++at;
+            skipSpace();
+            if (p_ < end_ && *p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (p_ < end_ && *p_ == '}') {
+                ++p_;
+                if (at == members.end()) return true;
+            }
+            break;
+        }
+        // Another shape (or not valid): read as a new object, which also tells a fault.
+        p_ = start;
+        return object(out, depth);
+    }
 
     void skipSpace() {
         while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -350,15 +424,16 @@ private:
         if (members.size() <= 16) {
             for (auto& member : members) {
                 auto same = std::find_if(obj.begin(), obj.end(), [&](const auto& e) { return e.first == member.first; });
-                if (same != obj.end()) same->second = std::move(member.second);
-                else obj.emplace_back(std::move(member.first), std::move(member.second));
+                if (same == obj.end()) obj.emplace_back(std::move(member.first), std::move(member.second));
+                else if (!replace(same->second, std::move(member.second))) return false;
             }
         } else {
             std::unordered_map<std::string_view, size_t> index;
             index.reserve(members.size());
             for (auto& [key, v] : members) {
                 if (auto it = index.find(key); it != index.end()) {
-                    (obj.begin() + static_cast<std::ptrdiff_t>(it->second))->second = std::move(v);
+                    if (!replace((obj.begin() + static_cast<std::ptrdiff_t>(it->second))->second, std::move(v)))
+                        return false;
                 } else {
                     obj.emplace_back(std::move(key), std::move(v));
                     index.emplace(obj.back().first, obj.size() - 1);  // obj does not reallocate: reserved
@@ -403,12 +478,13 @@ private:
     // read; false (nothing read) when it is short or not valid, which the
     // plain reading then tells.
     bool arrayInStretches(Json& out, int depth) {
+        const bool keepText = split_->defer && depth == 1 && inObject_;
         const int threads = split_->threads > 0 ? split_->threads : parallelThreads();
-        if (threads < 2) return false;
+        if (threads < 2 && !keepText) return false;
         ArrayCutter cutter(p_, end_, split_->step);
         ArrayCutter::Stop stop = cutter.next();
         if (stop != ArrayCutter::Stop::Cut) return false;
-        auto stretches = std::make_shared<Stretches>(depth + 1);
+        auto stretches = std::make_shared<Stretches>(depth + 1, keepText);
         stretches->add(p_ + 1, cutter.at());
         for (int i = 1; i < threads; ++i) QThreadPool::globalInstance()->start([stretches] { stretches->read(); });
         const char* from = cutter.at() + 1;
@@ -421,8 +497,12 @@ private:
         stretches->close(closed);
         stretches->read();
         if (!stretches->wait()) return false;
-        out = Json::array();
-        stretches->moveInto(out.get_ref<Json::array_t&>());
+        if (keepText) {
+            out = stretches->keptAsText();
+        } else {
+            out = Json::array();
+            stretches->moveInto(out.get_ref<Json::array_t&>());
+        }
         p_ = cutter.at() + 1;
         return true;
     }
@@ -530,6 +610,18 @@ private:
         }
     }
 
+    // Steps over the string at p_ when it is `key` written plainly (no escape,
+    // so its bytes are those of the key, which is valid text).
+    bool plainKey(const std::string& key) {
+        const size_t n = key.size();
+        if (static_cast<size_t>(end_ - p_) < n + 2 || p_[n + 1] != '"' || std::memcmp(p_ + 1, key.data(), n) != 0)
+            return false;
+        for (const char c : key)
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+        p_ += n + 2;
+        return true;
+    }
+
     bool string(std::string& out) {
         ++p_;
         const char* run = p_;
@@ -615,11 +707,50 @@ private:
     const JsonSplit* split_;
     bool inObject_ = false;
     std::deque<Members> scratch_;
+    std::string key_;
 };
+
+// A list kept as text is an array whose first item is a binary value of our
+// own subtype (no JSON text yields one) giving the depth of its items, and
+// whose other items are its stretches' texts, each a binary value. Only this
+// file writes or reads it; anything else reaches it through JsonReader.
+namespace Deferred {
+
+constexpr std::uint64_t subtype = 0x5156;  // "QV"
+
+const Json::array_t* of(const Json& v) {
+    if (!v.is_array()) return nullptr;
+    const Json::array_t& items = v.get_ref<const Json::array_t&>();
+    if (items.empty() || !items.front().is_binary()) return nullptr;
+    const Json::binary_t& head = items.front().get_binary();
+    return head.has_subtype() && head.subtype() == subtype && head.size() == sizeof(std::uint64_t) ? &items : nullptr;
+}
+
+int depth(const Json::array_t& kept) {
+    std::uint64_t d;
+    std::memcpy(&d, kept.front().get_binary().data(), sizeof d);
+    return static_cast<int>(d);
+}
+
+// The text of stretch `s`.
+Parser parser(const Json::array_t& kept, size_t s) {
+    const Json::binary_t& text = kept[s + 1].get_binary();
+    const char* begin = reinterpret_cast<const char*>(text.data());
+    return Parser(begin, begin + text.size());
+}
+
+}  // namespace Deferred
+
+bool Parser::replace(Json& earlier, Json&& later) {
+    if (isDeferredArray(earlier) && eachDeferred(earlier, [](size_t, const Json&) { return true; }) != DeferredRead::Read)
+        return false;
+    earlier = std::move(later);
+    return true;
+}
 
 void Stretches::add(const char* begin, const char* end) {
     std::lock_guard<std::mutex> lock(mutex_);
-    all_.push_back({begin, end, {}});
+    all_.push_back({begin, end, {}, {}});
     more_.notify_one();
 }
 
@@ -637,7 +768,9 @@ void Stretches::read() {
         if (taken_ == all_.size()) return;
         Stretch& s = all_[taken_++];
         lock.unlock();
-        const bool good = ok_ && Parser(s.begin, s.end).items(s.items, depth_);
+        bool good = ok_;
+        if (good && keepText_) s.text.assign(s.begin, s.end);
+        else if (good) good = Parser(s.begin, s.end).items(s.items, depth_);
         lock.lock();
         if (!good) ok_ = false;
         if (++done_ == all_.size() && closed_) more_.notify_all();
@@ -657,7 +790,60 @@ void Stretches::moveInto(Json::array_t& items) {
     for (Stretch& s : all_) std::move(s.items.begin(), s.items.end(), std::back_inserter(items));
 }
 
+Json Stretches::keptAsText() {
+    Json out = Json::array();
+    Json::array_t& items = out.get_ref<Json::array_t&>();
+    items.reserve(all_.size() + 1);
+    const std::uint64_t depth = static_cast<std::uint64_t>(depth_);
+    const auto* d = reinterpret_cast<const std::uint8_t*>(&depth);
+    items.push_back(Json::binary(Json::binary_t::container_type(d, d + sizeof depth), Deferred::subtype));
+    for (Stretch& s : all_) items.push_back(Json::binary(std::move(s.text)));
+    return out;
+}
+
 }  // namespace
+
+bool isDeferredArray(const Json& v) { return Deferred::of(v) != nullptr; }
+
+size_t deferredStretches(const Json& v) {
+    const Json::array_t* kept = Deferred::of(v);
+    return kept ? kept->size() - 1 : 0;
+}
+
+DeferredRead eachDeferred(const Json& v, const std::function<bool(size_t, const Json&)>& item) {
+    const Json::array_t* kept = Deferred::of(v);
+    if (!kept) return DeferredRead::NotJson;
+    const int depth = Deferred::depth(*kept);
+    std::atomic<bool> stopped{false}, notJson{false};
+    inParallel(kept->size() - 1, [&](size_t s) {
+        const bool read = Deferred::parser(*kept, s).eachItem(depth, [&](const Json& value) {
+            if (stopped.load(std::memory_order_relaxed)) return false;
+            if (item(s, value)) return true;
+            stopped = true;
+            return false;
+        });
+        if (!read && !stopped) notJson = true;
+        return read;
+    });
+    return notJson ? DeferredRead::NotJson : stopped ? DeferredRead::Stopped : DeferredRead::Read;
+}
+
+std::optional<Json> openDeferred(const Json& v) {
+    const Json::array_t* kept = Deferred::of(v);
+    if (!kept) return v;
+    const int depth = Deferred::depth(*kept);
+    std::vector<Json::array_t> parts(kept->size() - 1);
+    const bool read =
+        inParallel(parts.size(), [&](size_t s) { return Deferred::parser(*kept, s).items(parts[s], depth); });
+    if (!read) return std::nullopt;
+    Json out = Json::array();
+    Json::array_t& items = out.get_ref<Json::array_t&>();
+    size_t count = 0;
+    for (const Json::array_t& part : parts) count += part.size();
+    items.reserve(count);
+    for (Json::array_t& part : parts) std::move(part.begin(), part.end(), std::back_inserter(items));
+    return out;
+}
 
 std::optional<JsonArrayCuts> cutJsonArray(const char* begin, const char* end, std::ptrdiff_t step) {
     ArrayCutter cutter(begin, end, step);

@@ -52,9 +52,49 @@ JsonReader::JsonReader(Apart, const JsonReader& same)
 JsonReader::JsonReader(JsonReader&& other) noexcept
     : obj_(other.obj_), parent_(other.parent_), key_(other.key_), index_(other.index_),
       ownFailure_(std::move(other.ownFailure_)),
-      failure_(other.failure_ == &other.ownFailure_ ? &ownFailure_ : other.failure_) {}
+      failure_(other.failure_ == &other.ownFailure_ ? &ownFailure_ : other.failure_),
+      kept_(std::move(other.kept_)) {}
 
 const Json* JsonReader::find(const char* key) const {
+    const Json* v = held(key);
+    if (!v || !isDeferredArray(*v)) return v;
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    auto it = kept_->opened.find(v);
+    if (it == kept_->opened.end()) {
+        std::optional<Json> items = openDeferred(*v);
+        noteKept(v, items.has_value());
+        it = kept_->opened.emplace(v, items ? std::move(*items) : Json::array()).first;
+    }
+    return &it->second;
+}
+
+void JsonReader::noteKept(const Json* kept, bool json) const {
+    if (!kept_) kept_ = std::make_unique<Kept>();
+    kept_->json[kept] = json;
+}
+
+bool JsonReader::keptListsAreJson() const {
+    for (const auto& [key, value] : obj_->get_ref<const Json::object_t&>()) {
+        if (!isDeferredArray(value)) continue;
+        if (kept_) {
+            if (auto it = kept_->json.find(&value); it != kept_->json.end()) {
+                if (!it->second) return false;
+                continue;
+            }
+        }
+        const bool json = eachDeferred(value, [](size_t, const Json&) { return true; }) == DeferredRead::Read;
+        noteKept(&value, json);
+        if (!json) return false;
+    }
+    return true;
+}
+
+bool JsonReader::isArray(const char* key) const {
+    const Json* v = held(key);
+    return v && (v->is_array() || isDeferredArray(*v));
+}
+
+const Json* JsonReader::held(const char* key) const {
     // Keys are unique within an object, so the first match from anywhere is the match.
     const Json::object_t& members = obj_->get_ref<const Json::object_t&>();
     const size_t count = members.size();

@@ -2,12 +2,15 @@
 
 #include "core/app/in_parallel.h"
 #include "core/json/json.h"
+#include "core/json/json_split.h"
 #include "core/network/api_result.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -24,6 +27,11 @@
 //
 // Readers made for nested objects and list items report into the reader they
 // came from. A reader must not outlive the JSON it reads nor its parent.
+//
+// A long list kept as text (JsonSplit::defer) reads as the array it holds:
+// list() makes its records straight from the text, anything else that
+// reaches it opens it in full first. Such a document is JSON only when those
+// texts are, which keptListsAreJson() tells once the reading is done.
 class JsonReader {
 public:
     // `value` should be an object; anything else reads as an empty object.
@@ -62,6 +70,8 @@ public:
     // List of values: an array, its items as they are (objects or not);
     // absent/null is empty; another type fails.
     QList<Json> values(const char* key) const;
+    // Whether the member is an array.
+    bool isArray(const char* key) const;
     // List of records: an array of objects, each read by `read(JsonReader&)`;
     // absent/null is empty; another type, or an item that is not an object, fails.
     // A long list is read on several threads at once (the outcome and the
@@ -79,13 +89,19 @@ public:
 
     // The raw member, or nullptr when absent (null is returned as a null value).
     const Json* find(const char* key) const;
-    // The object this reader reads (an empty object when it was given something else).
+    // The object this reader reads (an empty object when it was given something
+    // else); its long lists may be kept as text.
     const Json& json() const { return *obj_; }
 
     // Marks the reading as failed (used by record readers for their own rules).
     void fail(const char* key, const QString& what) const;
 
     bool ok() const { return !failure_->has_value(); }
+
+    // Whether every long list this reader's object keeps as text is JSON (they
+    // are checked where they were read, the rest here). When one is not, the
+    // document was not JSON, and what was read from it stands for nothing.
+    bool keptListsAreJson() const;
     const std::optional<ReadError>& failure() const { return *failure_; }
 
     // The value when every read succeeded, else the first ReadError.
@@ -105,6 +121,12 @@ private:
     JsonReader(Apart, const JsonReader& same);
     template <class Item, class ReadItem>
     QList<Item> listInStretches(const char* key, const Json& arr, ReadItem& read) const;
+    template <class Item, class ReadItem>
+    std::optional<QList<Item>> listFromText(const char* key, const Json& kept, ReadItem& read) const;
+    // Notes how a kept list read: whether its text was JSON.
+    void noteKept(const Json* kept, bool json) const;
+    // The member as it is held (a long list possibly as text).
+    const Json* held(const char* key) const;
     QString where(const char* key) const;
     const Json* member(const char* key) const;
     const Json* arrayOrFail(const char* key) const;
@@ -118,6 +140,13 @@ private:
     int index_ = -1;              // item of that member's array
     std::optional<ReadError> ownFailure_;
     std::optional<ReadError>* failure_;
+    // Long lists kept as text that were read, opened for a caller that reads
+    // them as values (an empty array when not JSON), or found not to be JSON.
+    struct Kept {
+        std::map<const Json*, Json> opened;
+        std::map<const Json*, bool> json;
+    };
+    mutable std::unique_ptr<Kept> kept_;
 };
 
 // Reads a whole reply into a record with `read(JsonReader&)`.
@@ -130,7 +159,11 @@ auto readRecord(const Json& reply, ReadRecord&& read) -> Result<decltype(read(st
 
 template <class ReadItem>
 auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(read(std::declval<JsonReader&>()))> {
-    QList<decltype(read(std::declval<JsonReader&>()))> out;
+    using Item = decltype(read(std::declval<JsonReader&>()));
+    QList<Item> out;
+    // An item that fails is told by the reading below, with its place.
+    if (const Json* kept = held(key); kept && isDeferredArray(*kept) && ok())
+        if (std::optional<QList<Item>> items = listFromText<Item>(key, *kept, read)) return std::move(*items);
     const Json* arr = arrayOrFail(key);
     if (!arr) return out;
     if (arr->size() >= listInStretchesFrom && ok())
@@ -148,6 +181,43 @@ auto JsonReader::list(const char* key, ReadItem&& read) const -> QList<decltype(
         ++i;
     }
     return out;
+}
+
+template <class Item, class ReadItem>
+std::optional<QList<Item>> JsonReader::listFromText(const char* key, const Json& kept, ReadItem& read) const {
+    std::vector<QList<Item>> parts(deferredStretches(kept));
+    const DeferredRead outcome = eachDeferred(kept, [&](size_t s, const Json& item) {
+        if (!item.is_object()) return false;
+        QList<Item>& part = parts[s];
+        const JsonReader scope(Apart{}, *this);
+        JsonReader child(&item, &scope, key, static_cast<int>(part.size()));
+        part.push_back(read(child));
+        return scope.ok();
+    });
+    if (outcome == DeferredRead::NotJson) {
+        noteKept(&kept, false);
+        return QList<Item>();
+    }
+    // A failing item is told by the plain reading, with its place.
+    if (outcome == DeferredRead::Stopped) return std::nullopt;
+    noteKept(&kept, true);
+    std::vector<size_t> first(parts.size() + 1, 0);
+    for (size_t s = 0; s < parts.size(); ++s) first[s + 1] = first[s] + static_cast<size_t>(parts[s].size());
+    if constexpr (std::is_default_constructible_v<Item> && std::is_move_assignable_v<Item>) {
+        QList<Item> out(static_cast<qsizetype>(first.back()));
+        Item* const at = out.data();
+        inParallel(parts.size(), [&](size_t s) {
+            std::move(parts[s].begin(), parts[s].end(), at + first[s]);
+            parts[s] = QList<Item>();
+            return true;
+        });
+        return out;
+    } else {
+        QList<Item> out;
+        out.reserve(static_cast<qsizetype>(first.back()));
+        for (QList<Item>& part : parts) out.append(std::move(part));
+        return out;
+    }
 }
 
 template <class Item, class ReadItem>

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -32,8 +33,30 @@ struct JsonSplit {
     qsizetype step = qsizetype(64) << 10;
     // Threads at most, this one included; 0: one per core.
     int threads = 0;
+    // A long array that is a member of the document's object is kept as its
+    // text, cut, in a value only the functions below read: its items are made
+    // where they are read, and the whole list is never held as values. Its
+    // items are not checked here: the document is JSON only if they are too,
+    // which whoever reads it must find out (JsonReader::keptListsAreJson).
+    bool defer = false;
 };
 
 // parseJson with the long arrays cut as `split` says (parseJson uses the
 // defaults). The outcome is the same whatever the split.
 std::optional<Json> parseJson(const QByteArray& bytes, const JsonSplit& split);
+
+// Whether `v` is a long array kept as text (JsonSplit::defer).
+bool isDeferredArray(const Json& v);
+// The stretches it was cut into (0 for any other value).
+size_t deferredStretches(const Json& v);
+// The array it holds, as parseJson would have given it; nothing when its text
+// is not JSON (the document it came from then was not either). Any other
+// value as it is.
+std::optional<Json> openDeferred(const Json& v);
+// Its stretches read on several threads at once: item(stretch, value) for
+// each item, in order within a stretch; a value lives only during its call.
+// Read: every item was read; Stopped: an item returned false (the stretches
+// not yet begun are skipped); NotJson: the text of a stretch is not JSON (or
+// `v` is no deferred array).
+enum class DeferredRead { Read, Stopped, NotJson };
+DeferredRead eachDeferred(const Json& v, const std::function<bool(size_t, const Json&)>& item);

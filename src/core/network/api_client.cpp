@@ -439,7 +439,7 @@ void ApiClient::unwrapOffThread(int status, QByteArray contentType, QByteArray b
     runOffThread(
         this,
         [status, contentType = std::move(contentType), body = std::move(body), deliver = std::move(deliver)]() mutable {
-            Result<Json> parsed = unwrapReply(status, contentType, body);
+            Result<Json> parsed = unwrapReply(status, contentType, body, deliver.readsThroughReader());
             body = QByteArray();  // a long reply's bytes are not kept while its records are read
             return deliver.read(std::move(parsed));
         },

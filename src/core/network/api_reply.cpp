@@ -1,5 +1,7 @@
 #include "core/network/api_reply.h"
 
+#include "core/json/json_split.h"
+
 #include <optional>
 
 namespace {
@@ -17,10 +19,13 @@ bool isJsonMediaType(QByteArray contentType) {
     return slash > 0 && contentType.endsWith("+json");
 }
 
-Result<Json> unwrapReply(int status, const QByteArray& contentType, const QByteArray& bytes) {
+Result<Json> unwrapReply(int status, const QByteArray& contentType, const QByteArray& bytes, bool keepListsAsText) {
     Json body = Json::object();
     if (isJsonMediaType(contentType)) {
-        if (std::optional<Json> parsed = parseJson(bytes); parsed && parsed->is_object()) body = std::move(*parsed);
+        JsonSplit split;
+        split.defer = keepListsAsText && status < 400;
+        if (std::optional<Json> parsed = parseJson(bytes, split); parsed && parsed->is_object())
+            body = std::move(*parsed);
     }
     if (status < 400) return body;
 

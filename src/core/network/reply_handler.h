@@ -34,11 +34,16 @@ public:
           }) {}
 
     // `read` may run on a worker thread: it must only turn the reply into values.
-    static ReplyHandler reading(Read read) {
+    // `throughReader`: it reads the reply only with a JsonReader, so a long
+    // list may reach it kept as text (JsonSplit::defer).
+    static ReplyHandler reading(Read read, bool throughReader = false) {
         ReplyHandler h;
         h.read_ = std::move(read);
+        h.throughReader_ = throughReader;
         return h;
     }
+
+    bool readsThroughReader() const { return throughReader_; }
 
     Deliver read(Result<Json> r) const {
         if (!read_) return [] {};
@@ -49,12 +54,14 @@ public:
     ReplyHandler within(QObject* context) const {
         if (!context || !read_) return *this;
         QPointer<QObject> alive(context);
-        return reading([alive, read = read_](Result<Json> r) -> Deliver {
-            Deliver deliver = read(std::move(r));
-            return [alive, deliver] {
-                if (alive) deliver();
-            };
-        });
+        return reading(
+            [alive, read = read_](Result<Json> r) -> Deliver {
+                Deliver deliver = read(std::move(r));
+                return [alive, deliver] {
+                    if (alive) deliver();
+                };
+            },
+            throughReader_);
     }
 
     // Both steps at once, on the calling thread.
@@ -66,4 +73,5 @@ public:
 
 private:
     Read read_;
+    bool throughReader_ = false;
 };

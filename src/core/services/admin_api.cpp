@@ -10,9 +10,7 @@ namespace {
 // else an empty list.
 template <class Rec>
 QList<Rec> listIfList(const JsonReader& r, const char* key) {
-    const Json* v = r.find(key);
-    if (!v || !v->is_array()) return {};
-    return r.list(key, &Rec::read);
+    return r.isArray(key) ? r.list(key, &Rec::read) : QList<Rec>{};
 }
 
 // Whole-number figures of `key` when it is an object, else none.

@@ -24,7 +24,15 @@ ReplyHandler readingReply(Callback<T> done, Read read) {
             {
                 JsonReader reader(r.value());
                 T value = read(reader);
-                out->emplace(reader.finish(std::move(value)));
+                if (reader.keptListsAreJson()) {
+                    out->emplace(reader.finish(std::move(value)));
+                } else {
+                    // Not JSON after all: read as any reply that is not.
+                    const Json none = Json::object();
+                    JsonReader empty(none);
+                    T again = read(empty);
+                    out->emplace(empty.finish(std::move(again)));
+                }
             }
             // A long reply is freed elsewhere: its records need not wait for that.
             releaseOffThread(std::move(r.value()));
@@ -32,5 +40,5 @@ ReplyHandler readingReply(Callback<T> done, Read read) {
         return [done, out] {
             if (done) done(std::move(**out));
         };
-    });
+    }, true);
 }

@@ -68,8 +68,7 @@ Payslip Payslip::read(const JsonReader& r) {
 }
 
 SchoolPayroll SchoolPayroll::read(const JsonReader& r) {
-    const Json* payslips = r.find("payslips");
-    return {payslips && payslips->is_array() ? r.list("payslips", &Payslip::read) : QList<Payslip>{},
+    return {r.isArray("payslips") ? r.list("payslips", &Payslip::read) : QList<Payslip>{},
             r.numberOr("total_net_cents", 0)};
 }
 

@@ -1,4 +1,5 @@
 #include "core/json/json_read.h"
+#include "core/json/json_split.h"
 #include "support/test_registry.h"
 
 #include <QtTest>
@@ -42,6 +43,49 @@ struct Stat {
 };
 
 Stat readStat(JsonReader& r) { return {r.text("label", QString()), r.text("value", QString())}; }
+
+// A list item of many shapes: members in any order, missing, repeated, with
+// an escaped key, nested; now and then no object at all.
+QByteArray randomItem(std::mt19937& random) {
+    static const char* const keys[] = {"a", "b", "c", "a\\u0062", "ab", "", "q\\\"", "\\\\"};
+    static const char* const values[] = {"1", "-2.5", "18446744073709551615", "\"x\"", "\"a plain text of more than sixteen bytes\"",
+                                         "\"esc \\\" q\"", "\"caf\xC3\xA9\"", "true", "null", "{\"a\":1}",
+                                         "{\"b\":[1,{\"a\":2}]}", "[1,\"x\"]", "{}"};
+    static const char* const others[] = {"3", "\"s\"", "[]", "null"};
+    if (random() % 12 == 0) return others[random() % std::size(others)];
+    QByteArray out = "{";
+    const int n = int(random() % 5);
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ',';
+        out += QByteArray("\"") + keys[random() % std::size(keys)] + "\":" + values[random() % std::size(values)];
+    }
+    return out + "}";
+}
+
+// Everything a reader gets from a reply's lists, as one text: the records of
+// "list", its failure, and "other" read as values; nothing when a kept text
+// was not JSON.
+std::optional<QString> readLists(const Json& doc) {
+    JsonReader r(doc);
+    QStringList out;
+    const QList<QString> items = r.list("list", [](JsonReader& item) {
+        return textOf(item.json()) + QStringLiteral(" a=") + item.text("a", QStringLiteral("-")) +
+               QStringLiteral(" c=") + QString::number(item.integer("c", 0));
+    });
+    out << items;
+    out << (r.ok() ? QStringLiteral("ok") : r.failure()->what);
+    // Records with no empty form are gathered another way.
+    struct Named {
+        explicit Named(QString n) : name(std::move(n)) {}
+        QString name;
+    };
+    for (const Named& named : r.list("list", [](JsonReader& item) { return Named(item.text("b", QStringLiteral("-"))); }))
+        out << named.name;
+    out << QString::number(r.isArray("other"));
+    for (const Json& v : r.values("other")) out << textOf(v);
+    if (!r.keptListsAreJson()) return std::nullopt;
+    return out.join(QLatin1Char('\n'));
+}
 
 }  // namespace
 
@@ -203,6 +247,51 @@ private Q_SLOTS:
         JsonReader notAnObject(Json::array({1, 2}));
         QCOMPARE(notAnObject.text("k", QStringLiteral("d")), QStringLiteral("d"));
         QVERIFY(notAnObject.ok());
+    }
+
+    // A reply's long lists kept as text read as the arrays they hold: the same
+    // records, failures (with their places) and values; where such a text is
+    // not JSON, the reader says so, as the parser said of the whole.
+    void longListsKeptAsTextReadAsValues() {
+        std::mt19937 random(20261218);
+        int keptLists = 0;
+        for (int round = 0; round < 1500; ++round) {
+            QByteArray bytes = "{\"list\":[";
+            const int count = int(random() % 40);
+            for (int i = 0; i < count; ++i) bytes += (i ? "," : "") + randomItem(random);
+            bytes += "],\"other\":[";
+            for (int i = 0; i < 6; ++i) bytes += (i ? "," : "") + randomItem(random);
+            bytes += "]";
+            if (random() % 8 == 0) bytes += ",\"list\":[{\"a\":\"again\"},2]";
+            bytes += ",\"n\":1}";
+            if (round % 3 == 1) {
+                // A byte dropped, doubled or changed into a structural one.
+                const int at = int(random() % bytes.size());
+                static const char structural[] = "[]{},:\"\\ 0";
+                switch (random() % 3) {
+                case 0: bytes.remove(at, 1); break;
+                case 1: bytes.insert(at, bytes.at(at)); break;
+                default: bytes[at] = structural[random() % (sizeof structural - 1)]; break;
+                }
+            }
+            JsonSplit split;
+            split.from = 0;
+            split.step = qsizetype(1 + random() % 400);
+            split.threads = int(2 + random() % 3);
+            const std::optional<Json> values = parseJson(bytes, split);
+            split.defer = true;
+            const std::optional<Json> kept = parseJson(bytes, split);
+            if (kept)
+                for (const auto& [key, value] : kept->items()) keptLists += isDeferredArray(value);
+            const std::optional<QString> read = kept ? readLists(*kept) : std::nullopt;
+            if (!values) {
+                QVERIFY2(!read, bytes.constData());
+                continue;
+            }
+            QVERIFY2(read, bytes.constData());
+            QCOMPARE(*read, *readLists(*values));
+        }
+        QVERIFY(keptLists > 1000);
     }
 
     // A member is found wherever the last one was, in any order of reading:

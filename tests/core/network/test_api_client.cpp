@@ -1,6 +1,7 @@
 #include "core/network/api_client.h"
 #include "core/network/api_reply.h"
 #include "core/network/proxy_answers.h"
+#include "core/services/reply_reading.h"
 #include "support/await_result.h"
 #include "support/https_file_server.h"
 #include "support/proxy_environment.h"
@@ -767,6 +768,32 @@ private Q_SLOTS:
             QCOMPARE(statusText(r.apiError()->statusCode), statusText(expected.apiError()->statusCode));
         }
         QCOMPARE(api.pendingCount(), 0);
+    }
+
+    // A long list read by a record reader gives the records of the reply read
+    // whole; one whose text is not JSON deep inside reads as any reply that is
+    // not JSON.
+    void longListsReadByReadersAsTheWholeReply() {
+        const auto names = [](const JsonReader& r) {
+            QList<QString> out = r.list("users", [](const JsonReader& user) { return user.text("name", QString()); });
+            out.prepend(QString::number(r.integer("total", -1)));
+            return out;
+        };
+        const QByteArray body = "{\"total\":7," + bigBody("list", 3 << 20).mid(1);
+        QByteArray broken = body;
+        broken.insert(broken.lastIndexOf("User ") + 4, '\x01');
+        for (const QByteArray& reply : {body, broken}) {
+            TestBackend backend;
+            backend.reply("GET", "/big", Reply::raw(200, "application/json", reply));
+            ApiClient api(backend.baseUrl(), fastOptions());
+            const auto got = awaitResult<QList<QString>>([&](QObject* ctx, Callback<QList<QString>> done) {
+                api.get("/big", ctx, readingReply(std::move(done), names));
+            });
+            QVERIFY(got && got->ok());
+            const Result<QList<QString>> whole = readRecord(unwrapReply(200, "application/json", reply).value(), names);
+            QCOMPARE(whole.value().size() == 1, reply == broken);
+            QVERIFY(got->value() == whole.value());
+        }
     }
 
     // A large reply still being read counts as pending; its result reaches
