@@ -331,20 +331,23 @@ private:
             skipSpace();
             if (!reuse(at->second, depth + 1)) return false;
             ++at;
-            skipSpace();
-            if (p_ < end_ && *p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (p_ < end_ && *p_ == '}') {
-                ++p_;
-                if (at == members.end()) return true;
-            }
+            const After next = after('}');
+            if (next == After::More) continue;
+            if (next == After::Close && at == members.end()) return true;
             break;
         }
         // Another shape (or not valid): read as a new object, which also tells a fault.
         p_ = start;
         return object(out, depth);
+    }
+
+    // What follows a member or an item: a comma (more follow), the closing
+    // bracket, or anything else (a fault); a comma or the bracket is stepped over.
+    enum class After { More, Close, Fault };
+    After after(char close) {
+        skipSpace();
+        if (p_ < end_ && (*p_ == ',' || *p_ == close)) return *p_++ == ',' ? After::More : After::Close;
+        return After::Fault;
     }
 
     void skipSpace() {
@@ -407,16 +410,10 @@ private:
             ++p_;
             skipSpace();
             if (!value(members.back().second, depth + 1)) return false;
-            skipSpace();
-            if (p_ < end_ && *p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (p_ < end_ && *p_ == '}') {
-                ++p_;
-                break;
-            }
-            return false;
+            const After next = after('}');
+            if (next == After::More) continue;
+            if (next == After::Fault) return false;
+            break;
         }
         out = Json::object();
         auto& obj = out.get_ref<Json::object_t&>();
@@ -461,16 +458,9 @@ private:
             skipSpace();
             items.emplace_back();
             if (!value(items.back(), depth + 1)) return false;
-            skipSpace();
-            if (p_ < end_ && *p_ == ',') {
-                ++p_;
-                continue;
-            }
-            if (p_ < end_ && *p_ == ']') {
-                ++p_;
-                return true;
-            }
-            return false;
+            const After next = after(']');
+            if (next == After::More) continue;
+            return next == After::Close;
         }
     }
 
