@@ -64,13 +64,6 @@ public:
             throughReader_);
     }
 
-    // Both steps at once, on the calling thread.
-    operator Callback<Json>() const {
-        return [read = read_](Result<Json> r) {
-            if (read) read(std::move(r))();
-        };
-    }
-
 private:
     Read read_;
     bool throughReader_ = false;

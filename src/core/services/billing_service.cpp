@@ -57,7 +57,7 @@ void BillingService::plans(QObject* context, Callback<QList<PlanInfo>> done) con
 }
 
 namespace {
-Callback<Json> entitlementsOf(Callback<Entitlements> done) {
+ReplyHandler entitlementsOf(Callback<Entitlements> done) {
     return readingReply(std::move(done),
                         [](const JsonReader& r) { return Entitlements::read(r.object("entitlements")); });
 }

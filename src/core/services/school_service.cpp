@@ -74,7 +74,7 @@ SchoolPayroll SchoolPayroll::read(const JsonReader& r) {
 
 namespace {
 template <class Rec>
-Callback<Json> listOf(const char* key, Callback<QList<Rec>> done) {
+ReplyHandler listOf(const char* key, Callback<QList<Rec>> done) {
     return readingReply(std::move(done), [key](const JsonReader& r) { return r.list(key, &Rec::read); });
 }
 }  // namespace

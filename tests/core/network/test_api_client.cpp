@@ -12,6 +12,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <type_traits>
+
 using quorvin::test::awaitResult;
 using quorvin::test::PathArgs;
 using quorvin::test::ProxyEnvironment;
@@ -108,6 +110,10 @@ QByteArray bigBody(const QByteArray& shape, qsizetype bytes) {
     }
     return out + "]}";
 }
+
+// A handler that reads records is never turned into a plain callback, which
+// would read them on the UI thread once the reply is handed over.
+static_assert(!std::is_convertible_v<ReplyHandler, Callback<Json>>);
 
 }  // namespace
 
