@@ -268,35 +268,35 @@ public:
 
     // Items separated by commas up to the end: a stretch of an array between two cuts.
     bool items(Json::array_t& out, int depth) {
-        for (;;) {
-            skipSpace();
+        return separated([&] {
             out.emplace_back();
-            if (!value(out.back(), depth)) return false;
-            skipSpace();
-            if (p_ == end_) return true;
-            if (*p_ != ',') return false;
-            ++p_;
-        }
+            return value(out.back(), depth);
+        });
     }
 
-    // Items separated by commas up to the end, each handed to `item` in one
-    // value that the next item reuses: a stretch read without keeping it.
+    // The same, each handed to `item` in one value that the next item reuses:
+    // a stretch read without keeping it.
     template <class Item>
     bool eachItem(int depth, Item&& item) {
-        Json value;
-        for (;;) {
-            skipSpace();
-            if (!reuse(value, depth)) return false;
-            if (!item(std::as_const(value))) return false;
-            skipSpace();
-            if (p_ == end_) return true;
-            if (*p_ != ',') return false;
-            ++p_;
-        }
+        Json one;
+        return separated([&] { return reuse(one, depth) && item(std::as_const(one)); });
     }
 
 private:
     using Members = std::vector<std::pair<std::string, Json>>;
+
+    // `readOne()` for each of the items separated by commas up to the end.
+    template <class ReadOne>
+    bool separated(ReadOne&& readOne) {
+        for (;;) {
+            skipSpace();
+            if (!readOne()) return false;
+            skipSpace();
+            if (p_ == end_) return true;
+            if (*p_ != ',') return false;
+            ++p_;
+        }
+    }
 
     // A repeated key's last value replaces the earlier one; a long list kept
     // as text is checked first, as the document is JSON only if it is.
@@ -732,8 +732,7 @@ Parser parser(const Json::array_t& kept, size_t s) {
 }  // namespace Deferred
 
 bool Parser::replace(Json& earlier, Json&& later) {
-    if (isDeferredArray(earlier) && eachDeferred(earlier, [](size_t, const Json&) { return true; }) != DeferredRead::Read)
-        return false;
+    if (isDeferredArray(earlier) && !deferredIsJson(earlier)) return false;
     earlier = std::move(later);
     return true;
 }
@@ -794,6 +793,10 @@ Json Stretches::keptAsText() {
 }  // namespace
 
 bool isDeferredArray(const Json& v) { return Deferred::of(v) != nullptr; }
+
+bool deferredIsJson(const Json& v) {
+    return eachDeferred(v, [](size_t, const Json&) { return true; }) == DeferredRead::Read;
+}
 
 size_t deferredStretches(const Json& v) {
     const Json::array_t* kept = Deferred::of(v);

@@ -82,7 +82,7 @@ bool JsonReader::keptListsAreJson() const {
                 continue;
             }
         }
-        const bool json = eachDeferred(value, [](size_t, const Json&) { return true; }) == DeferredRead::Read;
+        const bool json = deferredIsJson(value);
         noteKept(&value, json);
         if (!json) return false;
     }
@@ -90,8 +90,9 @@ bool JsonReader::keptListsAreJson() const {
 }
 
 bool JsonReader::isArray(const char* key) const {
+    // A list kept as text is held as an array too.
     const Json* v = held(key);
-    return v && (v->is_array() || isDeferredArray(*v));
+    return v && v->is_array();
 }
 
 const Json* JsonReader::held(const char* key) const {

@@ -60,3 +60,5 @@ std::optional<Json> openDeferred(const Json& v);
 // `v` is no deferred array).
 enum class DeferredRead { Read, Stopped, NotJson };
 DeferredRead eachDeferred(const Json& v, const std::function<bool(size_t, const Json&)>& item);
+// Whether it is JSON, all of it (its items read and let go).
+bool deferredIsJson(const Json& v);
